@@ -1,0 +1,282 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+
+#include "engine/Context.h"
+#include "engine/Guard.h"
+
+namespace engine {
+
+void Catalogue::RegisterPrefab(const std::string& name, PrefabBuilder builder) { m_prefabs[name] = std::move(builder); }
+void Catalogue::RegisterScene(const std::string& name, SceneBuilder builder) { m_scenes[name] = std::move(builder); }
+
+const PrefabBuilder* Catalogue::FindPrefab(const std::string& name) const {
+  auto it = m_prefabs.find(name);
+  return it == m_prefabs.end() ? nullptr : &it->second;
+}
+
+const SceneBuilder* Catalogue::FindScene(const std::string& name) const {
+  auto it = m_scenes.find(name);
+  return it == m_scenes.end() ? nullptr : &it->second;
+}
+
+Catalogue& Catalogue::Defaults() {
+  static Catalogue defaults;
+  return defaults;
+}
+
+Scene::Scene(Context& context) : m_context(context) {}
+
+Scene::~Scene() { Clear(); }
+
+GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+  m_objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& object = *m_objects.back();
+  AddRoot(object);
+  if (parent != nullptr) object.transform().SetParent(parent, false);
+  return object;
+}
+
+GameObject* Scene::Instantiate(const std::string& prefab, Transform* parent, bool active) {
+  const PrefabBuilder* builder = m_context.catalogue().FindPrefab(prefab);
+  if (builder == nullptr) {
+    LogError("Instantiate: no prefab named '" + prefab + "'");
+    return nullptr;
+  }
+  GameObject& root = CreateObject(prefab, parent);
+  // Built inactive, so that nothing wakes before the whole tree and its values stand.
+  root.SetActive(false);
+  root.m_prefabName = prefab;
+  Ref<GameObject> alive(root);
+  Guarded("Prefab builder", [&] { (*builder)(root); });
+  if (!alive) return nullptr;
+  if (active) root.SetActive(true);
+  return alive.Get();
+}
+
+GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Transform* parent, bool active) {
+  if (original.prefabName().empty()) {
+    LogError("Instantiate: '" + original.name() + "' was not made from a prefab and cannot be cloned");
+    return nullptr;
+  }
+  GameObject* clone = Instantiate(original.prefabName(), parent, false);
+  if (clone == nullptr) return nullptr;
+  clone->SetName(original.name() + "(Clone)");
+  clone->transform().SetPosition(position);
+  clone->transform().SetRotation(Quaternion::Identity());
+  if (active) clone->SetActive(true);
+  return clone;
+}
+
+void Scene::Destroy(GameObject& object) {
+  if (object.m_pendingDestroy) return;
+  object.m_pendingDestroy = true;
+  m_pendingObjects.emplace_back(&object);
+}
+
+void Scene::Destroy(Component& component) {
+  if (component.m_pendingDestroy) return;
+  component.m_pendingDestroy = true;
+  m_pendingComponents.emplace_back(&component);
+}
+
+void Scene::DestroyImmediate(GameObject& object) {
+  DestroyNow(object);
+  Compact();
+}
+
+void Scene::DestroyImmediate(Component& component) {
+  DestroyNow(component);
+  Compact();
+}
+
+void Scene::Disable(Component& c) {
+  if (!c.m_enabledCalled) return;
+  c.m_enabledCalled = false;
+  Guarded("OnDisable", [&] { c.OnDisable(); });
+}
+
+void Scene::Retire(Component& c) {
+  Ref<Component> alive(c);
+  if (c.m_awake) {
+    c.m_awake = false;
+    Guarded("OnDestroy", [&] { c.OnDestroy(); });
+  }
+  if (alive) {
+    c.m_pendingDestroy = true;
+    m_context.routines().StopAllOf(c);
+    m_context.invokes().Cancel(c, nullptr);
+  }
+}
+
+void Scene::DestroyNow(Component& component) {
+  if (component.IsDestroyed()) return;
+  Ref<Component> alive(component);
+  Disable(component);
+  if (alive) Retire(component);
+  if (!alive) return;
+  auto& list = component.m_gameObject->m_components;
+  auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
+  if (it != list.end()) {
+    auto owned = std::move(*it);
+    list.erase(it);
+  }
+  m_dirty = true;
+}
+
+void Scene::DestroyNow(GameObject& object) {
+  if (object.IsDestroyed()) return;
+  std::vector<Ref<GameObject>> subtree;
+  object.VisitDepthFirst(true, [&](GameObject& go) {
+    go.m_pendingDestroy = true;
+    subtree.emplace_back(&go);
+    return true;
+  });
+  // The whole tree is disabled before anything of it is destroyed.
+  std::vector<Ref<Component>> components;
+  for (auto& ref : subtree)
+    if (GameObject* go = ref.Get())
+      for (auto& c : go->m_components) components.emplace_back(c.get());
+  for (auto& c : components)
+    if (c) Disable(*c);
+  for (auto& c : components)
+    if (c) Retire(*c);
+  if (!subtree.front()) return;
+  Transform& t = object.transform();
+  if (t.m_parent != nullptr) {
+    std::erase(t.m_parent->m_children, &t);
+    t.m_parent = nullptr;
+  } else {
+    RemoveRoot(object);
+  }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+    GameObject* go = it->Get();
+    if (go == nullptr) continue;
+    // Newest objects die most often (and last-created first on shutdown): search from the back.
+    auto owned = std::find_if(m_objects.rbegin(), m_objects.rend(), [&](const auto& p) { return p.get() == go; });
+    if (owned == m_objects.rend()) continue;
+    std::unique_ptr<GameObject> doomed = std::move(*owned);
+    m_objects.erase(std::next(owned).base());
+    doomed->m_transform.m_children.clear();
+  }
+  m_dirty = true;
+}
+
+bool Scene::LoadScene(const std::string& name) {
+  const SceneBuilder* builder = m_context.catalogue().FindScene(name);
+  if (builder == nullptr) {
+    LogError("LoadScene: no scene named '" + name + "'");
+    return false;
+  }
+  auto roots = m_roots;
+  std::vector<Ref<GameObject>> doomed;
+  for (GameObject* root : roots)
+    if (!root->survivesSceneLoad()) doomed.emplace_back(root);
+  for (auto& ref : doomed)
+    if (GameObject* go = ref.Get()) DestroyNow(*go);
+  Compact();
+  m_name = name;
+  Guarded("Scene builder", [&] { (*builder)(*this); });
+  return true;
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+  GameObject* found = nullptr;
+  for (GameObject* root : Roots()) {
+    root->VisitDepthFirst(false, [&](GameObject& go) {
+      if (go.name() == name) found = &go;
+      return found == nullptr;
+    });
+    if (found != nullptr) break;
+  }
+  return found;
+}
+
+void Scene::RegisterComponent(Component& component) {
+  m_components.emplace_back(&component);
+}
+
+void Scene::AddRoot(GameObject& object, int index) {
+  if (index < 0 || index > static_cast<int>(m_roots.size())) index = static_cast<int>(m_roots.size());
+  m_roots.insert(m_roots.begin() + index, &object);
+}
+
+void Scene::RemoveRoot(GameObject& object) { std::erase(m_roots, &object); }
+
+void Scene::RunStarts() {
+  const IterationGuard guard(*this);
+  const std::size_t count = m_components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = m_components[i].Get();
+    if (c == nullptr || c->m_started || !c->isActiveAndEnabled()) continue;
+    c->m_started = true;
+    Guarded("Start", [&] { c->Start(); });
+  }
+}
+
+void Scene::RunUpdates() {
+  const IterationGuard guard(*this);
+  const std::size_t count = m_components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = m_components[i].Get();
+    if (c == nullptr || !c->m_started || !c->isActiveAndEnabled()) continue;
+    Guarded("Update", [&] { c->Update(); });
+  }
+}
+
+void Scene::RunGUI() {
+  const IterationGuard guard(*this);
+  const std::size_t count = m_components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = m_components[i].Get();
+    if (c == nullptr || !c->m_started || !c->isActiveAndEnabled()) continue;
+    Guarded("OnGUI", [&] { c->OnGUI(); });
+  }
+}
+
+void Scene::BroadcastPause(bool paused) {
+  const IterationGuard guard(*this);
+  const std::size_t count = m_components.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = m_components[i].Get();
+    if (c == nullptr || !c->gameObject().activeInHierarchy()) continue;
+    Guarded("OnApplicationPause", [&] { c->OnApplicationPause(paused); });
+  }
+}
+
+void Scene::FlushDestroyed() {
+  // Destruction may queue more destruction (OnDestroy destroying others): run until none is left.
+  while (!m_pendingObjects.empty() || !m_pendingComponents.empty()) {
+    auto components = std::move(m_pendingComponents);
+    m_pendingComponents.clear();
+    for (auto& ref : components)
+      if (Component* c = ref.Get()) DestroyNow(*c);
+    auto objects = std::move(m_pendingObjects);
+    m_pendingObjects.clear();
+    for (auto& ref : objects)
+      if (GameObject* go = ref.Get()) DestroyNow(*go);
+  }
+  Compact();
+}
+
+Scene::IterationGuard::IterationGuard(Scene& scene) : m_scene(scene) { ++m_scene.m_iterating; }
+
+Scene::IterationGuard::~IterationGuard() {
+  if (--m_scene.m_iterating == 0) m_scene.Compact();
+}
+
+void Scene::Compact() {
+  // The frame passes walk m_components by index: never shrink it under them.
+  if (!m_dirty || m_iterating > 0) return;
+  m_dirty = false;
+  std::erase_if(m_components, [](const Ref<Component>& c) { return !c; });
+}
+
+void Scene::Clear() {
+  while (!m_roots.empty()) DestroyNow(*m_roots.back());
+  m_pendingObjects.clear();
+  m_pendingComponents.clear();
+  m_components.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Context;
+
+// Builds an object tree on `root` (already created, named after the prefab, not yet active).
+using PrefabBuilder = std::function<void(GameObject& root)>;
+// Builds the root objects of a scene.
+using SceneBuilder = std::function<void(Scene& scene)>;
+
+// Prefabs and scenes by name. Each device has its own catalogue, filled from the process-wide
+// defaults (registered before main by ENGINE_REGISTER_PREFAB) and by whatever a test adds.
+class Catalogue {
+ public:
+  void RegisterPrefab(const std::string& name, PrefabBuilder builder);
+  void RegisterScene(const std::string& name, SceneBuilder builder);
+  const PrefabBuilder* FindPrefab(const std::string& name) const;
+  const SceneBuilder* FindScene(const std::string& name) const;
+
+  // Registration before main; read-only once the first device exists.
+  static Catalogue& Defaults();
+
+ private:
+  std::map<std::string, PrefabBuilder> m_prefabs;
+  std::map<std::string, SceneBuilder> m_scenes;
+};
+
+struct PrefabRegistrar {
+  PrefabRegistrar(const char* name, PrefabBuilder builder) { Catalogue::Defaults().RegisterPrefab(name, std::move(builder)); }
+};
+
+// The objects of one device. Owns every GameObject; keeps creation order for Update.
+class Scene {
+ public:
+  explicit Scene(Context& context);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Context& context() const { return m_context; }
+  const std::string& name() const { return m_name; }
+
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  // Instantiates a prefab under `parent` (top of the scene when null). The new tree is active
+  // unless `active` is false; an inactive clone wakes when it is first activated. Returns null
+  // (and logs) for an unknown prefab.
+  GameObject* Instantiate(const std::string& prefab, Transform* parent = nullptr, bool active = true);
+  // Clones an object that came from a prefab, at a world position with no rotation.
+  GameObject* Instantiate(const GameObject& original, Vector3 position, Transform* parent = nullptr,
+                          bool active = true);
+
+  // Destruction at the end of the frame; until then the object still reads present.
+  void Destroy(GameObject& object);
+  void Destroy(Component& component);
+  // Destruction now, for tools and tests.
+  void DestroyImmediate(GameObject& object);
+  void DestroyImmediate(Component& component);
+
+  // Destroys every root object not marked to survive, then builds the named scene. False (and
+  // nothing destroyed) for an unknown scene.
+  bool LoadScene(const std::string& name);
+
+  const std::vector<GameObject*>& roots() const { return m_roots; }
+  // First object active in hierarchy with that name, in scene order (roots, then depth first).
+  GameObject* Find(const std::string& name) const;
+
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (GameObject* root : Roots())
+      if (T* found = root->GetComponentInChildren<T>(includeInactive)) return found;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (GameObject* root : Roots())
+      for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+  }
+
+  std::size_t objectCount() const { return m_objects.size(); }
+
+  // Frame phases, called by Context::Frame.
+  void RunStarts();
+  void RunUpdates();
+  void RunGUI();
+  void FlushDestroyed();
+  void BroadcastPause(bool paused);
+  // Destroys everything, survivors included (device shutdown).
+  void Clear();
+
+ private:
+  friend class GameObject;
+  friend class Transform;
+
+  std::vector<GameObject*> Roots() const { return m_roots; }
+  void RegisterComponent(Component& component);
+  void AddRoot(GameObject& object, int index = -1);
+  void RemoveRoot(GameObject& object);
+  void DestroyNow(GameObject& object);
+  void DestroyNow(Component& component);
+  void Disable(Component& component);
+  void Retire(Component& component);
+  void Compact();
+
+  Context& m_context;
+  std::string m_name;
+  std::vector<std::unique_ptr<GameObject>> m_objects;
+  std::vector<GameObject*> m_roots;
+  // Every component in creation order; entries of destroyed ones are dropped by Compact.
+  std::vector<Ref<Component>> m_components;
+  std::vector<Ref<GameObject>> m_pendingObjects;
+  std::vector<Ref<Component>> m_pendingComponents;
+  bool m_dirty = false;
+  int m_iterating = 0;
+
+  struct IterationGuard {
+    explicit IterationGuard(Scene& scene);
+    ~IterationGuard();
+    Scene& m_scene;
+  };
+};
+
+}  // namespace engine
+
+#define ENGINE_CONCAT_INNER(a, b) a##b
+#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
+// Registers a prefab builder for every device; put it beside the component the prefab carries.
+#define ENGINE_REGISTER_PREFAB(name, builder) \
+  static const ::engine::PrefabRegistrar ENGINE_CONCAT(s_prefabRegistrar_, __LINE__)(name, builder)

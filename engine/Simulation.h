@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/Context.h"
+
+namespace engine {
+
+// N devices stepped frame by frame on one manual clock, in one process: how whole battles are
+// tested, deterministically. The default step is a binary fraction so that times add up exactly.
+class Simulation {
+ public:
+  static constexpr double kDefaultStep = 1.0 / 32.0;
+
+  explicit Simulation(int devices = 1, double step = kDefaultStep);
+  ~Simulation();
+
+  // Adds a device; options.clock is replaced by the shared manual clock.
+  Context& AddDevice(ContextOptions options = {});
+  Context& device(int index) { return *m_devices.at(static_cast<std::size_t>(index)); }
+  int deviceCount() const { return static_cast<int>(m_devices.size()); }
+  ManualClock& clock() { return *m_clock; }
+  double step() const { return m_step; }
+
+  // Advances the clock by one step and runs one frame on every device, in device order.
+  void Step();
+  void Steps(int frames);
+  // Steps until `seconds` of simulated time have passed (rounded up to whole frames).
+  void RunFor(double seconds);
+  // Steps until the predicate holds; false when it did not within maxFrames.
+  bool RunUntil(const std::function<bool()>& done, int maxFrames = 10000);
+
+ private:
+  std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
+  std::vector<std::unique_ptr<Context>> m_devices;
+  double m_step;
+};
+
+}  // namespace engine

@@ -1,0 +1,540 @@
+#include "engine/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sqlite3.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::random_device random;
+    for (;;) {
+      std::ostringstream name;
+      name << "merryvale-prefs-" << std::hex << random() << random();
+      m_path = fs::temp_directory_path() / name.str();
+      if (fs::create_directory(m_path)) {
+        break;
+      }
+    }
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& Path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+// Sets (or unsets, for nullopt) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
+    if (const char* old = std::getenv(name)) {
+      m_old = old;
+    }
+    Apply(value);
+  }
+  ~ScopedEnv() { Apply(m_old); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void Apply(const std::optional<std::string>& value) {
+    if (value) {
+      setenv(m_name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(m_name.c_str());
+    }
+  }
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+}
+
+// Values chosen to break lossy storage: NUL bytes, invalid UTF-8, and a value spanning many pages.
+const std::vector<std::string>& TrickyStrings() {
+  static const std::vector<std::string> values = {
+      ""s, "plain"s, "a\0b\0"s, "\xE2\x82\xAC caf\xC3\xA9 \xF0\x9F\x8E\xB2"s, "\xFF\xFE\x80"s, std::string(100000, 'x'),
+  };
+  return values;
+}
+
+const std::vector<std::int32_t>& TrickyInts() {
+  static const std::vector<std::int32_t> values = {
+      0, -1, 1, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(), 0x12345678,
+  };
+  return values;
+}
+
+const std::vector<float>& TrickyFloats() {
+  static const std::vector<float> values = {
+      0.1f,
+      -0.0f,
+      1.0f,
+      16777217.0f,
+      std::numeric_limits<float>::denorm_min(),
+      std::numeric_limits<float>::min(),
+      std::numeric_limits<float>::max(),
+      std::numeric_limits<float>::lowest(),
+      std::numeric_limits<float>::infinity(),
+      -std::numeric_limits<float>::infinity(),
+  };
+  return values;
+}
+
+// Each store type plugs into the shared suite through a Reopen that, for a file store, drops the
+// object and reads the file again, so every check also covers what was written to disk.
+struct MemoryStoreKind {
+  std::unique_ptr<IPreferenceStore> Make() { return std::make_unique<MemoryPreferenceStore>(); }
+  std::unique_ptr<IPreferenceStore> Reopen(std::unique_ptr<IPreferenceStore> store) { return store; }
+};
+
+struct SqliteStoreKind {
+  TempDir dir;
+  fs::path File() const { return dir.Path() / "prefs.db"; }
+  std::unique_ptr<IPreferenceStore> Make() {
+    auto store = std::make_unique<SqlitePreferenceStore>(File());
+    EXPECT_TRUE(store->IsOpen());
+    return store;
+  }
+  std::unique_ptr<IPreferenceStore> Reopen(std::unique_ptr<IPreferenceStore> store) {
+    store.reset();
+    return Make();
+  }
+};
+
+template <typename Kind>
+class PreferenceStoreTest : public ::testing::Test {
+ protected:
+  // Runs the check on the live store, then again on the store read back.
+  void CheckNowAndAfterReopen(const std::function<void(const IPreferenceStore&)>& check) {
+    {
+      SCOPED_TRACE("live store");
+      check(*m_store);
+    }
+    m_store = m_kind.Reopen(std::move(m_store));
+    SCOPED_TRACE("reopened store");
+    check(*m_store);
+  }
+
+  Kind m_kind;
+  std::unique_ptr<IPreferenceStore> m_store = m_kind.Make();
+};
+
+using StoreKinds = ::testing::Types<MemoryStoreKind, SqliteStoreKind>;
+class StoreKindNames {
+ public:
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, MemoryStoreKind> ? "Memory" : "Sqlite";
+  }
+};
+TYPED_TEST_SUITE(PreferenceStoreTest, StoreKinds, StoreKindNames);
+
+TYPED_TEST(PreferenceStoreTest, MissingKeysGiveTheCallersDefault) {
+  this->m_store->SetInt("other", 3);
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    EXPECT_FALSE(store.HasKey("missing"));
+    EXPECT_EQ(store.GetString("missing", "fallback"), "fallback");
+    EXPECT_EQ(store.GetInt("missing", -42), -42);
+    EXPECT_EQ(store.GetFloat("missing", 2.5f), 2.5f);
+    EXPECT_EQ(store.GetString("missing"), "");
+    EXPECT_EQ(store.GetInt("missing"), 0);
+    EXPECT_EQ(store.GetFloat("missing"), 0.0f);
+  });
+}
+
+TYPED_TEST(PreferenceStoreTest, ValuesRoundTripExactly) {
+  IPreferenceStore& store = *this->m_store;
+  for (std::size_t i = 0; i < TrickyStrings().size(); ++i) {
+    store.SetString("s" + std::to_string(i), TrickyStrings()[i]);
+  }
+  for (std::size_t i = 0; i < TrickyInts().size(); ++i) {
+    store.SetInt("i" + std::to_string(i), TrickyInts()[i]);
+  }
+  for (std::size_t i = 0; i < TrickyFloats().size(); ++i) {
+    store.SetFloat("f" + std::to_string(i), TrickyFloats()[i]);
+  }
+  store.SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    for (std::size_t i = 0; i < TrickyStrings().size(); ++i) {
+      EXPECT_EQ(store.GetString("s" + std::to_string(i), "default"), TrickyStrings()[i]) << "string #" << i;
+    }
+    for (std::size_t i = 0; i < TrickyInts().size(); ++i) {
+      EXPECT_EQ(store.GetInt("i" + std::to_string(i), 7), TrickyInts()[i]) << "int #" << i;
+    }
+    for (std::size_t i = 0; i < TrickyFloats().size(); ++i) {
+      // Bit patterns, so -0.0 and 0.0 are told apart.
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(store.GetFloat("f" + std::to_string(i), 7.0f)),
+                std::bit_cast<std::uint32_t>(TrickyFloats()[i]))
+          << "float #" << i << " = " << TrickyFloats()[i];
+    }
+    EXPECT_TRUE(std::isnan(store.GetFloat("nan", 7.0f)));
+  });
+}
+
+TYPED_TEST(PreferenceStoreTest, KeysAreComparedByEveryByte) {
+  const std::vector<std::string> keys = {
+      "a"s, "A"s, "a "s, "a\0b"s, ""s, "\xC3\xA9"s, "'); DROP TABLE prefs; --"s, "%_*"s,
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    this->m_store->SetInt(keys[i], static_cast<std::int32_t>(i) + 100);
+  }
+  this->CheckNowAndAfterReopen([&keys](const IPreferenceStore& store) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_TRUE(store.HasKey(keys[i])) << "key #" << i;
+      EXPECT_EQ(store.GetInt(keys[i], -1), static_cast<std::int32_t>(i) + 100) << "key #" << i;
+    }
+    EXPECT_FALSE(store.HasKey("a\0c"s));
+  });
+}
+
+TYPED_TEST(PreferenceStoreTest, ReadingAsAnotherTypeGivesTheDefault) {
+  IPreferenceStore& store = *this->m_store;
+  store.SetString("string", "text");
+  store.SetInt("int", 5);
+  store.SetFloat("float", 1.5f);
+  // Values whose other-type readings could be mistaken for conversions ("5" -> 5, 1 -> 1.0f).
+  store.SetString("numeric string", "5");
+  store.SetInt("one", 1);
+
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    for (const char* key : {"string", "int", "float", "numeric string", "one"}) {
+      EXPECT_TRUE(store.HasKey(key)) << key;
+    }
+    EXPECT_EQ(store.GetInt("string", -7), -7);
+    EXPECT_EQ(store.GetFloat("string", -7.5f), -7.5f);
+    EXPECT_EQ(store.GetString("int", "d"), "d");
+    EXPECT_EQ(store.GetFloat("int", -7.5f), -7.5f);
+    EXPECT_EQ(store.GetString("float", "d"), "d");
+    EXPECT_EQ(store.GetInt("float", -7), -7);
+    EXPECT_EQ(store.GetInt("numeric string", -7), -7);
+    EXPECT_EQ(store.GetFloat("one", -7.5f), -7.5f);
+  });
+}
+
+TYPED_TEST(PreferenceStoreTest, OverwritingReplacesValueAndType) {
+  IPreferenceStore& store = *this->m_store;
+  store.SetInt("k", 1);
+  store.SetInt("k", 2);
+  store.SetString("changes type", "first");
+  store.SetFloat("changes type", 0.25f);
+  store.SetFloat("changes back", 0.5f);
+  store.SetInt("changes back", 9);
+
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    EXPECT_EQ(store.GetInt("k"), 2);
+    EXPECT_EQ(store.GetFloat("changes type", -1.0f), 0.25f);
+    EXPECT_EQ(store.GetString("changes type", "old gone"), "old gone");
+    EXPECT_EQ(store.GetInt("changes back", -1), 9);
+    EXPECT_EQ(store.GetFloat("changes back", -1.0f), -1.0f);
+  });
+}
+
+TYPED_TEST(PreferenceStoreTest, DeleteKeyRemovesOnlyThatKey) {
+  IPreferenceStore& store = *this->m_store;
+  store.SetString("gone", "x");
+  store.SetInt("kept", 4);
+  store.DeleteKey("gone");
+  store.DeleteKey("never set");
+
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    EXPECT_FALSE(store.HasKey("gone"));
+    EXPECT_EQ(store.GetString("gone", "default"), "default");
+    EXPECT_FALSE(store.HasKey("never set"));
+    EXPECT_EQ(store.GetInt("kept"), 4);
+  });
+
+  // A deleted key can be set again.
+  this->m_store->SetFloat("gone", 3.0f);
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) { EXPECT_EQ(store.GetFloat("gone"), 3.0f); });
+}
+
+TYPED_TEST(PreferenceStoreTest, DeleteAllEmptiesTheStoreWhichStaysUsable) {
+  IPreferenceStore& store = *this->m_store;
+  store.SetString("a", "x");
+  store.SetInt("b", 1);
+  store.SetFloat("c", 1.0f);
+  store.DeleteAll();
+  store.SetInt("after", 8);
+
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_FALSE(store.HasKey("b"));
+    EXPECT_FALSE(store.HasKey("c"));
+    EXPECT_EQ(store.GetInt("after"), 8);
+  });
+}
+
+// --- SQLite file store only ---
+
+TEST(SqlitePreferenceStoreTest, CreatesMissingParentFolders) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "a" / "b" / "c" / "prefs.db";
+  {
+    SqlitePreferenceStore store(file);
+    ASSERT_TRUE(store.IsOpen());
+    store.SetString("k", "v");
+  }
+  EXPECT_TRUE(fs::is_regular_file(file));
+  SqlitePreferenceStore reopened(file);
+  EXPECT_EQ(reopened.GetString("k"), "v");
+}
+
+// The value written at step i; long enough to span several database pages so a torn write would show.
+std::string CrashPayload(int i) {
+  std::string value(1000 + static_cast<std::size_t>(i * 37 % 3000), '\0');
+  for (std::size_t j = 0; j < value.size(); ++j) {
+    value[j] = static_cast<char>('a' + (static_cast<std::size_t>(i) + j) % 26);
+  }
+  return value;
+}
+
+TEST(SqlitePreferenceStoreTest, ProcessKilledMidWriteLeavesEveryCommittedValue) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "prefs.db";
+  {
+    SqlitePreferenceStore seed(file);
+    ASSERT_TRUE(seed.IsOpen());
+    seed.SetString("seed string", "kept");
+    seed.SetInt("seed int", 77);
+    seed.SetFloat("seed float", 0.75f);
+  }
+
+  int acks[2];
+  ASSERT_EQ(pipe(acks), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Child: write forever, reporting each step only after both of its writes returned.
+    close(acks[0]);
+    SqlitePreferenceStore store(file);
+    if (!store.IsOpen()) {
+      _exit(2);
+    }
+    for (std::int32_t i = 0; i < 1000000; ++i) {
+      store.SetString("s" + std::to_string(i), CrashPayload(i));
+      store.SetInt("last", i);
+      if (write(acks[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) {
+        _exit(3);
+      }
+    }
+    _exit(0);
+  }
+
+  close(acks[1]);
+  const auto readAck = [&acks](int timeoutMs) -> std::optional<std::int32_t> {
+    pollfd pending{acks[0], POLLIN, 0};
+    std::int32_t value = 0;
+    if (poll(&pending, 1, timeoutMs) != 1 || read(acks[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {
+      return std::nullopt;
+    }
+    return value;
+  };
+  constexpr std::int32_t kStepsBeforeKill = 50;
+  std::int32_t lastAcked = -1;
+  while (lastAcked + 1 < kStepsBeforeKill) {
+    // The timeout only guards against a hung child.
+    const std::optional<std::int32_t> ack = readAck(30000);
+    if (!ack) {
+      break;
+    }
+    lastAcked = *ack;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "child ended on its own before it was killed, status " << status;
+  while (const std::optional<std::int32_t> ack = readAck(0)) {
+    lastAcked = *ack;
+  }
+  close(acks[0]);
+  ASSERT_GE(lastAcked, kStepsBeforeKill - 1);
+
+  SqlitePreferenceStore store(file);
+  ASSERT_TRUE(store.IsOpen());
+  EXPECT_EQ(store.GetString("seed string"), "kept");
+  EXPECT_EQ(store.GetInt("seed int"), 77);
+  EXPECT_EQ(store.GetFloat("seed float"), 0.75f);
+
+  // The write in flight at the kill may or may not have landed, but never in part.
+  const std::int32_t last = store.GetInt("last", -1);
+  EXPECT_TRUE(last == lastAcked || last == lastAcked + 1) << "last " << last << ", acknowledged " << lastAcked;
+  for (std::int32_t i = 0; i <= last + 1; ++i) {
+    const std::string key = "s" + std::to_string(i);
+    if (i == last + 1 && !store.HasKey(key)) {
+      continue;
+    }
+    ASSERT_EQ(store.GetString(key, "<missing>"), CrashPayload(i)) << key;
+  }
+  EXPECT_FALSE(store.HasKey("s" + std::to_string(last + 2)));
+
+  // The recovered file takes new writes.
+  store.SetInt("after crash", 1);
+  SqlitePreferenceStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("after crash"), 1);
+}
+
+std::string PseudoRandomBytes(std::size_t count) {
+  std::mt19937 generator(12345);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(generator());
+  }
+  return bytes;
+}
+
+struct UnusableFile {
+  fs::path storePath;
+  // A file of the user's that the store must leave byte for byte as it was.
+  std::optional<fs::path> preserved;
+};
+
+struct UnusableFileCase {
+  const char* name;
+  std::function<UnusableFile(const fs::path& dir)> setUp;
+};
+
+const UnusableFileCase kUnusableFiles[] = {
+    {"RandomBytes",
+     [](const fs::path& dir) {
+       WriteBytes(dir / "prefs.db", PseudoRandomBytes(8192));
+       return UnusableFile{dir / "prefs.db", dir / "prefs.db"};
+     }},
+    {"TruncatedSqliteHeader",
+     [](const fs::path& dir) {
+       WriteBytes(dir / "prefs.db", "SQLite format 3\0\x10\x00\x01\x01"s + std::string(200, '\xAB'));
+       return UnusableFile{dir / "prefs.db", dir / "prefs.db"};
+     }},
+    {"ForeignTableLayout",
+     [](const fs::path& dir) {
+       const fs::path file = dir / "prefs.db";
+       sqlite3* db = nullptr;
+       EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+       EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(x); INSERT INTO prefs VALUES(1)", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+       sqlite3_close(db);
+       return UnusableFile{file, file};
+     }},
+    {"FolderAtThePath",
+     [](const fs::path& dir) {
+       fs::create_directories(dir / "prefs.db");
+       return UnusableFile{dir / "prefs.db", std::nullopt};
+     }},
+    {"FileWhereTheParentFolderShouldBe",
+     [](const fs::path& dir) {
+       WriteBytes(dir / "sub", "not a folder");
+       return UnusableFile{dir / "sub" / "prefs.db", dir / "sub"};
+     }},
+};
+
+class SqliteUnusableFileTest : public ::testing::TestWithParam<UnusableFileCase> {};
+
+TEST_P(SqliteUnusableFileTest, LogsAnErrorAndKeepsWorkingInMemory) {
+  TempDir dir;
+  const UnusableFile file = GetParam().setUp(dir.Path());
+  const std::string before = file.preserved ? ReadBytes(*file.preserved) : std::string();
+
+  ::testing::internal::CaptureStderr();
+  {
+    SqlitePreferenceStore store(file.storePath);
+    EXPECT_FALSE(store.IsOpen());
+    EXPECT_FALSE(store.HasKey("k"));
+    store.SetString("k", "v");
+    store.SetInt("n", 3);
+    EXPECT_EQ(store.GetString("k"), "v");
+    EXPECT_EQ(store.GetInt("n"), 3);
+    store.DeleteKey("k");
+    EXPECT_FALSE(store.HasKey("k"));
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("n"));
+    store.Save();
+  }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[error]"), std::string::npos) << log;
+
+  if (file.preserved) {
+    // The user's data may still be recoverable by hand; it must not be overwritten.
+    EXPECT_EQ(ReadBytes(*file.preserved), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SqliteUnusableFileTest, ::testing::ValuesIn(kUnusableFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- UserDataDirectory ---
+
+struct DataDirectoryCase {
+  const char* name;
+  std::optional<std::string> xdgDataHome;
+  std::optional<std::string> home;
+  // Empty: the temp-folder fallback.
+  std::string expected;
+};
+
+const DataDirectoryCase kDataDirectoryCases[] = {
+    {"XdgWins", "/xdg/data", "/home/u", "/xdg/data/merryvale"},
+    {"RelativeXdgIgnored", "relative/data", "/home/u", "/home/u/.local/share/merryvale"},
+    {"EmptyXdgIgnored", "", "/home/u", "/home/u/.local/share/merryvale"},
+    {"HomeOnly", std::nullopt, "/home/u", "/home/u/.local/share/merryvale"},
+    {"Neither", std::nullopt, std::nullopt, ""},
+    {"EmptyHome", std::nullopt, "", ""},
+};
+
+class UserDataDirectoryTest : public ::testing::TestWithParam<DataDirectoryCase> {};
+
+TEST_P(UserDataDirectoryTest, FollowsTheEnvironment) {
+  ScopedEnv xdg("XDG_DATA_HOME", GetParam().xdgDataHome);
+  ScopedEnv home("HOME", GetParam().home);
+  const fs::path expected =
+      GetParam().expected.empty() ? fs::temp_directory_path() / "merryvale" : fs::path(GetParam().expected);
+  EXPECT_EQ(UserDataDirectory(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, UserDataDirectoryTest, ::testing::ValuesIn(kDataDirectoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace engine
