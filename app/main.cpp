@@ -7,6 +7,7 @@
 
 #include "engine/Context.h"
 #include "engine/FrameLoop.h"
+#include "flow/FlowContent.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
   {
     engine::ContextScope scope(device);
     engine::LogInfo("Merryvale starting (headless); resources at " + device.resources().Root().string());
-    device.application().SetTargetFrameRate(30);
+    RegisterFlowContent(device.catalogue());
+    device.scene().LoadScene(kFirstSceneName);
   }
 
   const std::int64_t frames = engine::RunFrameLoop(device, {args.frames, &g_stop, true});

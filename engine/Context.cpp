@@ -48,8 +48,7 @@ Context::Context(ContextOptions options)
       m_time(*m_clock),
       m_random(options.randomSeed),
       m_preferences(options.preferences ? std::move(options.preferences) : std::make_unique<MemoryPreferenceStore>()),
-      m_resources(options.resourceRoot),
-      m_catalogue(Catalogue::Defaults()) {
+      m_resources(options.resourceRoot) {
   m_logger.SetEcho(options.echoLog);
   m_logger.SetPrefix(m_name + " ");
   m_application.AttachDevice(*this);

@@ -41,6 +41,19 @@ struct Vector3 {
   static constexpr Vector3 Forward() { return {0, 0, 1}; }
 };
 
+// RGBA colour, each component in 0..1.
+struct Color {
+  float r = 0, g = 0, b = 0, a = 1;
+  constexpr Color() = default;
+  constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  static constexpr Color FromBytes(int r, int g, int b, int a = 255) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+  }
+  friend constexpr bool operator==(Color, Color) = default;
+  static constexpr Color White() { return {1, 1, 1, 1}; }
+  static constexpr Color Clear() { return {0, 0, 0, 0}; }
+};
+
 struct Quaternion {
   float x = 0, y = 0, z = 0, w = 1;
   constexpr Quaternion() = default;

@@ -127,14 +127,18 @@ std::optional<std::string> Resources::LoadText(const std::string& path) const {
   candidates.back() = path;
 
   for (const std::string& candidate : candidates) {
-    const std::optional<fs::path> file = Resolve(candidate);
     std::error_code ec;
-    if (!file || !fs::is_regular_file(*file, ec)) {
+    if (!fs::is_regular_file(m_root / candidate, ec)) {
       continue;
+    }
+    // From here on the first existing candidate is the resource: falling through to another
+    // extension would load something other than what is there.
+    const std::optional<fs::path> file = Resolve(candidate);
+    if (!file) {
+      return std::nullopt;
     }
     std::optional<std::string> text = ReadWholeFile(*file);
     if (!text) {
-      // Falling through to another extension would load a different resource than the one that is there.
       LogWarning("resources: cannot read '" + file->string() + "'");
     }
     return text;
@@ -144,20 +148,11 @@ std::optional<std::string> Resources::LoadText(const std::string& path) const {
 
 std::vector<std::string> Resources::ListTexts(const std::string& folder) const {
   std::vector<std::string> paths;
-  std::optional<fs::path> directory;
-  if (folder.empty()) {
-    std::error_code ec;
-    directory = fs::canonical(m_root, ec);
-    if (ec) {
-      return paths;
-    }
-  } else {
-    directory = Resolve(folder);
-    if (!directory) {
-      return paths;
-    }
+  const std::optional<fs::path> directory = Resolve(folder);
+  if (!directory) {
+    return paths;
   }
-  const std::string prefix = folder.empty() ? std::string() : folder + "/";
+  const std::string prefix = folder + "/";
 
   std::error_code ec;
   for (fs::directory_iterator it(*directory, ec), end; !ec && it != end; it.increment(ec)) {
@@ -185,9 +180,12 @@ std::optional<SpriteInfo> Resources::LoadSprite(const std::string& path) const {
     WarnUnsafe(path);
     return std::nullopt;
   }
-  const std::optional<fs::path> file = Resolve(path + ".png");
   std::error_code ec;
-  if (!file || !fs::is_regular_file(*file, ec)) {
+  if (!fs::is_regular_file(m_root / (path + ".png"), ec)) {
+    return std::nullopt;
+  }
+  const std::optional<fs::path> file = Resolve(path + ".png");
+  if (!file) {
     return std::nullopt;
   }
 

@@ -20,11 +20,6 @@ const SceneBuilder* Catalogue::FindScene(const std::string& name) const {
   return it == m_scenes.end() ? nullptr : &it->second;
 }
 
-Catalogue& Catalogue::Defaults() {
-  static Catalogue defaults;
-  return defaults;
-}
-
 Scene::Scene(Context& context) : m_context(context) {}
 
 Scene::~Scene() { Clear(); }

@@ -18,8 +18,9 @@ using PrefabBuilder = std::function<void(GameObject& root)>;
 // Builds the root objects of a scene.
 using SceneBuilder = std::function<void(Scene& scene)>;
 
-// Prefabs and scenes by name. Each device has its own catalogue, filled from the process-wide
-// defaults (registered before main by ENGINE_REGISTER_PREFAB) and by whatever a test adds.
+// Prefabs and scenes by name. Each device has its own catalogue; each subsystem registers its
+// builders through a plain function that the app (or a test) calls for the device. Registration by
+// static initialisers is avoided on purpose: the linker drops unreferenced objects of a static library.
 class Catalogue {
  public:
   void RegisterPrefab(const std::string& name, PrefabBuilder builder);
@@ -27,16 +28,9 @@ class Catalogue {
   const PrefabBuilder* FindPrefab(const std::string& name) const;
   const SceneBuilder* FindScene(const std::string& name) const;
 
-  // Registration before main; read-only once the first device exists.
-  static Catalogue& Defaults();
-
  private:
   std::map<std::string, PrefabBuilder> m_prefabs;
   std::map<std::string, SceneBuilder> m_scenes;
-};
-
-struct PrefabRegistrar {
-  PrefabRegistrar(const char* name, PrefabBuilder builder) { Catalogue::Defaults().RegisterPrefab(name, std::move(builder)); }
 };
 
 // The objects of one device. Owns every GameObject; keeps creation order for Update.
@@ -133,8 +127,3 @@ class Scene {
 
 }  // namespace engine
 
-#define ENGINE_CONCAT_INNER(a, b) a##b
-#define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
-// Registers a prefab builder for every device; put it beside the component the prefab carries.
-#define ENGINE_REGISTER_PREFAB(name, builder) \
-  static const ::engine::PrefabRegistrar ENGINE_CONCAT(s_prefabRegistrar_, __LINE__)(name, builder)

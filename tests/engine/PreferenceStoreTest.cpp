@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/testing/Testing.h"
 
 namespace engine {
 namespace {
@@ -436,6 +439,7 @@ struct UnusableFileCase {
   const char* name;
   std::function<UnusableFile(const fs::path& dir)> setUp;
 };
+void PrintTo(const UnusableFileCase& c, std::ostream* os) { *os << c.name; }
 
 const UnusableFileCase kUnusableFiles[] = {
     {"RandomBytes",
@@ -470,14 +474,15 @@ const UnusableFileCase kUnusableFiles[] = {
      }},
 };
 
-class SqliteUnusableFileTest : public ::testing::TestWithParam<UnusableFileCase> {};
+// A device is current so that the logged error can be read back.
+class SqlitePreferenceStoreUnusableFileTest : public testing_support::DeviceTest,
+                                              public ::testing::WithParamInterface<UnusableFileCase> {};
 
-TEST_P(SqliteUnusableFileTest, LogsAnErrorAndKeepsWorkingInMemory) {
+TEST_P(SqlitePreferenceStoreUnusableFileTest, LogsAnErrorAndKeepsWorkingInMemory) {
   TempDir dir;
   const UnusableFile file = GetParam().setUp(dir.Path());
   const std::string before = file.preserved ? ReadBytes(*file.preserved) : std::string();
 
-  ::testing::internal::CaptureStderr();
   {
     SqlitePreferenceStore store(file.storePath);
     EXPECT_FALSE(store.IsOpen());
@@ -492,8 +497,7 @@ TEST_P(SqliteUnusableFileTest, LogsAnErrorAndKeepsWorkingInMemory) {
     EXPECT_FALSE(store.HasKey("n"));
     store.Save();
   }
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[error]"), std::string::npos) << log;
+  EXPECT_GE(CountLogged(LogType::Error, "preferences"), 1u);
 
   if (file.preserved) {
     // The user's data may still be recoverable by hand; it must not be overwritten.
@@ -501,7 +505,7 @@ TEST_P(SqliteUnusableFileTest, LogsAnErrorAndKeepsWorkingInMemory) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SqliteUnusableFileTest, ::testing::ValuesIn(kUnusableFiles),
+INSTANTIATE_TEST_SUITE_P(, SqlitePreferenceStoreUnusableFileTest, ::testing::ValuesIn(kUnusableFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- UserDataDirectory ---
@@ -513,6 +517,7 @@ struct DataDirectoryCase {
   // Empty: the temp-folder fallback.
   std::string expected;
 };
+void PrintTo(const DataDirectoryCase& c, std::ostream* os) { *os << c.name; }
 
 const DataDirectoryCase kDataDirectoryCases[] = {
     {"XdgWins", "/xdg/data", "/home/u", "/xdg/data/merryvale"},
@@ -523,9 +528,9 @@ const DataDirectoryCase kDataDirectoryCases[] = {
     {"EmptyHome", std::nullopt, "", ""},
 };
 
-class UserDataDirectoryTest : public ::testing::TestWithParam<DataDirectoryCase> {};
+class PreferenceStoreDataDirectoryTest : public ::testing::TestWithParam<DataDirectoryCase> {};
 
-TEST_P(UserDataDirectoryTest, FollowsTheEnvironment) {
+TEST_P(PreferenceStoreDataDirectoryTest, FollowsTheEnvironment) {
   ScopedEnv xdg("XDG_DATA_HOME", GetParam().xdgDataHome);
   ScopedEnv home("HOME", GetParam().home);
   const fs::path expected =
@@ -533,7 +538,7 @@ TEST_P(UserDataDirectoryTest, FollowsTheEnvironment) {
   EXPECT_EQ(UserDataDirectory(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(, UserDataDirectoryTest, ::testing::ValuesIn(kDataDirectoryCases),
+INSTANTIATE_TEST_SUITE_P(, PreferenceStoreDataDirectoryTest, ::testing::ValuesIn(kDataDirectoryCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

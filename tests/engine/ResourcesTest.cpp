@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/testing/Testing.h"
 
 namespace engine {
 namespace {
@@ -98,8 +101,8 @@ TEST(ResourcesIsSafePathTest, AcceptsOrdinaryResourcePaths) {
 }
 
 // Every unsafe path below names a real file if the check were skipped, so a loader that forgot
-// the check would return something instead of nothing.
-class ResourcesUnsafePathTest : public ::testing::TestWithParam<std::string> {
+// the check would return something instead of nothing. A device is current to read the warnings.
+class ResourcesUnsafePathTest : public testing_support::DeviceTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
     const fs::path top = m_dir.Path();
@@ -132,12 +135,12 @@ TEST_P(ResourcesUnsafePathTest, IsRefusedByEveryLoaderWithAWarning) {
   const Resources resources(m_dir.Path() / "root");
   EXPECT_FALSE(Resources::IsSafePath(path));
 
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(resources.LoadText(path), std::nullopt);
-  EXPECT_EQ(resources.LoadSprite(path).has_value(), false);
+  EXPECT_EQ(CountLogged(LogType::Warning, "resources"), 1u);
+  EXPECT_FALSE(resources.LoadSprite(path).has_value());
+  EXPECT_EQ(CountLogged(LogType::Warning, "resources"), 2u);
   EXPECT_EQ(resources.ListTexts(path), std::vector<std::string>());
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[warning]"), std::string::npos) << log;
+  EXPECT_EQ(CountLogged(LogType::Warning, "resources"), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, ResourcesUnsafePathTest,
@@ -147,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(, ResourcesUnsafePathTest,
 
 // Resource roots with links: a link that leads out of the root is refused, one that stays inside
 // (or a root that is itself a link) works.
-class ResourcesSymlinkTest : public ::testing::Test {
+class ResourcesSymlinkTest : public testing_support::DeviceTest {
  protected:
   void SetUp() override {
     const fs::path outside = m_dir.Path() / "outside";
@@ -155,9 +158,10 @@ class ResourcesSymlinkTest : public ::testing::Test {
     WriteFile(outside / "secret.png", PngBytes(5, 5));
     WriteFile(m_root / "a" / "b.xml", "<inside/>");
     fs::create_directory_symlink(outside, m_root / "link");
-    fs::create_symlink(outside / "secret.xml", m_root / "leak.xml");
-    fs::create_symlink(outside / "secret.png", m_root / "leak.png");
-    fs::create_symlink(m_root / "a" / "b.xml", m_root / "inner.xml");
+    fs::create_directories(m_root / "dir");
+    fs::create_symlink(outside / "secret.xml", m_root / "dir" / "leak.xml");
+    fs::create_symlink(outside / "secret.png", m_root / "dir" / "leak.png");
+    fs::create_symlink(m_root / "a" / "b.xml", m_root / "dir" / "inner.xml");
     fs::create_directory_symlink(m_root, m_dir.Path() / "root link");
   }
 
@@ -167,23 +171,22 @@ class ResourcesSymlinkTest : public ::testing::Test {
 
 TEST_F(ResourcesSymlinkTest, LinksLeadingOutsideTheRootAreRefused) {
   const Resources resources(m_root);
-  ::testing::internal::CaptureStderr();
   EXPECT_EQ(resources.LoadText("link/secret"), std::nullopt);
-  EXPECT_EQ(resources.LoadText("leak"), std::nullopt);
+  EXPECT_EQ(resources.LoadText("dir/leak"), std::nullopt);
   EXPECT_FALSE(resources.LoadSprite("link/secret").has_value());
-  EXPECT_FALSE(resources.LoadSprite("leak").has_value());
+  EXPECT_FALSE(resources.LoadSprite("dir/leak").has_value());
   EXPECT_EQ(resources.ListTexts("link"), std::vector<std::string>());
-  const std::string log = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("[warning]"), std::string::npos) << log;
+  EXPECT_EQ(CountLogged(LogType::Warning, "outside the resource root"), 5u);
 
-  EXPECT_EQ(resources.ListTexts(""), std::vector<std::string>{"inner"});
+  EXPECT_EQ(resources.ListTexts("dir"), std::vector<std::string>{"dir/inner"});
+  EXPECT_EQ(CountLogged(LogType::Warning, "outside the resource root"), 6u);
 }
 
 TEST_F(ResourcesSymlinkTest, LinksStayingInsideTheRootWork) {
   for (const fs::path& root : {m_root, m_dir.Path() / "root link"}) {
     SCOPED_TRACE(root.string());
     const Resources resources(root);
-    EXPECT_EQ(resources.LoadText("inner"), "<inside/>");
+    EXPECT_EQ(resources.LoadText("dir/inner"), "<inside/>");
     EXPECT_EQ(resources.LoadText("a/b"), "<inside/>");
     EXPECT_EQ(resources.ListTexts("a"), std::vector<std::string>{"a/b"});
   }
@@ -246,15 +249,15 @@ TEST(ResourcesListTextsTest, ListsTextFilesDirectlyInTheFolderSortedByPath) {
   EXPECT_EQ(resources.ListTexts("Game"), std::vector<std::string>());
 }
 
-TEST(ResourcesListTextsTest, EmptyFolderNameListsTheRootAndMissingFoldersGiveNothing) {
+TEST(ResourcesListTextsTest, MissingFoldersGiveNothing) {
   TempDir dir;
   WriteFile(dir.Path() / "top.json", "{}");
   WriteFile(dir.Path() / "file.xml", "<x/>");
   const Resources resources(dir.Path());
-  EXPECT_EQ(resources.ListTexts(""), (std::vector<std::string>{"file", "top"}));
   EXPECT_EQ(resources.ListTexts("missing"), std::vector<std::string>());
   EXPECT_EQ(resources.ListTexts("file.xml"), std::vector<std::string>());
-  EXPECT_EQ(Resources(dir.Path() / "no such root").ListTexts(""), std::vector<std::string>());
+  EXPECT_EQ(resources.ListTexts("top"), std::vector<std::string>());
+  EXPECT_EQ(Resources(dir.Path() / "no such root").ListTexts("missing"), std::vector<std::string>());
 }
 
 // --- Sprites ---
@@ -283,6 +286,7 @@ struct BrokenPngCase {
   const char* name;
   std::string bytes;
 };
+void PrintTo(const BrokenPngCase& c, std::ostream* os) { *os << c.name; }
 
 const BrokenPngCase kBrokenPngs[] = {
     {"BadSignature", "\x89PNX"s + PngBytes(4, 4).substr(4)},

@@ -1,0 +1,9 @@
+#include "engine/sound/SoundSystem.h"
+
+#include "engine/Context.h"
+
+namespace engine {
+
+SoundSystem& CurrentSoundSystem() { return Context::Require().registry().Get<SoundSystem>(); }
+
+}  // namespace engine

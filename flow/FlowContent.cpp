@@ -1,0 +1,10 @@
+#include "flow/FlowContent.h"
+
+#include "engine/Scene.h"
+#include "flow/GameSingleton.h"
+
+void RegisterFlowContent(engine::Catalogue& catalogue) {
+  catalogue.RegisterScene(kFirstSceneName, [](engine::Scene& scene) {
+    scene.CreateObject("Root").AddComponent<GameSingleton>();
+  });
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "tests/testing/Testing.h"
+#include "toolkit/qvTools.h"
+
+namespace {
+
+class DestroyRecorder : public engine::Component {
+ public:
+  explicit DestroyRecorder(std::vector<std::string>& log) : m_log(log) {}
+
+ protected:
+  void OnDestroy() override { m_log.push_back(name()); }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+class Marker : public engine::Component {};
+
+class qvToolsSceneTest : public testing_support::DeviceTest {
+ protected:
+  engine::GameObject& Create(const std::string& name, engine::GameObject* parent = nullptr) {
+    return scene().CreateObject(name, parent ? &parent->transform() : nullptr);
+  }
+  std::vector<std::string> m_vDestroyed;
+};
+
+TEST_F(qvToolsSceneTest, DestroyAllChildrenFromTheLastAtTheEndOfTheFrame) {
+  engine::GameObject& parent = Create("parent");
+  for (const char* name : {"a", "b", "c"}) Create(name, &parent).AddComponent<DestroyRecorder>(m_vDestroyed);
+  engine::GameObject& lonely = Create("lonely");
+
+  qvTools::DestroyAllChildren(&parent);
+  qvTools::DestroyAllChildren(&lonely);
+  qvTools::DestroyAllChildren(nullptr);
+  EXPECT_EQ(parent.transform().childCount(), 3) << "the engine removes them at the end of the frame";
+  Step();
+  EXPECT_EQ(m_vDestroyed, std::vector<std::string>({"c", "b", "a"}));
+  EXPECT_EQ(parent.transform().childCount(), 0);
+  EXPECT_FALSE(parent.IsDestroyed());
+}
+
+TEST_F(qvToolsSceneTest, LayerGoesDownTheWholeTree) {
+  engine::GameObject& root = Create("root");
+  engine::GameObject& child = Create("child", &root);
+  engine::GameObject& grandChild = Create("grandChild", &child);
+  child.SetActive(false);
+  qvTools::SetLayerRecursively(&root, 5);
+  EXPECT_EQ(std::vector<int>({root.layer(), child.layer(), grandChild.layer()}), std::vector<int>({5, 5, 5}));
+}
+
+TEST_F(qvToolsSceneTest, SetParentKeepsWorldPlacementOrDoesNothingWhenMissing) {
+  engine::GameObject& parent = Create("parent");
+  parent.transform().SetLocalPosition({10, 0, 0});
+  engine::GameObject& child = Create("child");
+  child.transform().SetLocalPosition({1, 2, 3});
+
+  qvTools::SetParent(&child.transform(), nullptr);
+  EXPECT_EQ(child.transform().parent(), nullptr);
+  qvTools::SetParent(&child.transform(), &parent.transform());
+  EXPECT_EQ(child.transform().parent(), &parent.transform());
+  EXPECT_EQ(child.transform().position(), engine::Vector3(1, 2, 3));
+
+  engine::GameObject& other = Create("other");
+  qvTools::SetParent(&other.transform(), &parent.transform(), {4, 5, 6}, {2, 2, 2});
+  EXPECT_EQ(other.transform().localPosition(), engine::Vector3(4, 5, 6));
+  EXPECT_EQ(other.transform().localScale(), engine::Vector3(2, 2, 2));
+}
+
+TEST_F(qvToolsSceneTest, ReplaceSceneObjectTakesThePlaceOfTheDestination) {
+  engine::GameObject& parent = Create("parent");
+  Create("first", &parent);
+  engine::GameObject& destination = Create("destination", &parent);
+  Create("last", &parent);
+  destination.transform().SetLocalPosition({1, 2, 3});
+  destination.transform().SetLocalScale({2, 3, 4});
+  destination.transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, 90));
+  destination.SetActive(false);
+  engine::GameObject& instance = Create("instance");
+
+  qvTools::ReplaceSceneObject(&instance.transform(), &destination.transform());
+  Step();
+  EXPECT_EQ(parent.transform().childCount(), 3);
+  EXPECT_EQ(instance.transform().parent(), &parent.transform());
+  EXPECT_EQ(instance.transform().GetSiblingIndex(), 1);
+  EXPECT_FALSE(instance.activeSelf());
+  EXPECT_EQ(instance.transform().localPosition(), engine::Vector3(1, 2, 3));
+  EXPECT_EQ(instance.transform().localScale(), engine::Vector3(2, 3, 4));
+  EXPECT_EQ(instance.transform().localRotation(), engine::Quaternion::Euler(0, 0, 90));
+  EXPECT_EQ(scene().Find("destination"), nullptr);
+}
+
+TEST_F(qvToolsSceneTest, LossyScaleDividesByTheWorldScaleOrCollapsesOnZero) {
+  engine::GameObject& parent = Create("parent");
+  parent.transform().SetLocalScale({2, 4, 1});
+  engine::GameObject& child = Create("child", &parent);
+  child.transform().SetLocalScale({1, 1, 3});
+  qvTools::SetLossyScale(&child.transform(), {1, 1, 1});
+  EXPECT_EQ(child.transform().localScale(), engine::Vector3(0.5f, 0.25f, 1));
+  EXPECT_EQ(child.transform().lossyScale(), engine::Vector3(1, 1, 1));
+
+  parent.transform().SetLocalScale({2, 0, 1});
+  qvTools::SetLossyScale(&child.transform(), {1, 1, 1});
+  EXPECT_EQ(child.transform().localScale(), engine::Vector3(0, 0, 0));
+  qvTools::SetLossyScale(nullptr, {1, 1, 1});
+}
+
+TEST_F(qvToolsSceneTest, GetComponentSafeAddsOnlyWhenMissing) {
+  engine::GameObject& go = Create("go");
+  Marker* first = qvTools::GetComponentSafe<Marker>(&go);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(qvTools::GetComponentSafe<Marker>(&go), first);
+  EXPECT_EQ(go.GetComponents<Marker>().size(), 1u);
+  EXPECT_EQ(qvTools::GetComponentSafe<Marker>(nullptr), nullptr);
+  engine::Ref<engine::GameObject> gone(&go);
+  scene().DestroyImmediate(go);
+  EXPECT_EQ(qvTools::GetComponentSafe<Marker>(gone), nullptr) << "a destroyed object counts as missing";
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+#include "toolkit/qvComponent.h"
+
+void qvComponent::Start() { OnStart(); }
+
+void qvComponent::Update() { OnFrame(); }
