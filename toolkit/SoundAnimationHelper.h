@@ -11,8 +11,7 @@
 class SoundAnimationHelper : public engine::Component {
  public:
   void PlaySound(const std::string& sSoundName) { ReportMoved(sSoundName); }
-  void PlaySoundWithFloatParameter(const std::string& sSoundName, const std::string& /*sParamName*/,
-                                   float /*fValue*/) {
+  void PlaySoundWithFloatParameter(const std::string& sSoundName, const std::string& /*sParamName*/, float /*fValue*/) {
     ReportMoved(sSoundName);
   }
 

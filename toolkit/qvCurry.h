@@ -63,33 +63,31 @@ class qvCurry {
  public:
   // All arguments.
   template <class F, class... V>
-    requires(qvCurryDetail::Arity<F>() >= 1 && sizeof...(V) == qvCurryDetail::Arity<F>())
-  static auto Bind(F function, V... values) {
+  requires(qvCurryDetail::Arity<F>() >= 1 && sizeof...(V) == qvCurryDetail::Arity<F>()) static auto Bind(F function,
+                                                                                                         V... values) {
     return qvCurryDetail::BindRun<0>(std::function(std::move(function)), std::move(values)...);
   }
   // The first one to three arguments.
   template <class F, class... V>
-    requires(qvCurryDetail::Arity<F>() >= 2 && sizeof...(V) >= 1 && sizeof...(V) < qvCurryDetail::Arity<F>())
-  static auto BindFirst(F function, V... values) {
+  requires(qvCurryDetail::Arity<F>() >= 2 && sizeof...(V) >= 1 &&
+           sizeof...(V) < qvCurryDetail::Arity<F>()) static auto BindFirst(F function, V... values) {
     return qvCurryDetail::BindRun<0>(std::function(std::move(function)), std::move(values)...);
   }
   // a1 of a target of three or four arguments.
   template <class F, class V>
-    requires(qvCurryDetail::Arity<F>() >= 3)
-  static auto BindSecond(F function, V value) {
+  requires(qvCurryDetail::Arity<F>() >= 3) static auto BindSecond(F function, V value) {
     return qvCurryDetail::BindRun<1>(std::function(std::move(function)), std::move(value));
   }
   // a2 of a target of four arguments.
   template <class F, class V>
-    requires(qvCurryDetail::Arity<F>() == 4)
-  static auto BindThird(F function, V value) {
+  requires(qvCurryDetail::Arity<F>() == 4) static auto BindThird(F function, V value) {
     return qvCurryDetail::BindRun<2>(std::function(std::move(function)), std::move(value));
   }
   // The last one to three arguments.
   template <class F, class... V>
-    requires(qvCurryDetail::Arity<F>() >= 2 && sizeof...(V) >= 1 && sizeof...(V) < qvCurryDetail::Arity<F>())
-  static auto BindLast(F function, V... values) {
+  requires(qvCurryDetail::Arity<F>() >= 2 && sizeof...(V) >= 1 &&
+           sizeof...(V) < qvCurryDetail::Arity<F>()) static auto BindLast(F function, V... values) {
     return qvCurryDetail::BindRun<qvCurryDetail::Arity<F>() - sizeof...(V)>(std::function(std::move(function)),
-                                                                             std::move(values)...);
+                                                                            std::move(values)...);
   }
 };

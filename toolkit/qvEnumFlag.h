@@ -47,7 +47,7 @@ class qvEnumFlag : public qvEnumFlagBaseClass {
     for (int i = 0; i < COUNT; ++i) out.Set(i, !a[i]);
     return out;
   }
-  friend bool operator==(const qvEnumFlag&, const qvEnumFlag&) = default;
+  friend bool operator==(const qvEnumFlag& a, const qvEnumFlag& b) { return a.m_nValues == b.m_nValues; }
 
   std::size_t GetHashCode() const {
     std::size_t h = 0;
@@ -101,8 +101,8 @@ class qvEnumFlag : public qvEnumFlagBaseClass {
  private:
   static int Checked(int nIndex) {
     if (nIndex < 0 || nIndex >= COUNT)
-      throw std::out_of_range("qvEnumFlag: position " + std::to_string(nIndex) + " outside " +
-                              std::to_string(COUNT) + " flags");
+      throw std::out_of_range("qvEnumFlag: position " + std::to_string(nIndex) + " outside " + std::to_string(COUNT) +
+                              " flags");
     return nIndex;
   }
   static std::pair<std::size_t, std::uint8_t> Split(std::size_t nBytes, int nBitIndex) {

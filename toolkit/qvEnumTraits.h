@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -107,4 +108,25 @@ constexpr int qvEnumPosition(E value) {
   for (std::size_t i = 0; i < values.size(); ++i)
     if (values[i] == value) return static_cast<int>(i);
   return -1;
+}
+
+// The text form of a value: its first member name; for a flags enum a value that no member has
+// reads as the names of its bits, lowest first, joined by ", "; any other value as its number.
+template <qvReflectedEnum E>
+std::string qvEnumToText(E value) {
+  if (const std::string_view name = qvEnumName(value); !name.empty()) return std::string(name);
+  const std::int64_t number = qvEnumToInteger(value);
+  if constexpr (qvEnumIsFlags<E>()) {
+    const auto& values = qvEnumValueList<E>;
+    std::uint64_t left = static_cast<std::uint64_t>(number);
+    std::string text;
+    for (auto it = values.rbegin(); it != values.rend() && left != 0; ++it) {
+      const auto bits = static_cast<std::uint64_t>(qvEnumToInteger(*it));
+      if (bits == 0 || (left & bits) != bits) continue;
+      left &= ~bits;
+      text.insert(0, text.empty() ? std::string(qvEnumName(*it)) : std::string(qvEnumName(*it)) + ", ");
+    }
+    if (left == 0 && !text.empty()) return text;
+  }
+  return std::to_string(number);
 }

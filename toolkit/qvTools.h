@@ -17,6 +17,13 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "toolkit/qvEnumTraits.h"
+#include "toolkit/xml/qvXmlParser.h"
+#include "toolkit/xml/qvXmlReader.h"
+
+namespace engine::ui {
+class RectTransform;
+}  // namespace engine::ui
 
 // The toolkit's static utilities: boolean words, time texts, the Unix time exchanged with the
 // backend, file and resource loaders, assertions, and small scene-graph, array and arithmetic helpers.
@@ -27,6 +34,29 @@ class qvTools {
   // --- Boolean words of design data --------------------------------------------------------
   // TRUE YES ON 1 -1 / FALSE NO OFF 0 after upper-casing; anything else (blanks included) is bDefault.
   static bool ReadBool(std::string_view sValue, bool bDefault);
+
+  // --- XML attributes ------------------------------------------------------------------------
+  // `reader` is a parser standing on an element (anything else reads as missing); `node` is an
+  // element's attribute list. A missing or empty attribute gives the default; numbers are read in
+  // the invariant format and raise as qvXmlReader's getters do (std::invalid_argument,
+  // std::out_of_range); the text and boolean getters never raise.
+  static std::string GetXmlAttribute(const qvXmlParser& reader, std::string_view sAttribute, std::string_view sDefault);
+  // The attribute as markup: its value with & < > " written as entity references.
+  static std::string GetXmlAttribute(const qvXmlParser::IAttrList& node, std::string_view sAttribute,
+                                     std::string_view sDefault);
+  static int GetXmlAttributeInt(const qvXmlParser& reader, std::string_view sAttribute, int nDefault);
+  static int GetXmlAttributeInt(const qvXmlParser::IAttrList& node, std::string_view sAttribute, int nDefault);
+  // The default comes back rounded to 7 significant digits, as if written out and read again.
+  static float GetXmlAttributeFloat(const qvXmlParser& reader, std::string_view sAttribute, float fDefault);
+  static bool GetXmlAttributeBool(const qvXmlParser& reader, std::string_view sAttribute, bool bDefault);
+  template <qvReflectedEnum T>
+  static T GetXmlAttributeEnum(const qvXmlParser& reader, std::string_view sAttribute, T nDefault) {
+    const std::optional<std::string> sText = ElementAttribute(reader, sAttribute);
+    return sText ? qvXmlReader::ParseEnum<T>(*sText) : nDefault;
+  }
+  static engine::Vector2 GetXmlAttributeVector2(const qvXmlParser& reader, engine::Vector2 vDefault);
+  static engine::Vector3 GetXmlAttributeVector3(const qvXmlParser& reader, engine::Vector3 vDefault);
+  static engine::Vector3 GetXmlAttributeVectorScale3(const qvXmlParser& reader, engine::Vector3 vDefault);
 
   // --- Time ----------------------------------------------------------------------------------
   // Whole seconds since 1970-01-01 00:00:00 UTC on the device clock; with bLocal the local wall
@@ -108,8 +138,18 @@ class qvTools {
   static void SetParent(engine::Transform* child, engine::Transform* parent);
   static void SetParent(engine::Transform* child, engine::Transform* parent, engine::Vector3 vPos,
                         engine::Vector3 vScale);
+  // UI rectangles: reparented keeping the world placement, then local scale and anchored position.
+  static void SetParent(engine::ui::RectTransform* child, engine::Transform* parent, engine::Vector2 vPos,
+                        engine::Vector3 vScale);
+  static void SetParent(engine::ui::RectTransform* child, engine::Transform* parent, engine::Vector3 vPos,
+                        engine::Vector3 vScale);
+  // `instance` takes the parent, active state, local placement and sibling index of `destination`
+  // (and its rectangle when both are UI rectangles), then destination's object is destroyed.
   static void ReplaceSceneObject(engine::Transform* instance, engine::Transform* destination);
   static void SetLossyScale(engine::Transform* tr, engine::Vector3 vScale);
+  // Destroys every component of obj and its active descendants, last first, but for what a UI
+  // draws with: graphics, rectangles and canvases.
+  static void RemoveNoGraphicComponents(const engine::Ref<engine::GameObject>& obj);
   // The existing component, or a new one; missing for a missing object.
   template <class T>
   static T* GetComponentSafe(const engine::Ref<engine::GameObject>& go) {
@@ -144,6 +184,9 @@ class qvTools {
   static int ComputePPCM(std::span<const int> array);
 
  private:
+  // The attribute of the element the parser stands on; missing when empty or not on an element.
+  static std::optional<std::string> ElementAttribute(const qvXmlParser& reader, std::string_view sAttribute);
+
   template <class T>
   static std::string ToFormatArgument(const T& value) {
     if constexpr (std::is_same_v<T, bool>) {

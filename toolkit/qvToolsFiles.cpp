@@ -6,6 +6,7 @@
 
 #include "engine/Context.h"
 #include "engine/PreferenceStore.h"
+#include "engine/http/HttpClient.h"
 #include "toolkit/qvTools.h"
 #include "toolkit/save/qvRC4.h"
 
@@ -22,6 +23,8 @@ PathSettings& Paths() { return engine::Context::Require().registry().Get<PathSet
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kFileScheme = "file://";
+// The URL loaders hold the frame loop while they wait: never for long.
+constexpr double kUrlTimeoutSeconds = 10;
 
 bool StartsWith(std::string_view sText, std::string_view sPrefix) { return sText.substr(0, sPrefix.size()) == sPrefix; }
 
@@ -51,8 +54,7 @@ std::vector<fs::directory_entry> ListSorted(const fs::path& folder, bool bFolder
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    if ((bFolders ? it->is_directory(typeError) : it->is_regular_file(typeError)) && !typeError)
-      entries.push_back(*it);
+    if ((bFolders ? it->is_directory(typeError) : it->is_regular_file(typeError)) && !typeError) entries.push_back(*it);
   }
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
@@ -83,7 +85,10 @@ std::optional<std::vector<std::uint8_t>> qvTools::LoadBytesFromURL(const std::st
 
 std::optional<std::string> qvTools::LoadTextFromURL(const std::string& sFullPath) {
   if (StartsWith(sFullPath, kFileScheme)) return ReadFile(fs::path(sFullPath.substr(kFileScheme.size())));
-  return std::nullopt;
+  if (!StartsWith(sFullPath, "http://") && !StartsWith(sFullPath, "https://")) return std::nullopt;
+  engine::HttpResponse response = engine::HttpClient::Of(engine::Context::Require()).Get(sFullPath, kUrlTimeoutSeconds);
+  if (response.HasError()) return std::nullopt;
+  return std::move(response.body);
 }
 
 std::optional<std::vector<std::uint8_t>> qvTools::LoadBinaryFileAtFullPath(const std::string& sFullPath) {
@@ -145,7 +150,7 @@ std::string qvTools::GetCompleteFileName(const std::string& sFileName, const std
 }
 
 std::optional<std::vector<std::uint8_t>> qvTools::LoadBinaryFile(const std::string& sFileName,
-                                                                  const std::string& sExtension) {
+                                                                 const std::string& sExtension) {
   if (!IsSafeRelative(sFileName + sExtension)) {
     engine::LogWarning("qvTools: refused unsafe file name '" + sFileName + sExtension + "'");
     return std::nullopt;
@@ -203,7 +208,7 @@ std::optional<std::string> qvTools::FileSequence::Next() {
   std::string sPath = m_vFiles[m_nNextFile++];
   if (m_bFromResources) {
     std::replace(sPath.begin(), sPath.end(), '\\', '/');
-    // Paths relative to the resource folder, from just past the word.
+    // Paths relative to the resource folder, from just past the word; without it the path stays whole.
     const std::size_t nWord = sPath.find("Resources");
     if (nWord != std::string::npos) sPath.erase(0, nWord + 9);
   }

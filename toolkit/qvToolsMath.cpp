@@ -31,7 +31,8 @@ float qvTools::ComputeAngleFromVector(engine::Vector2 vNormalized) {
 int qvTools::ComputePGCD(int a, int b) {
   // Repeated subtraction never ends on a negative argument.
   if (a < 0 || b < 0)
-    throw std::invalid_argument("ComputePGCD: negative argument (" + std::to_string(a) + ", " + std::to_string(b) + ")");
+    throw std::invalid_argument("ComputePGCD: negative argument (" + std::to_string(a) + ", " + std::to_string(b) +
+                                ")");
   // Euclid's remainders give what repeated subtraction gives, without its worst case of 2^31 steps.
   while (a != 0 && b != 0) {
     if (a > b) {

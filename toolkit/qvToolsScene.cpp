@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "toolkit/qvTools.h"
 
 namespace {
@@ -16,6 +19,20 @@ bool Approximately(float a, float b) {
 void SetLayerDepthFirst(engine::GameObject& object, int nLayer) {
   object.SetLayer(nLayer);
   for (engine::Transform* child : object.transform().children()) SetLayerDepthFirst(child->gameObject(), nLayer);
+}
+
+void CopyRectangle(const engine::ui::RectTransform& from, engine::ui::RectTransform& to) {
+  // Anchors and pivot first: the anchored position is measured from them.
+  to.SetAnchors(from.anchorMin(), from.anchorMax());
+  to.SetPivot(from.pivot());
+  to.SetSizeDelta(from.sizeDelta());
+  to.SetAnchoredPosition(from.anchoredPosition());
+}
+
+bool IsDrawnByTheUI(const engine::Component& component) {
+  return dynamic_cast<const engine::ui::Graphic*>(&component) != nullptr ||
+         dynamic_cast<const engine::ui::RectTransform*>(&component) != nullptr ||
+         dynamic_cast<const engine::ui::Canvas*>(&component) != nullptr;
 }
 
 }  // namespace
@@ -52,7 +69,36 @@ void qvTools::ReplaceSceneObject(engine::Transform* instance, engine::Transform*
   instance->SetLocalScale(destination->localScale());
   instance->SetLocalRotation(destination->localRotation());
   instance->SetSiblingIndex(destination->GetSiblingIndex());
+  const engine::ui::RectTransform* fromRect = engine::ui::RectTransform::Of(target);
+  engine::ui::RectTransform* toRect = engine::ui::RectTransform::Of(instance->gameObject());
+  if (fromRect != nullptr && toRect != nullptr) CopyRectangle(*fromRect, *toRect);
   target.scene().Destroy(target);
+}
+
+void qvTools::SetParent(engine::ui::RectTransform* child, engine::Transform* parent, engine::Vector2 vPos,
+                        engine::Vector3 vScale) {
+  if (child == nullptr || parent == nullptr) return;
+  SetParent(&child->transform(), parent);
+  child->transform().SetLocalScale(vScale);
+  child->SetAnchoredPosition(vPos);
+}
+
+void qvTools::SetParent(engine::ui::RectTransform* child, engine::Transform* parent, engine::Vector3 vPos,
+                        engine::Vector3 vScale) {
+  if (child == nullptr || parent == nullptr) return;
+  SetParent(&child->transform(), parent);
+  child->transform().SetLocalScale(vScale);
+  child->SetAnchoredPosition3D(vPos);
+}
+
+void qvTools::RemoveNoGraphicComponents(const engine::Ref<engine::GameObject>& obj) {
+  if (!obj) return;
+  std::vector<engine::Component*> components = obj->GetComponents<engine::Component>();
+  for (engine::Transform* child : obj->transform().children())
+    for (engine::Component* component : child->gameObject().GetComponentsInChildren<engine::Component>())
+      components.push_back(component);
+  for (auto it = components.rbegin(); it != components.rend(); ++it)
+    if (!IsDrawnByTheUI(**it)) obj->scene().Destroy(**it);
 }
 
 void qvTools::SetLossyScale(engine::Transform* tr, engine::Vector3 vScale) {
@@ -63,6 +109,5 @@ void qvTools::SetLossyScale(engine::Transform* tr, engine::Vector3 vScale) {
     return;
   }
   const engine::Vector3 vLocal = tr->localScale();
-  tr->SetLocalScale(
-      {vLocal.x * vScale.x / vWorld.x, vLocal.y * vScale.y / vWorld.y, vLocal.z * vScale.z / vWorld.z});
+  tr->SetLocalScale({vLocal.x * vScale.x / vWorld.x, vLocal.y * vScale.y / vWorld.y, vLocal.z * vScale.z / vWorld.z});
 }

@@ -1,6 +1,5 @@
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -14,11 +13,10 @@ struct BoolWord {
   bool bValue;
 };
 
-constexpr BoolWord kBoolWords[] = {{"TRUE", true},   {"YES", true}, {"ON", true},   {"1", true},
-                                   {"-1", true},     {"FALSE", false}, {"NO", false}, {"OFF", false},
-                                   {"0", false}};
+constexpr BoolWord kBoolWords[] = {{"TRUE", true},   {"YES", true}, {"ON", true},   {"1", true}, {"-1", true},
+                                   {"FALSE", false}, {"NO", false}, {"OFF", false}, {"0", false}};
 
-// Every word is ASCII, so culture-free ASCII upper-casing decides exactly as a full mapping would.
+// The words are ASCII and the device culture is invariant: ASCII upper-casing is the whole rule.
 bool EqualsUpperCased(std::string_view sText, std::string_view sUpperWord) {
   if (sText.size() != sUpperWord.size()) return false;
   for (std::size_t i = 0; i < sText.size(); ++i) {
@@ -119,8 +117,7 @@ std::string qvTools::FormatComposite(std::string_view sFormat, std::span<const s
     std::size_t nIndex = 0;
     const char* begin = sFormat.data() + i + 1;
     const char* end = nClose == std::string_view::npos ? nullptr : sFormat.data() + nClose;
-    if (end == nullptr || std::from_chars(begin, end, nIndex).ptr != end || begin == end ||
-        nIndex >= vArguments.size())
+    if (end == nullptr || std::from_chars(begin, end, nIndex).ptr != end || begin == end || nIndex >= vArguments.size())
       throw std::invalid_argument("Input string was not in a correct format.");
     text += vArguments[nIndex];
     i = nClose;

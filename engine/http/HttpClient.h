@@ -46,7 +46,7 @@ class HttpTransfer {
   bool Done() const { return m_state && m_state->delivered; }
   // The final response; a Cancelled failure before Done.
   const HttpResponse& Response() const;
-  // Stops the transfer without calling its callback.
+  // Stops the transfer without calling its callback; it then reads Done with a Cancelled failure.
   void Cancel();
 
  private:
@@ -107,6 +107,8 @@ class HttpClient {
   void ApplyTimeouts();
   void Deliver();
   void Cancel(State& state);
+  // Ends a transfer without a callback: it reads Done with a Cancelled failure.
+  void Drop(State& state, const char* why);
 
   Context& m_device;
   EventToken m_step;

@@ -1,5 +1,3 @@
-#include "toolkit/qvTools.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "tests/testing/Testing.h"
+#include "toolkit/qvTools.h"
 
 namespace {
 
@@ -17,14 +16,13 @@ TEST(qvToolsReadBoolTest, WordsAfterUpperCasing) {
     bool bExpected;
   };
   const Case cases[] = {
-      {"true", false, true},  {"Yes", false, true},   {"on", false, true},  {"oN", false, true},
-      {"1", false, true},     {"-1", false, true},    {"FALSE", true, false}, {"no", true, false},
-      {"Off", true, false},   {"0", true, false},     {"", true, true},     {"", false, false},
-      {" on", false, false},  {"on ", false, false},  {"maybe", true, true}, {"2", false, false},
-      {"+1", false, false},   {"tru", true, true},
+      {"true", false, true}, {"Yes", false, true},  {"on", false, true},    {"oN", false, true},
+      {"1", false, true},    {"-1", false, true},   {"FALSE", true, false}, {"no", true, false},
+      {"Off", true, false},  {"0", true, false},    {"", true, true},       {"", false, false},
+      {" on", false, false}, {"on ", false, false}, {"maybe", true, true},  {"2", false, false},
+      {"+1", false, false},  {"tru", true, true},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(qvTools::ReadBool(c.sText, c.bDefault), c.bExpected) << '"' << c.sText << '"';
+  for (const Case& c : cases) EXPECT_EQ(qvTools::ReadBool(c.sText, c.bDefault), c.bExpected) << '"' << c.sText << '"';
 }
 
 TEST(qvToolsTimeTest, TimeToStringCases) {
@@ -35,9 +33,9 @@ TEST(qvToolsTimeTest, TimeToStringCases) {
     const char* sExpected;
   };
   const Case cases[] = {
-      {3725, false, true, "1:02:05"}, {3725, false, false, "1:02"}, {125, true, false, "2"},
+      {3725, false, true, "1:02:05"}, {3725, false, false, "1:02"},   {125, true, false, "2"},
       {125, true, true, "2:05"},      {90000, false, false, "25:00"}, {125, false, true, "0:02:05"},
-      {0, true, true, "0:00"},        {3600, true, true, "1:00:00"}, {359999, false, true, "99:59:59"},
+      {0, true, true, "0:00"},        {3600, true, true, "1:00:00"},  {359999, false, true, "99:59:59"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(qvTools::TimeToString(c.nTime, c.bTrimHour, c.bSeconds), c.sExpected) << c.nTime;
@@ -50,10 +48,18 @@ TEST(qvToolsTimeTest, TimeToStringWithDayCases) {
     const char* sExpected;
   };
   const Case cases[] = {
-      {90061, true, "1d 01h 01m 01s"}, {90061, false, "1d  01h 01m"}, {3725, true, "01h 02m 05s"},
-      {3725, false, "01h 02m"},        {65, true, "01m 05s"},         {65, false, "01m"},
-      {5, true, "05s"},                {5, false, "00m"},             {86400, true, "1d 00h 00m 00s"},
-      {86399, true, "23h 59m 59s"},    {0, true, "00s"},              {3600, true, "01h 00m 00s"},
+      {90061, true, "1d 01h 01m 01s"},
+      {90061, false, "1d  01h 01m"},
+      {3725, true, "01h 02m 05s"},
+      {3725, false, "01h 02m"},
+      {65, true, "01m 05s"},
+      {65, false, "01m"},
+      {5, true, "05s"},
+      {5, false, "00m"},
+      {86400, true, "1d 00h 00m 00s"},
+      {86399, true, "23h 59m 59s"},
+      {0, true, "00s"},
+      {3600, true, "01h 00m 00s"},
       {1000000, false, "11d  13h 46m"},
   };
   for (const Case& c : cases)
@@ -107,7 +113,8 @@ TEST(qvToolsAssertTest, MalformedFormatIsAFormatError) {
 }
 
 TEST(qvToolsArithmeticTest, NearestPow2) {
-  const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {1000, 1024}, {1025, 2048}, {(1 << 30) - 1, 1 << 30}};
+  const std::pair<int, int> cases[] = {
+      {0, 0}, {1, 1}, {2, 2}, {3, 4}, {1000, 1024}, {1025, 2048}, {(1 << 30) - 1, 1 << 30}};
   for (const auto& [n, expected] : cases) EXPECT_EQ(qvTools::GetNearestPow2(n), expected) << n;
   for (int k = 0; k <= 30; ++k) EXPECT_EQ(qvTools::GetNearestPow2(1 << k), 1 << k) << "2^" << k;
   for (int k = 1; k < 30; ++k) EXPECT_EQ(qvTools::GetNearestPow2((1 << k) + 1), 1 << (k + 1)) << "2^" << k << "+1";

@@ -1,9 +1,11 @@
 #include "toolkit/save/qvRC4.h"
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
 #include "engine/Context.h"
+#include "toolkit/qvUtf16.h"
 
 namespace {
 
@@ -11,83 +13,20 @@ struct KeySetting {
   std::string sKey{qvRC4::RC4_KEY_DEFAULT};
 };
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// One UTF-8 sequence at the start of `bytes`: its code point and length, or U+FFFD and 1 for
-// anything malformed (overlong, surrogate, beyond U+10FFFF, cut short).
-std::pair<char32_t, std::size_t> DecodeUtf8(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t lead = bytes[0];
-  if (lead < 0x80) return {lead, 1};
-  std::size_t n = 0;
-  char32_t c = 0;
-  char32_t min = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    n = 2, c = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    n = 3, c = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    n = 4, c = lead & 0x07, min = 0x10000;
-  } else {
-    return {kReplacement, 1};
-  }
-  if (bytes.size() < n) return {kReplacement, 1};
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((bytes[i] & 0xC0) != 0x80) return {kReplacement, 1};
-    c = (c << 6) | (bytes[i] & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {kReplacement, 1};
-  return {c, n};
-}
-
 std::string FromUtf8(std::span<const std::uint8_t> bytes) {
+  const std::string_view sText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   std::string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const auto [c, n] = DecodeUtf8(bytes);
-    AppendUtf8(out, c);
-    bytes = bytes.subspan(n);
-  }
+  out.reserve(sText.size());
+  for (std::size_t i = 0; i < sText.size();) qvUtf16::AppendUtf8(out, qvUtf16::DecodeUtf8(sText, i));
   return out;
 }
 
 std::string FromUtf16(std::span<const std::uint8_t> bytes, bool bBigEndian) {
-  std::string out;
-  const auto unit = [&](std::size_t i) -> char32_t {
-    return bBigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
-  };
-  std::size_t i = 0;
-  for (; i + 1 < bytes.size(); i += 2) {
-    const char32_t c = unit(i);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-      const char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
-        i += 2;
-        continue;
-      }
-    }
-    AppendUtf8(out, c);  // a lone surrogate turns into U+FFFD there
-  }
-  if (i < bytes.size()) AppendUtf8(out, kReplacement);
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    units += static_cast<char16_t>(bBigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]));
+  std::string out = qvUtf16::ToUtf8(units);
+  if (bytes.size() % 2 != 0) qvUtf16::AppendUtf8(out, qvUtf16::kReplacement);
   return out;
 }
 
@@ -95,9 +34,9 @@ std::string FromUtf32BigEndian(std::span<const std::uint8_t> bytes) {
   std::string out;
   std::size_t i = 0;
   for (; i + 3 < bytes.size(); i += 4)
-    AppendUtf8(out, char32_t{bytes[i]} << 24 | char32_t{bytes[i + 1]} << 16 | char32_t{bytes[i + 2]} << 8 |
-                        char32_t{bytes[i + 3]});
-  if (i < bytes.size()) AppendUtf8(out, kReplacement);
+    qvUtf16::AppendUtf8(out, char32_t{bytes[i]} << 24 | char32_t{bytes[i + 1]} << 16 | char32_t{bytes[i + 2]} << 8 |
+                                 char32_t{bytes[i + 3]});
+  if (i < bytes.size()) qvUtf16::AppendUtf8(out, qvUtf16::kReplacement);
   return out;
 }
 
@@ -112,7 +51,14 @@ std::string qvRC4::RC4_KEY() {
   return context != nullptr ? context->registry().Get<KeySetting>().sKey : std::string(RC4_KEY_DEFAULT);
 }
 
-void qvRC4::SetDefaultKey(std::string sKey) { engine::Context::Require().registry().Get<KeySetting>().sKey = std::move(sKey); }
+void qvRC4::SetDefaultKey(std::string sKey) {
+  // An empty key cannot be scheduled: everything enciphered with it would be lost.
+  if (sKey.empty()) {
+    engine::LogError("qvRC4: an empty default key is refused");
+    return;
+  }
+  engine::Context::Require().registry().Get<KeySetting>().sKey = std::move(sKey);
+}
 
 qvRC4::qvRC4() { SetKey(RC4_KEY()); }
 

@@ -17,7 +17,7 @@ class qvRC4 {
   static constexpr std::string_view RC4_KEY_DEFAULT = "Merryvale-Obfuscation-Key";
   // The key that new ciphers of the current device start with (RC4_KEY_DEFAULT unless set).
   static std::string RC4_KEY();
-  static void SetDefaultKey(std::string sKey);
+  static void SetDefaultKey(std::string sKey);  // an empty key is refused
 
   qvRC4();
 

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/qvTools.h"
 
@@ -120,6 +123,66 @@ TEST_F(qvToolsSceneTest, GetComponentSafeAddsOnlyWhenMissing) {
   engine::Ref<engine::GameObject> gone(&go);
   scene().DestroyImmediate(go);
   EXPECT_EQ(qvTools::GetComponentSafe<Marker>(gone), nullptr) << "a destroyed object counts as missing";
+}
+
+TEST_F(qvToolsSceneTest, RectangleReparentingSetsScaleAndAnchoredPosition) {
+  engine::GameObject& canvas = Create("canvas");
+  canvas.AddComponent<engine::ui::Canvas>();
+  engine::GameObject& panel = Create("panel", &canvas);
+  panel.AddComponent<engine::ui::RectTransform>();
+  engine::GameObject& item = Create("item");
+  auto& rect = item.AddComponent<engine::ui::RectTransform>();
+
+  qvTools::SetParent(&rect, &panel.transform(), engine::Vector2(30, -40), engine::Vector3(2, 2, 1));
+  EXPECT_EQ(item.transform().parent(), &panel.transform());
+  EXPECT_EQ(item.transform().localScale(), engine::Vector3(2, 2, 1));
+  EXPECT_EQ(rect.anchoredPosition(), engine::Vector2(30, -40));
+
+  qvTools::SetParent(&rect, &canvas.transform(), engine::Vector3(1, 2, 3), engine::Vector3(1, 1, 1));
+  EXPECT_EQ(rect.anchoredPosition3D(), engine::Vector3(1, 2, 3));
+  qvTools::SetParent(&rect, nullptr, engine::Vector3(9, 9, 9), engine::Vector3(1, 1, 1));
+  EXPECT_EQ(item.transform().parent(), &canvas.transform()) << "a missing parent leaves the child where it is";
+}
+
+TEST_F(qvToolsSceneTest, ReplaceSceneObjectCopiesTheRectangle) {
+  engine::GameObject& canvas = Create("canvas");
+  canvas.AddComponent<engine::ui::Canvas>();
+  engine::GameObject& destination = Create("destination", &canvas);
+  auto& from = destination.AddComponent<engine::ui::RectTransform>();
+  from.SetAnchors({0, 1}, {0, 1});
+  from.SetPivot({0, 1});
+  from.SetSizeDelta({200, 80});
+  from.SetAnchoredPosition({15, -25});
+  engine::GameObject& instance = Create("instance");
+  auto& to = instance.AddComponent<engine::ui::RectTransform>();
+
+  qvTools::ReplaceSceneObject(&instance.transform(), &destination.transform());
+  EXPECT_EQ(to.anchorMin(), engine::Vector2(0, 1));
+  EXPECT_EQ(to.anchorMax(), engine::Vector2(0, 1));
+  EXPECT_EQ(to.pivot(), engine::Vector2(0, 1));
+  EXPECT_EQ(to.sizeDelta(), engine::Vector2(200, 80));
+  EXPECT_EQ(to.anchoredPosition(), engine::Vector2(15, -25));
+  EXPECT_EQ(to.GetWorldCorners(), from.GetWorldCorners());
+}
+
+TEST_F(qvToolsSceneTest, RemoveNoGraphicComponentsKeepsWhatTheUIDraws) {
+  engine::GameObject& root = Create("root");
+  root.AddComponent<engine::ui::Canvas>();
+  root.AddComponent<DestroyRecorder>(m_vDestroyed);
+  engine::GameObject& icon = Create("icon", &root);
+  icon.AddComponent<engine::ui::Image>();
+  icon.AddComponent<DestroyRecorder>(m_vDestroyed);
+  engine::GameObject& hidden = Create("hidden", &root);
+  hidden.AddComponent<DestroyRecorder>(m_vDestroyed);
+  hidden.SetActive(false);
+
+  qvTools::RemoveNoGraphicComponents(&root);
+  Step();
+  EXPECT_EQ(m_vDestroyed, std::vector<std::string>({"icon", "root"})) << "last first; inactive objects untouched";
+  EXPECT_NE(root.GetComponent<engine::ui::Canvas>(), nullptr);
+  EXPECT_NE(icon.GetComponent<engine::ui::Image>(), nullptr);
+  EXPECT_NE(engine::ui::RectTransform::Of(icon), nullptr);
+  EXPECT_NE(hidden.GetComponent<DestroyRecorder>(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Context.h"
+#include "toolkit/json/qvJsonValue.h"
+
+// The error popup's kinds, numbered as the popup reads them.
+enum class ErrorPopupType : int { noConnection = 0, obsoleteVersion = 1, maintenance = 2 };
+
+// What the backend client asks of the game around it: the account mirror, the game flow, the
+// HUD, the battle and the social network. The client decides when; the host only carries out.
+// The flow implements it and registers it on its device; until one is registered the client
+// cannot log in and its calls up into the game are skipped.
+class IBackendClientHost {
+ public:
+  // The pieces the player wears, as the profile sends them.
+  struct WornCustomisation {
+    std::string sBlasonId;
+    std::string sTitleId;
+    std::vector<std::string> sEmoticones;  // one per slot; an empty slot is an empty id
+  };
+
+  virtual ~IBackendClientHost() = default;
+
+  // The login's parameters from the account mirror: "sVersion", "sUniqueDeviceId", "eSource" and
+  // the user id stored on the device as "nUserId", in this order.
+  virtual qvJsonObjectPtr GetLoginParams() = 0;
+  virtual WornCustomisation GetWornCustomisation() = 0;
+  // The social network's current user id, and the one the account mirror has stored.
+  virtual std::string GetSocialUserId() = 0;
+  virtual std::string GetStoredSocialId() = 0;
+  // Asks the social network for the player's profile and friends.
+  virtual void FetchSocialProfile() = 0;
+  // Keeps a purchase until the backend has answered it.
+  virtual void RecordPurchase(const std::string& sItemId, const std::string& sPaymentData,
+                              const std::string& sAdditionalData) = 0;
+  // A store purchase switches the adverts off.
+  virtual void SetFreeAds() = 0;
+  virtual void LogAnalyticsEvent(const std::string& sCategory, const std::string& sAction, const std::string& sLabel,
+                                 int nValue) = 0;
+  virtual void ShowWaitingMask() = 0;
+
+  // The class name of the current game state ("GameMainPlaceState"); empty without one.
+  virtual std::string GetCurrentStateName() = 0;
+  // Stops the battle's network session when one runs.
+  virtual void StopNetworkSession() = 0;
+  // The account mirror is no longer ready and the game waits behind the splash screen.
+  virtual void EnterWaitState() = 0;
+  virtual void ResetTransitionCurtain() = 0;
+  virtual void ResetBattle() = 0;
+  // Opens the error popup (without the popup root's animation) set up with that kind.
+  virtual void ShowErrorPopup(ErrorPopupType eType) = 0;
+
+  // The device's host, or null. Held weakly: the host's lifetime is its own.
+  static std::shared_ptr<IBackendClientHost> Current() { return Slot().m_host.lock(); }
+  static void Register(const std::shared_ptr<IBackendClientHost>& host) { Slot().m_host = host; }
+
+ private:
+  struct HostSlot {
+    std::weak_ptr<IBackendClientHost> m_host;
+  };
+  static HostSlot& Slot() { return engine::Context::Require().registry().Get<HostSlot>(); }
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Context.h"
+
+// What items and the inventory ask of the account that owns them: the tutorial and unlimited-energy
+// state, the owned customisation pieces and the running party's golden ticket. The account mirror
+// implements it and registers itself on its device; until one is registered, nothing is converted
+// to gems and customisation rewards are refused with a warning.
+class IItemOwner {
+ public:
+  // Begin and end of the current party, Unix seconds, both ends included.
+  using PartyDates = std::pair<std::uint32_t, std::uint32_t>;
+
+  virtual ~IItemOwner() = default;
+
+  virtual bool IsFTUEEnded() const = 0;
+  virtual bool IsUnlimitedEnergyGame() const = 0;
+  virtual void UnlockBlason(const std::string& sBlasonId) = 0;
+  virtual void UnlockTitle(const std::string& sTitleId) = 0;
+  virtual void UnlockEmoticone(const std::string& sEmoticoneId) = 0;
+  // Puts newly owned emotes into the empty emote slots.
+  virtual void CheckEmotes(const std::vector<std::string>& sNewEmotes) = 0;
+  // None when no party is current.
+  virtual std::optional<PartyDates> GetCurrentPartyDates() const = 0;
+  virtual void SetCurrentPartyGoldenTicket() = 0;
+
+  // The device's owner, or null. Held weakly: the owner's lifetime is its own.
+  static std::shared_ptr<IItemOwner> Current() { return Slot().m_owner.lock(); }
+  static void Register(const std::shared_ptr<IItemOwner>& owner) { Slot().m_owner = owner; }
+
+ private:
+  struct OwnerSlot {
+    std::weak_ptr<IItemOwner> m_owner;
+  };
+  static OwnerSlot& Slot() { return engine::Context::Require().registry().Get<OwnerSlot>(); }
+};

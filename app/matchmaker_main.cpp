@@ -1,0 +1,85 @@
+// The loopback match maker as its own process: the match directory for game processes on this
+// machine (or the LAN, with --bind 0.0.0.0).
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/net/EnetTransport.h"
+#include "engine/net/NetworkSettings.h"
+#include "services/matchmaker/MatchMakerServer.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};  // the only process-wide state: what a signal handler may touch
+
+void OnSignal(int) { g_stop.store(true); }
+
+struct Arguments {
+  long port = engine::net::NetworkSettings::kDefaultMatchMakerPort;
+  std::string bind = "127.0.0.1";
+  double seconds = -1;  // run until stopped when negative
+  bool ok = true;
+};
+
+bool ParseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+Arguments Parse(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    double number = 0;
+    if (std::strcmp(argv[i], "--port") == 0 && hasValue && ParseNumber(argv[++i], number) && number >= 0 &&
+        number <= 65535) {
+      args.port = static_cast<long>(number);
+    } else if (std::strcmp(argv[i], "--bind") == 0 && hasValue) {
+      args.bind = argv[++i];
+    } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue && ParseNumber(argv[++i], number)) {
+      args.seconds = number;
+    } else {
+      args.ok = false;
+    }
+  }
+  return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Arguments args = Parse(argc, argv);
+  if (!args.ok) {
+    std::fprintf(stderr, "usage: matchmaker [--port N] [--bind ADDRESS] [--seconds S]\n");
+    return 2;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  engine::net::EnetOptions options;
+  options.sBindHost = args.bind;
+  MatchMakerServer server(std::make_unique<engine::net::EnetTransport>(options));
+  if (!server.Listen(static_cast<std::uint16_t>(args.port))) {
+    std::fprintf(stderr, "matchmaker: cannot listen on %s:%ld\n", args.bind.c_str(), args.port);
+    return 1;
+  }
+  engine::LogInfo("matchmaker listening on " + args.bind + ":" + std::to_string(server.port()));
+
+  const auto start = std::chrono::steady_clock::now();
+  while (!g_stop.load()) {
+    if (args.seconds >= 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= args.seconds)
+      break;
+    server.Poll();
+    server.Wait(50);
+  }
+  engine::LogInfo("matchmaker stopped");
+  return 0;
+}

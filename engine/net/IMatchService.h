@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "engine/net/MatchTypes.h"
+
+namespace engine::net {
+
+// One device's link to a match-making service. Answers come only from Poll, on the game thread,
+// never inside the request; an unreachable service answers every request with success false.
+class IMatchService {
+ public:
+  virtual ~IMatchService() = default;
+  virtual void List(const MatchQuery& query, ListMatchesCallback done) = 0;
+  virtual void Create(const MatchCreateRequest& request, MatchInfoCallback done) = 0;
+  virtual void Join(const MatchJoinRequest& request, MatchInfoCallback done) = 0;
+  virtual void Drop(MatchId match, BasicMatchCallback done) = 0;
+  virtual void SetAddress(MatchId match, const std::string& address, BasicMatchCallback done) = 0;
+  // nowSeconds: the device's real time since start-up, for request time-outs.
+  virtual void Poll(double nowSeconds) = 0;
+};
+
+}  // namespace engine::net

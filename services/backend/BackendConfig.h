@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/Log.h"
+
+namespace backend {
+
+// How one stand-in backend runs. Tests give an in-memory database, an ephemeral port and their
+// own clock; the executable a file under the user's data directory and the game's default port.
+struct BackendConfig {
+  std::string sDatabasePath = ":memory:";
+  std::string sHost = "127.0.0.1";
+  std::uint16_t nPort = 0;
+  // Logins whose "sVersion" is below this get ObsoleteVersion.
+  int nMinimumVersion = 17;
+  // Every method answers Maintenance while this is set.
+  bool bMaintenance = false;
+  std::int64_t nSessionLifetimeSeconds = 30 * 24 * 3600;
+  // Unix seconds; the system clock when empty.
+  std::function<std::int64_t()> fnNow;
+  // Where the service's own lines go; stderr when empty. Session ids never reach it.
+  std::function<void(engine::LogType, const std::string&)> fnLog;
+};
+
+}  // namespace backend

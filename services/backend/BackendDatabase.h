@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+
+namespace backend {
+
+struct BackendAccount {
+  std::int32_t nUserId = -1;
+  std::string sDeviceId;
+  std::string sName;
+  std::string sFriendCode;
+  std::int64_t nCreatedAt = 0;
+};
+
+// The stand-in's accounts and sessions, in one SQLite file (or in memory for tests). Sessions
+// live here too, so a restart does not strand clients that never log in again by themselves.
+// Every statement binds its values: nothing a client sends is ever spliced into SQL.
+class BackendDatabase {
+ public:
+  static constexpr std::size_t kSessionTokenBytes = 32;
+
+  // ":memory:" keeps everything in memory. Throws std::runtime_error when the file cannot be
+  // opened or its tables created.
+  explicit BackendDatabase(const std::string& sPath);
+  ~BackendDatabase();
+  BackendDatabase(const BackendDatabase&) = delete;
+  BackendDatabase& operator=(const BackendDatabase&) = delete;
+
+  std::optional<BackendAccount> FindAccount(std::int32_t nUserId) const;
+  // The account this device is bound to, if any.
+  std::optional<BackendAccount> FindAccountOfDevice(const std::string& sDeviceId) const;
+  // A new account bound to the device, with a fresh friend code.
+  BackendAccount CreateAccount(const std::string& sDeviceId, std::int64_t nNow);
+  void BindDevice(const std::string& sDeviceId, std::int32_t nUserId);
+
+  // A new session token for the account; only its hash is stored.
+  std::string CreateSession(std::int32_t nUserId, std::int64_t nNow);
+  // The account of a session token that is known and not older than nLifetimeSeconds.
+  std::optional<std::int32_t> FindSessionUser(const std::string& sToken, std::int64_t nNow,
+                                              std::int64_t nLifetimeSeconds) const;
+  void DeleteSessionsOlderThan(std::int64_t nOldest);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace backend

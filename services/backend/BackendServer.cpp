@@ -1,0 +1,37 @@
+#include "services/backend/BackendServer.h"
+
+#include "engine/http/HttpForm.h"
+
+namespace backend {
+
+BackendServer::BackendServer(BackendConfig config)
+    : m_config(std::move(config)),
+      m_database(m_config.sDatabasePath),
+      m_dispatcher(m_database, m_config),
+      m_userMethods(m_database, m_dispatcher, m_config),
+      m_http([this](const engine::HttpServerRequest& request) { return Handle(request); }) {
+  m_userMethods.RegisterOn(m_dispatcher);
+}
+
+std::string BackendServer::Start() { return m_http.Listen(m_config.sHost, m_config.nPort); }
+
+std::string BackendServer::BaseUrl() const {
+  const bool bIpv6 = m_config.sHost.find(':') != std::string::npos && m_config.sHost.front() != '[';
+  return "http://" + (bIpv6 ? "[" + m_config.sHost + "]" : m_config.sHost) + ":" + std::to_string(port());
+}
+
+engine::HttpServerReply BackendServer::Handle(const engine::HttpServerRequest& request) {
+  // The game posts to its server base address (which may carry a path) + "/request.php".
+  if (!request.path.ends_with("/request.php")) return engine::HttpServerReply::Text(404, "not found");
+  if (request.method != "POST") return engine::HttpServerReply::Text(405, "POST only");
+  const std::string* contentType = request.FindHeader("Content-Type");
+  const auto fields = engine::ParseHttpForm(contentType != nullptr ? *contentType : "", request.body);
+  const engine::HttpFormField* sRequest = fields ? engine::FindFormField(*fields, "sRequest") : nullptr;
+  const engine::HttpFormField* sSid = fields ? engine::FindFormField(*fields, "SID") : nullptr;
+  engine::HttpServerReply reply;
+  reply.contentType = "application/json; charset=utf-8";
+  reply.body = m_dispatcher.Dispatch(sRequest != nullptr ? sRequest->value : "", sSid != nullptr ? sSid->value : "");
+  return reply;
+}
+
+}  // namespace backend

@@ -1,0 +1,55 @@
+#include "engine/http/HttpForm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::ParseHttpForm;
+
+TEST(HttpFormTest, UrlEncodedFieldsKeepOrderAndDecode) {
+  auto fields = ParseHttpForm("application/x-www-form-urlencoded",
+                              "sRequest=%7B%22a%22%3A1%7D&empty=&bare&SID=ab+cd%2B&&last=%C3%A9");
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 5u);
+  EXPECT_EQ((*fields)[0].name, "sRequest");
+  EXPECT_EQ((*fields)[0].value, "{\"a\":1}");
+  EXPECT_EQ((*fields)[1].value, "");
+  EXPECT_EQ((*fields)[2].name, "bare");
+  EXPECT_EQ((*fields)[3].value, "ab cd+");
+  EXPECT_EQ((*fields)[4].value, "\xC3\xA9");
+  EXPECT_FALSE((*fields)[0].isFile);
+}
+
+TEST(HttpFormTest, BrokenInputIsNoForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"application/x-www-form-urlencoded", "a=%4"},
+      {"application/x-www-form-urlencoded", "a=%zz"},
+      {"application/x-www-form-urlencoded", "a=%"},
+      {"text/plain", "a=1"},
+      {"multipart/form-data", "--x\r\n\r\n"},                       // no boundary parameter
+      {"multipart/form-data; boundary=x", "garbage"},               // no opening delimiter
+      {"multipart/form-data; boundary=x", "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1"},  // cut
+      {"multipart/form-data; boundary=x", "--x\r\nNo-Colon\r\n\r\n1\r\n--x--"},
+      {"multipart/form-data; boundary=x", "--x\r\nContent-Type: text/plain\r\n\r\n1\r\n--x--"},  // no name
+  };
+  for (const auto& [type, body] : cases) EXPECT_FALSE(ParseHttpForm(type, body)) << type << " | " << body;
+}
+
+TEST(HttpFormTest, MultipartKeepsBinaryFilePartsIntact) {
+  const std::string bytes("\0\r\n--b\r\nend", 11);
+  const std::string body = "--b0\r\nContent-Disposition: form-data; name=\"sRequest\"\r\n\r\n{}\r\n"
+                           "--b0\r\nContent-Disposition: form-data; name=\"pBinData\"; filename=\"data.bin\"\r\n"
+                           "Content-Type: application/octet-stream\r\n\r\n" +
+                           bytes + "\r\n--b0--\r\n";
+  auto fields = ParseHttpForm("multipart/form-data; boundary=\"b0\"", body);
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 2u);
+  EXPECT_EQ((*fields)[0].value, "{}");
+  EXPECT_TRUE((*fields)[1].isFile);
+  EXPECT_EQ((*fields)[1].fileName, "data.bin");
+  EXPECT_EQ((*fields)[1].value, bytes);
+  EXPECT_EQ(engine::FindFormField(*fields, "pBinData"), &(*fields)[1]);
+  EXPECT_EQ(engine::FindFormField(*fields, "SID"), nullptr);
+}
+
+}  // namespace

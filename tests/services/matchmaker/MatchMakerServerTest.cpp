@@ -1,0 +1,181 @@
+// The loopback match maker served over the in-memory network, asked by its real client.
+#include "services/matchmaker/MatchMakerServer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Clock.h"
+#include "engine/net/MatchServiceClient.h"
+#include "engine/net/MemoryNetwork.h"
+#include "engine/net/NetworkMatch.h"
+
+namespace {
+
+using namespace engine::net;
+
+class MatchMakerServerTest : public ::testing::Test {
+ protected:
+  engine::ManualClock clock;
+  MemoryNetwork network{clock};
+  MatchMakerServer server{network.CreateTransport("mm")};
+  double now = 0;
+
+  void SetUp() override { ASSERT_TRUE(server.Listen(9010)); }
+
+  std::unique_ptr<NetworkMatch> Client(const std::string& host, double timeout = 10) {
+    return std::make_unique<NetworkMatch>(
+        std::make_unique<MatchServiceClient>(network.CreateTransport(host), "mm:9010", timeout));
+  }
+  // Polls the service and the clients, a thirtieth of a second at a time.
+  bool Pump(const std::function<bool()>& done, std::vector<NetworkMatch*> clients, int frames = 100) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      server.Poll();
+      for (NetworkMatch* c : clients) c->Poll(now);
+      clock.Advance(1.0 / 32);
+      now += 1.0 / 32;
+    }
+    return done();
+  }
+  MatchInfo Create(NetworkMatch& c, const std::string& name, const std::string& password = "") {
+    MatchInfo info;
+    bool done = false;
+    c.CreateMatch(name, 2, true, password, "", "", 1000, 7, [&](bool ok, const std::string& why, const MatchInfo& m) {
+      EXPECT_TRUE(ok) << why;
+      info = m;
+      done = true;
+    });
+    EXPECT_TRUE(Pump([&] { return done; }, {&c}));
+    return info;
+  }
+  std::vector<MatchDesc> List(NetworkMatch& c, bool filterOutPrivate = true) {
+    std::vector<MatchDesc> out;
+    bool done = false;
+    c.ListMatches(0, 10, "", filterOutPrivate, 1000, 7, [&](bool ok, const std::string&, const std::vector<MatchDesc>& m) {
+      EXPECT_TRUE(ok);
+      out = m;
+      done = true;
+    });
+    EXPECT_TRUE(Pump([&] { return done; }, {&c}));
+    return out;
+  }
+};
+
+TEST_F(MatchMakerServerTest, AHostCreatesAndServesAMatchThatAGuestFindsAndJoins) {
+  auto host = Client("alice");
+  auto guest = Client("bob");
+  const MatchInfo created = Create(*host, "#1#2#", "77");
+  ASSERT_NE(created.networkId, 0u);
+  EXPECT_TRUE(List(*guest, false).empty()) << "not served yet";
+
+  bool served = false;
+  // A host bound to every interface: its guests reach it where the service saw it.
+  host->SetMatchAddress(created.networkId, "0.0.0.0:4567", [&](bool ok, const std::string&) { served = ok; });
+  ASSERT_TRUE(Pump([&] { return served; }, {host.get()}));
+  auto listed = List(*guest, false);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "#1#2#");
+  EXPECT_TRUE(listed[0].isPrivate);
+  EXPECT_TRUE(List(*guest, true).empty());
+
+  std::string failure;
+  MatchInfo joined;
+  bool answered = false;
+  guest->JoinMatch(created.networkId, "78", "", "", 900, 7, [&](bool ok, const std::string& why, const MatchInfo&) {
+    EXPECT_FALSE(ok);
+    failure = why;
+    guest->JoinMatch(created.networkId, "77", "", "", 900, 7, [&](bool ok2, const std::string&, const MatchInfo& m) {
+      EXPECT_TRUE(ok2);
+      joined = m;
+      answered = true;
+    });
+  });
+  ASSERT_TRUE(Pump([&] { return answered; }, {guest.get()}));
+  EXPECT_EQ(failure, "wrong password");
+  EXPECT_EQ(joined.networkId, created.networkId);
+  EXPECT_EQ(joined.address, "alice:4567");
+}
+
+TEST_F(MatchMakerServerTest, AHostThatLeavesTheServiceTakesItsMatchesWithIt) {
+  auto host = Client("alice");
+  Create(*host, "Merryvale");
+  Create(*host, "Merryvale");
+  EXPECT_EQ(server.directory().matchCount(), 2u);
+  EXPECT_EQ(server.clientCount(), 1u);
+  host.reset();
+  auto other = Client("carol");
+  ASSERT_TRUE(Pump([&] { return server.directory().matchCount() == 0; }, {}));
+  EXPECT_TRUE(List(*other).empty());
+}
+
+TEST_F(MatchMakerServerTest, AMalformedRequestIsAnsweredAsBadAndTheServiceGoesOn) {
+  auto host = Client("alice");
+  Create(*host, "Merryvale");
+  const std::vector<std::vector<std::uint8_t>> garbage = {
+      {0x03, 0x00, 0x64, 0x00, 0x07, 0x01, 0xFC},  // a list request whose fields are garbled
+      {0x02, 0x00, 0x64, 0x00, 0x08, 0x09},        // an unknown kind
+      {0x09, 0x00, 0x64},                          // a cut header
+      {0x00, 0x00, 0x21, 0x00},                    // not a request at all
+  };
+  for (const auto& bytes : garbage) ASSERT_TRUE(network.Inject("alice", "mm", bytes));
+  Pump([] { return false; }, {host.get()}, 5);
+  EXPECT_EQ(server.directory().matchCount(), 1u);
+  auto guest = Client("bob");
+  bool done = false;
+  guest->ListMatches(0, 10, "", true, 0, 7, [&](bool ok, const std::string&, const std::vector<MatchDesc>&) {
+    done = ok;
+  });
+  EXPECT_TRUE(Pump([&] { return done; }, {guest.get()}));
+}
+
+TEST_F(MatchMakerServerTest, NoServiceOrNoAnswerEndsInFailureNeverInSilence) {
+  auto lost = std::make_unique<NetworkMatch>(
+      std::make_unique<MatchServiceClient>(network.CreateTransport("dave"), "nobody:9010", 10));
+  std::string why;
+  lost->ListMatches(0, 10, "", true, 0, 7,
+                    [&](bool ok, const std::string& info, const std::vector<MatchDesc>&) { why = ok ? "ok" : info; });
+  ASSERT_TRUE(Pump([&] { return !why.empty(); }, {lost.get()}));
+  EXPECT_EQ(why, "match maker unreachable");
+
+  auto slow = Client("erin", 1.0);
+  network.SetHold("mm", "erin", true);
+  why.clear();
+  slow->ListMatches(0, 10, "", true, 0, 7,
+                    [&](bool ok, const std::string& info, const std::vector<MatchDesc>&) { why = ok ? "ok" : info; });
+  ASSERT_TRUE(Pump([&] { return !why.empty(); }, {slow.get()}));
+  EXPECT_EQ(why, "match maker request timed out");
+  EXPECT_GE(now, 1.0);
+}
+
+TEST_F(MatchMakerServerTest, AHostileReplyIsAFailedAnswer) {
+  // A fake service on its own port, whose list reply claims 1000 matches.
+  auto listener = network.CreateTransport("evil");
+  ASSERT_TRUE(listener->Listen(9010));
+  auto victim = std::make_unique<NetworkMatch>(
+      std::make_unique<MatchServiceClient>(network.CreateTransport("frank"), "evil:9010", 10));
+  bool answered = false;
+  bool success = true;
+  victim->ListMatches(0, 10, "", true, 0, 7, [&](bool ok, const std::string&, const std::vector<MatchDesc>& m) {
+    answered = true;
+    success = ok;
+    EXPECT_TRUE(m.empty());
+  });
+  std::vector<TransportEvent> events;
+  for (int i = 0; i < 50 && !answered; ++i) {
+    events.clear();
+    listener->Poll(events);
+    for (const auto& e : events)
+      if (e.eKind == TransportEvent::Kind::Received)  // reply to request 1: success, "", count 1000
+        listener->Send(e.nConn, std::vector<std::uint8_t>{0x06, 0x00, 0x65, 0x00, 0x01, 0x01, 0x00, 0x00, 0xE8, 0x03});
+    victim->Poll(now);
+    clock.Advance(1.0 / 32);
+  }
+  ASSERT_TRUE(answered);
+  EXPECT_FALSE(success);
+}
+
+}  // namespace

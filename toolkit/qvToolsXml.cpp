@@ -1,0 +1,93 @@
+#include <cmath>
+#include <cstdio>
+
+#include "toolkit/qvTools.h"
+
+namespace {
+
+std::string EscapeMarkup(std::string_view sValue) {
+  std::string out;
+  out.reserve(sValue.size());
+  for (const char c : sValue) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> NodeMarkup(const qvXmlParser::IAttrList& node, std::string_view sAttribute) {
+  const std::optional<std::string> sValue = node.GetValue(sAttribute);
+  if (!sValue || sValue->empty()) return std::nullopt;
+  return EscapeMarkup(*sValue);
+}
+
+}  // namespace
+
+std::optional<std::string> qvTools::ElementAttribute(const qvXmlParser& reader, std::string_view sAttribute) {
+  if (reader.NodeType() != qvXmlNodeType::Element) return std::nullopt;
+  std::optional<std::string> sValue = reader.GetAttribute(sAttribute);
+  if (sValue && sValue->empty()) return std::nullopt;
+  return sValue;
+}
+
+std::string qvTools::GetXmlAttribute(const qvXmlParser& reader, std::string_view sAttribute,
+                                     std::string_view sDefault) {
+  return ElementAttribute(reader, sAttribute).value_or(std::string(sDefault));
+}
+
+std::string qvTools::GetXmlAttribute(const qvXmlParser::IAttrList& node, std::string_view sAttribute,
+                                     std::string_view sDefault) {
+  return NodeMarkup(node, sAttribute).value_or(std::string(sDefault));
+}
+
+int qvTools::GetXmlAttributeInt(const qvXmlParser& reader, std::string_view sAttribute, int nDefault) {
+  const std::optional<std::string> sText = ElementAttribute(reader, sAttribute);
+  return sText ? qvXmlReader::ParseInvariantInt(*sText) : nDefault;
+}
+
+int qvTools::GetXmlAttributeInt(const qvXmlParser::IAttrList& node, std::string_view sAttribute, int nDefault) {
+  const std::optional<std::string> sText = NodeMarkup(node, sAttribute);
+  return sText ? qvXmlReader::ParseInvariantInt(*sText) : nDefault;
+}
+
+float qvTools::GetXmlAttributeFloat(const qvXmlParser& reader, std::string_view sAttribute, float fDefault) {
+  if (const std::optional<std::string> sText = ElementAttribute(reader, sAttribute))
+    return qvXmlReader::ParseInvariantFloat(*sText);
+  if (!std::isfinite(fDefault)) return fDefault;
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(fDefault));
+  return qvXmlReader::ParseInvariantFloat(buffer);
+}
+
+bool qvTools::GetXmlAttributeBool(const qvXmlParser& reader, std::string_view sAttribute, bool bDefault) {
+  const std::optional<std::string> sText = ElementAttribute(reader, sAttribute);
+  return ReadBool(sText ? *sText : (bDefault ? "True" : "False"), bDefault);
+}
+
+engine::Vector2 qvTools::GetXmlAttributeVector2(const qvXmlParser& reader, engine::Vector2 vDefault) {
+  return {GetXmlAttributeFloat(reader, "x", vDefault.x), GetXmlAttributeFloat(reader, "y", vDefault.y)};
+}
+
+engine::Vector3 qvTools::GetXmlAttributeVector3(const qvXmlParser& reader, engine::Vector3 vDefault) {
+  return {GetXmlAttributeFloat(reader, "x", vDefault.x), GetXmlAttributeFloat(reader, "y", vDefault.y),
+          GetXmlAttributeFloat(reader, "z", vDefault.z)};
+}
+
+engine::Vector3 qvTools::GetXmlAttributeVectorScale3(const qvXmlParser& reader, engine::Vector3 vDefault) {
+  return {GetXmlAttributeFloat(reader, "scalex", vDefault.x), GetXmlAttributeFloat(reader, "scaley", vDefault.y),
+          GetXmlAttributeFloat(reader, "scalez", vDefault.z)};
+}
