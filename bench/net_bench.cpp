@@ -46,8 +46,10 @@ class ScorePlayer : public NetworkBehaviour {
     m_currentScore = m_currentLocalScore;
     const int points = m_currentScore;
     auto write = [points](NetworkWriter& w) { w.WritePackedInt32(points); };
-    if (isServer()) SendRpc(kRpcSetCurrentScore, "RpcSetCurrentScore", write);
-    else SendCommand(kCmdSetCurrentScore, "CmdSetCurrentScore", write, nullptr);
+    if (isServer())
+      SendRpc(kRpcSetCurrentScore, "RpcSetCurrentScore", write);
+    else
+      SendCommand(kCmdSetCurrentScore, "CmdSetCurrentScore", write, nullptr);
   }
   bool OnSerialize(NetworkWriter& w, bool initial) override {
     if (!initial) w.WritePackedUInt32(syncVarDirtyBits());
@@ -116,8 +118,7 @@ void Run(benchmark::State& state, bool scoring) {
   for (auto _ : state) battle.sim.Step();
   const double seconds = static_cast<double>(state.iterations()) * kFrame;
   state.counters["host_bytes_per_s"] = static_cast<double>(battle.wire.bytesSent("device0") - hostBefore) / seconds;
-  state.counters["client_bytes_per_s"] =
-      static_cast<double>(battle.wire.bytesSent("device1") - clientBefore) / seconds;
+  state.counters["client_bytes_per_s"] = static_cast<double>(battle.wire.bytesSent("device1") - clientBefore) / seconds;
   state.counters["device_frames"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -23,8 +23,8 @@ using NumberStyle = qvParseTools::NumberStyle;
 }
 
 [[noreturn]] void RaiseCast(const qvJsonValue& oValue, std::string_view sType) {
-  throw std::invalid_argument("Unable to convert a " + std::string(oValue.IsList() ? "list" : "dictionary") +
-                              " to " + std::string(sType) + ".");
+  throw std::invalid_argument("Unable to convert a " + std::string(oValue.IsList() ? "list" : "dictionary") + " to " +
+                              std::string(sType) + ".");
 }
 
 void Check(NumberStatus eStatus, std::string_view sType) {
@@ -81,7 +81,7 @@ float NarrowToFloat(double fValue) {
   constexpr double fRoundsToInfinity = fMax + 0x1p103;  // half a unit of the largest float's last place
   if (std::isfinite(fValue) && std::fabs(fValue) > fMax) {
     const float fLimit = std::fabs(fValue) >= fRoundsToInfinity ? std::numeric_limits<float>::infinity()
-                                                                 : std::numeric_limits<float>::max();
+                                                                : std::numeric_limits<float>::max();
     return std::signbit(fValue) ? -fLimit : fLimit;
   }
   return static_cast<float>(fValue);
@@ -141,8 +141,8 @@ std::string FormatGeneralAs(F fValue, int nSignificantDigits) {
   if (std::isnan(fValue)) return "NaN";
   if (std::isinf(fValue)) return fValue > 0 ? "Infinity" : "-Infinity";
   std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), fValue,
-                                    std::chars_format::general, nSignificantDigits);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), fValue, std::chars_format::general,
+                                    nSignificantDigits);
   std::string sText(buffer.data(), result.ptr);
   for (char& c : sText)
     if (c == 'e') c = 'E';
@@ -157,7 +157,9 @@ std::uint32_t qvConvertTools::ToUInt32(const qvJsonValue& oValue, std::uint32_t 
   return ToInteger(oValue, nDefault, "a UInt32");
 }
 
-float qvConvertTools::ToFloat(const qvJsonValue& oValue, float fDefault) { return ToReal(oValue, fDefault, "a Single"); }
+float qvConvertTools::ToFloat(const qvJsonValue& oValue, float fDefault) {
+  return ToReal(oValue, fDefault, "a Single");
+}
 
 double qvConvertTools::ToDouble(const qvJsonValue& oValue, double fDefault) {
   return ToReal(oValue, fDefault, "a Double");

@@ -87,8 +87,8 @@ std::optional<std::vector<bool>> qvDicTools::GetValueListAsBoolArray(const qvJso
   return ConvertList<bool>(list, [](const qvJsonValue& v) { return qvConvertTools::ToBool(v, false); });
 }
 
-std::optional<std::vector<std::optional<std::string>>> qvDicTools::GetValueListAsStringArray(
-    const qvJsonObjectPtr& dic, std::string_view sKey) {
+std::optional<std::vector<std::optional<std::string>>> qvDicTools::GetValueListAsStringArray(const qvJsonObjectPtr& dic,
+                                                                                             std::string_view sKey) {
   return GetValueListAsStringArray(GetValueList(dic, sKey));
 }
 

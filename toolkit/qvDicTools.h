@@ -32,15 +32,12 @@ class qvDicTools {
 
   static std::optional<std::vector<int>> GetValueListAsIntArray(const qvJsonObjectPtr& dic, std::string_view sKey);
   static std::optional<std::vector<int>> GetValueListAsIntArray(const qvJsonListPtr& list);
-  static std::optional<std::vector<float>> GetValueListAsFloatArray(const qvJsonObjectPtr& dic,
-                                                                    std::string_view sKey);
+  static std::optional<std::vector<float>> GetValueListAsFloatArray(const qvJsonObjectPtr& dic, std::string_view sKey);
   static std::optional<std::vector<float>> GetValueListAsFloatArray(const qvJsonListPtr& list);
-  static std::optional<std::vector<bool>> GetValueListAsBoolArray(const qvJsonObjectPtr& dic,
-                                                                  std::string_view sKey);
+  static std::optional<std::vector<bool>> GetValueListAsBoolArray(const qvJsonObjectPtr& dic, std::string_view sKey);
   static std::optional<std::vector<bool>> GetValueListAsBoolArray(const qvJsonListPtr& list);
   // A null element stays missing.
-  static std::optional<std::vector<std::optional<std::string>>> GetValueListAsStringArray(
-      const qvJsonObjectPtr& dic, std::string_view sKey);
-  static std::optional<std::vector<std::optional<std::string>>> GetValueListAsStringArray(
-      const qvJsonListPtr& list);
+  static std::optional<std::vector<std::optional<std::string>>> GetValueListAsStringArray(const qvJsonObjectPtr& dic,
+                                                                                          std::string_view sKey);
+  static std::optional<std::vector<std::optional<std::string>>> GetValueListAsStringArray(const qvJsonListPtr& list);
 };

@@ -62,7 +62,9 @@ class NumberScanner {
 
  private:
   char At(std::size_t i) const { return i < m_sText.size() ? m_sText[i] : '\0'; }
-  bool AtCurrency() const { return m_rules.bCurrency && !m_bCurrency && m_sText.substr(m_nPos).starts_with(kCurrencySign); }
+  bool AtCurrency() const {
+    return m_rules.bCurrency && !m_bCurrency && m_sText.substr(m_nPos).starts_with(kCurrencySign);
+  }
 
   void ReadLeading() {
     for (;;) {

@@ -36,11 +36,12 @@ class qvParseTools {
   // On failure eResult becomes the value 0.
   template <qvReflectedEnum T>
   static bool TryParseEnum(std::string_view sEnum, T& eResult) {
-    const std::optional<EnumText> text = ParseEnumText(sEnum, [](std::string_view sName) -> std::optional<std::int64_t> {
-      const std::optional<T> member = qvEnumFromName<T>(sName);
-      if (!member) return std::nullopt;
-      return qvEnumToInteger(*member);
-    });
+    const std::optional<EnumText> text =
+        ParseEnumText(sEnum, [](std::string_view sName) -> std::optional<std::int64_t> {
+          const std::optional<T> member = qvEnumFromName<T>(sName);
+          if (!member) return std::nullopt;
+          return qvEnumToInteger(*member);
+        });
     // A number must be some member's value, so it can never index past an enum-sized table.
     const bool bFound = text && (!text->bIsNumber || qvEnumIsDefined<T>(text->nValue));
     eResult = static_cast<T>(bFound ? static_cast<std::underlying_type_t<T>>(text->nValue) : 0);
@@ -79,8 +80,7 @@ class qvParseTools {
   static NumberStatus ReadReal(std::string_view sText, NumberStyle eStyle, float& fValue);
 
  private:
-  static NumberStatus ReadWhole(std::string_view sText, NumberStyle eStyle, bool& bNegative,
-                                std::uint64_t& nMagnitude);
+  static NumberStatus ReadWhole(std::string_view sText, NumberStyle eStyle, bool& bNegative, std::uint64_t& nMagnitude);
 
   struct EnumText {
     std::int64_t nValue;

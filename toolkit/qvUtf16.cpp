@@ -165,8 +165,8 @@ std::size_t qvUtf16::CountUnits(std::string_view sText) {
 
 bool qvUtf16::IsWideWhiteSpace(char32_t c) {
   if (c <= 0xFF) return c == 0x85 || c == 0xA0;
-  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 std::string_view qvUtf16::TrimWhiteSpace(std::string_view sText) {

@@ -29,8 +29,8 @@ AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, floa
 }
 
 int AnimationCurve::AddKey(Keyframe key) {
-  auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key.time,
-                             [](const Keyframe& k, float t) { return k.time < t; });
+  auto it =
+      std::lower_bound(m_keys.begin(), m_keys.end(), key.time, [](const Keyframe& k, float t) { return k.time < t; });
   if (it != m_keys.end() && it->time == key.time) {
     *it = key;
   } else {
@@ -44,8 +44,8 @@ float AnimationCurve::Evaluate(float time) const {
   // NaN compares false everywhere: treat it as before the first key rather than search with it.
   if (std::isnan(time) || time <= m_keys.front().time) return m_keys.front().value;
   if (time >= m_keys.back().time) return m_keys.back().value;
-  const auto next = std::upper_bound(m_keys.begin(), m_keys.end(), time,
-                                     [](float t, const Keyframe& k) { return t < k.time; });
+  const auto next =
+      std::upper_bound(m_keys.begin(), m_keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   const Keyframe& k1 = *next;
   const Keyframe& k0 = *std::prev(next);
   if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;

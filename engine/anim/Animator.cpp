@@ -69,8 +69,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   m_controller = std::move(controller);
   ResetToDefaults();
   if (!m_controller) return;
-  for (const std::string& problem : m_controller->Validate())
-    LogError("Animator on '" + name() + "': " + problem);
+  for (const std::string& problem : m_controller->Validate()) LogError("Animator on '" + name() + "': " + problem);
 }
 
 void Animator::ResetToDefaults() {
@@ -93,7 +92,8 @@ Animator::ParameterValue* Animator::Value(const std::string& parameter, Animator
                                           const char* operation) {
   const int index = m_controller ? m_controller->FindParameter(parameter) : -1;
   if (index < 0) {
-    LogWarning("Animator on '" + name() + "': " + operation + " of parameter '" + parameter + "', which does not exist");
+    LogWarning("Animator on '" + name() + "': " + operation + " of parameter '" + parameter +
+               "', which does not exist");
     return nullptr;
   }
   const AnimatorParameterType type = m_controller->parameters()[static_cast<std::size_t>(index)].type;
@@ -207,8 +207,8 @@ std::vector<std::string> Animator::MissingEventHandlers() const {
   std::vector<std::string> missing;
   if (!m_controller) return missing;
   for (const std::string& event : m_controller->EventNames()) {
-    const bool answered = std::any_of(m_handlers.begin(), m_handlers.end(),
-                                      [&](const Handler& h) { return h.name == event && h.owner; });
+    const bool answered =
+        std::any_of(m_handlers.begin(), m_handlers.end(), [&](const Handler& h) { return h.name == event && h.owner; });
     if (!answered) missing.push_back(event);
   }
   return missing;
@@ -249,12 +249,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& transition) const {
     const float number = isFloat ? v->f : static_cast<float>(v->i);
     bool holds = false;
     switch (c.mode) {
-      case AnimatorConditionMode::If: holds = v->i != 0; break;
-      case AnimatorConditionMode::IfNot: holds = v->i == 0; break;
-      case AnimatorConditionMode::Greater: holds = number > c.threshold; break;
-      case AnimatorConditionMode::Less: holds = number < c.threshold; break;
-      case AnimatorConditionMode::Equals: holds = number == c.threshold; break;
-      case AnimatorConditionMode::NotEqual: holds = number != c.threshold; break;
+      case AnimatorConditionMode::If:
+        holds = v->i != 0;
+        break;
+      case AnimatorConditionMode::IfNot:
+        holds = v->i == 0;
+        break;
+      case AnimatorConditionMode::Greater:
+        holds = number > c.threshold;
+        break;
+      case AnimatorConditionMode::Less:
+        holds = number < c.threshold;
+        break;
+      case AnimatorConditionMode::Equals:
+        holds = number == c.threshold;
+        break;
+      case AnimatorConditionMode::NotEqual:
+        holds = number != c.threshold;
+        break;
     }
     if (!holds) return false;
   }

@@ -90,7 +90,8 @@ std::vector<std::string> AnimatorController::Validate() const {
   if (!m_states.empty() && FindState(m_defaultState) < 0)
     problems.push_back("default state '" + m_defaultState + "' does not exist");
   for (const auto& t : m_transitions) {
-    const std::string where = "transition '" + (t.from.empty() ? std::string("any state") : t.from) + "' -> '" + t.to + "'";
+    const std::string where =
+        "transition '" + (t.from.empty() ? std::string("any state") : t.from) + "' -> '" + t.to + "'";
     if (!t.from.empty() && FindState(t.from) < 0) problems.push_back(where + ": unknown source state");
     if (FindState(t.to) < 0) problems.push_back(where + ": unknown target state");
     if (t.conditions.empty() && !t.hasExitTime) problems.push_back(where + ": neither a condition nor an exit time");

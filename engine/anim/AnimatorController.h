@@ -68,7 +68,9 @@ struct AnimatorTransition {
 class AnimatorController {
  public:
   AnimatorController& AddParameter(std::string name, AnimatorParameterType type, float defaultValue = 0);
-  AnimatorController& AddTrigger(std::string name) { return AddParameter(std::move(name), AnimatorParameterType::Trigger); }
+  AnimatorController& AddTrigger(std::string name) {
+    return AddParameter(std::move(name), AnimatorParameterType::Trigger);
+  }
   AnimatorController& AddBool(std::string name, bool defaultValue = false) {
     return AddParameter(std::move(name), AnimatorParameterType::Bool, defaultValue ? 1.0f : 0.0f);
   }

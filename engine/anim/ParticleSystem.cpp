@@ -46,9 +46,14 @@ Color Gradient::Evaluate(float time) const {
 }
 
 bool operator==(const Gradient& a, const Gradient& b) {
-  auto sameColor = [](const GradientColorKey& x, const GradientColorKey& y) { return x.color == y.color && x.time == y.time; };
-  auto sameAlpha = [](const GradientAlphaKey& x, const GradientAlphaKey& y) { return x.alpha == y.alpha && x.time == y.time; };
-  return std::equal(a.m_colorKeys.begin(), a.m_colorKeys.end(), b.m_colorKeys.begin(), b.m_colorKeys.end(), sameColor) &&
+  auto sameColor = [](const GradientColorKey& x, const GradientColorKey& y) {
+    return x.color == y.color && x.time == y.time;
+  };
+  auto sameAlpha = [](const GradientAlphaKey& x, const GradientAlphaKey& y) {
+    return x.alpha == y.alpha && x.time == y.time;
+  };
+  return std::equal(a.m_colorKeys.begin(), a.m_colorKeys.end(), b.m_colorKeys.begin(), b.m_colorKeys.end(),
+                    sameColor) &&
          std::equal(a.m_alphaKeys.begin(), a.m_alphaKeys.end(), b.m_alphaKeys.begin(), b.m_alphaKeys.end(), sameAlpha);
 }
 

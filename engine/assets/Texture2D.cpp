@@ -13,11 +13,16 @@ Texture2D::Texture2D(std::string name, int width, int height, TextureFormat form
 
 int Texture2D::BytesPerPixel(TextureFormat format) {
   switch (format) {
-    case TextureFormat::Alpha8: return 1;
-    case TextureFormat::RGB24: return 3;
-    case TextureFormat::RGBA32: return 4;
-    case TextureFormat::RGBAHalf: return 8;
-    case TextureFormat::RGBAFloat: return 16;
+    case TextureFormat::Alpha8:
+      return 1;
+    case TextureFormat::RGB24:
+      return 3;
+    case TextureFormat::RGBA32:
+      return 4;
+    case TextureFormat::RGBAHalf:
+      return 8;
+    case TextureFormat::RGBAFloat:
+      return 16;
   }
   return 4;
 }

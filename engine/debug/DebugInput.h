@@ -50,8 +50,8 @@ class DebugInput {
   void Click(Vector2 guiPosition) { m_pendingClicks.push_back(guiPosition); }
   const std::vector<Vector2>& clicks() const { return m_clicks; }
 
-  std::shared_ptr<TouchScreenKeyboard> OpenKeyboard(std::string text, TouchScreenKeyboardType type,
-                                                    bool autocorrection, bool multiline, bool secure);
+  std::shared_ptr<TouchScreenKeyboard> OpenKeyboard(std::string text, TouchScreenKeyboardType type, bool autocorrection,
+                                                    bool multiline, bool secure);
   // The keyboard opened last, while it is still open; how the player (or a test) reaches it.
   std::shared_ptr<TouchScreenKeyboard> visibleKeyboard() const;
   int keyboardsOpened() const { return m_nKeyboardsOpened; }

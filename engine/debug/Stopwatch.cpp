@@ -37,8 +37,6 @@ void Stopwatch::Restart() {
   Start();
 }
 
-std::int64_t Stopwatch::ElapsedTicks() const {
-  return m_nElapsedBeforeStart + (m_bRunning ? Now() - m_nStartTick : 0);
-}
+std::int64_t Stopwatch::ElapsedTicks() const { return m_nElapsedBeforeStart + (m_bRunning ? Now() - m_nStartTick : 0); }
 
 }  // namespace engine

@@ -4,7 +4,15 @@
 
 namespace engine::debug {
 
-enum class TouchScreenKeyboardType { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, EmailAddress };
+enum class TouchScreenKeyboardType {
+  Default,
+  ASCIICapable,
+  NumbersAndPunctuation,
+  URL,
+  NumberPad,
+  PhonePad,
+  EmailAddress
+};
 
 // The on-screen keyboard of a device. The player (or a test) types into it and closes it; the
 // game polls `done` and reads the text.

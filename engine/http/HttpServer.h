@@ -65,7 +65,7 @@ class HttpServer {
   void Accept();
   void Read(Connection& connection);
   void Write(Connection& connection);
-  // Answers every complete request in the buffer; false when the connection must close now.
+  // Answers every complete request in the buffer, in order.
   void Serve(Connection& connection);
   void Queue(Connection& connection, const HttpServerReply& reply, bool close);
 

@@ -158,9 +158,15 @@ const Touch* Input::PrimaryTouch() const {
   return &m_touches.front();
 }
 
-bool Input::realMouseHeld(int button) const { return ValidButton(button) && m_mouse[static_cast<std::size_t>(button)].held; }
-bool Input::realMouseDown(int button) const { return ValidButton(button) && m_mouse[static_cast<std::size_t>(button)].down; }
-bool Input::realMouseUp(int button) const { return ValidButton(button) && m_mouse[static_cast<std::size_t>(button)].up; }
+bool Input::realMouseHeld(int button) const {
+  return ValidButton(button) && m_mouse[static_cast<std::size_t>(button)].held;
+}
+bool Input::realMouseDown(int button) const {
+  return ValidButton(button) && m_mouse[static_cast<std::size_t>(button)].down;
+}
+bool Input::realMouseUp(int button) const {
+  return ValidButton(button) && m_mouse[static_cast<std::size_t>(button)].up;
+}
 
 bool Input::GetMouseButton(int button) const {
   const Touch* t = PrimaryTouch();

@@ -93,7 +93,18 @@ class Input {
   void BeginFrame();
 
  private:
-  enum class RawKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Text };
+  enum class RawKind {
+    TouchDown,
+    TouchMove,
+    TouchUp,
+    TouchCancel,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    KeyDown,
+    KeyUp,
+    Text
+  };
   struct RawEvent {
     RawKind kind;
     int id = 0;  // finger, button or key

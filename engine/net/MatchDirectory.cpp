@@ -37,8 +37,7 @@ MatchListResult MatchDirectory::List(const MatchQuery& query) const {
   std::sort(found.begin(), found.end(), [&](const Match* a, const Match* b) { return key(a) < key(b); });
   MatchListResult result{true, {}, {}};
   const auto first = static_cast<std::size_t>(query.startPage) * static_cast<std::size_t>(query.pageSize);
-  for (std::size_t i = first; i < found.size() && result.matches.size() < static_cast<std::size_t>(query.pageSize);
-       ++i)
+  for (std::size_t i = first; i < found.size() && result.matches.size() < static_cast<std::size_t>(query.pageSize); ++i)
     result.matches.push_back(found[i]->desc);
   return result;
 }

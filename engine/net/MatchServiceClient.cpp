@@ -180,8 +180,10 @@ void MatchServiceClient::Poll(double nowSeconds) {
   std::vector<std::pair<std::uint32_t, std::string>> done;
   for (auto& [id, pending] : m_pending) {
     if (pending.fDeadline < 0) pending.fDeadline = nowSeconds + m_fRequestTimeout;
-    if (!pending.sFailure.empty()) done.emplace_back(id, pending.sFailure);
-    else if (nowSeconds >= pending.fDeadline) done.emplace_back(id, "match maker request timed out");
+    if (!pending.sFailure.empty())
+      done.emplace_back(id, pending.sFailure);
+    else if (nowSeconds >= pending.fDeadline)
+      done.emplace_back(id, "match maker request timed out");
   }
   for (auto& [id, reason] : done) Finish(id, false, reason, nullptr);
 }

@@ -12,8 +12,7 @@ namespace engine::net {
 
 using Core = MemoryNetwork::Core;
 
-bool Core::Listen(const MemoryTransport* endpoint, const std::string& host, std::uint16_t port,
-                  std::uint16_t& chosen) {
+bool Core::Listen(const MemoryTransport* endpoint, const std::string& host, std::uint16_t port, std::uint16_t& chosen) {
   auto key = [&host](std::uint16_t p) { return host + ":" + std::to_string(p); };
   if (port == 0) {
     // Ephemeral ports, as an operating system hands them out.
@@ -149,9 +148,8 @@ void Core::Detach(const MemoryTransport* endpoint) {
 }
 
 void Core::Prune() {
-  std::erase_if(links, [](const std::unique_ptr<Link>& link) {
-    return !link->sides[0].bOpen && !link->sides[1].bOpen;
-  });
+  std::erase_if(links,
+                [](const std::unique_ptr<Link>& link) { return !link->sides[0].bOpen && !link->sides[1].bOpen; });
 }
 
 MemoryNetwork::MemoryNetwork(const IClockSource& clock) : m_core(std::make_shared<Core>()) { m_core->clock = &clock; }
@@ -192,8 +190,10 @@ MatchDirectory& MemoryNetwork::matchDirectory() { return *m_core->directory; }
 void MemoryNetwork::SetLatency(double seconds) { m_core->fLatency = std::max(0.0, seconds); }
 
 void MemoryNetwork::SetHold(const std::string& fromHost, const std::string& toHost, bool hold) {
-  if (hold) m_core->holds.insert({fromHost, toHost});
-  else m_core->holds.erase({fromHost, toHost});
+  if (hold)
+    m_core->holds.insert({fromHost, toHost});
+  else
+    m_core->holds.erase({fromHost, toHost});
 }
 
 void MemoryNetwork::Kill(const std::string& hostA, const std::string& hostB) {

@@ -27,8 +27,8 @@ namespace engine::net {
 // Transports and match services made here may outlive this object; they then see a dead network.
 class MemoryNetwork {
  public:
-  using Tap = std::function<void(const std::string& fromHost, const std::string& toHost,
-                                 std::span<const std::uint8_t> bytes)>;
+  using Tap =
+      std::function<void(const std::string& fromHost, const std::string& toHost, std::span<const std::uint8_t> bytes)>;
 
   explicit MemoryNetwork(const IClockSource& clock);
   ~MemoryNetwork();

@@ -81,7 +81,8 @@ void NetworkClient::AddPlayer() {
   if (!m_connection || m_eState != State::Connected) return;
   if (m_bIsLocal) {
     ConnectionPtr conn = m_connection;
-    m_system.Notify("OnServerAddPlayer", [&](NetworkManager& m) { m.OnServerAddPlayer(conn); }, [] {});
+    m_system.Notify(
+        "OnServerAddPlayer", [&](NetworkManager& m) { m.OnServerAddPlayer(conn); }, [] {});
     return;
   }
   Send(Frame(MsgType::AddPlayer, nullptr));
@@ -92,14 +93,15 @@ void NetworkClient::Disconnect() {
     LogWarning("Disconnect: the host's own client has no link to close");
     return;
   }
-  if (!m_connection || m_connection->m_bIsClosing ||
-      (m_eState != State::Connected && m_eState != State::Connecting))
+  if (!m_connection || m_connection->m_bIsClosing || (m_eState != State::Connected && m_eState != State::Connecting))
     return;
   m_connection->m_bIsClosing = true;
   if (m_transport) m_transport->Close(m_connection->m_nTransportConn);
   m_system.Defer([this] {
-    if (m_eState == State::Connected) LoseHost();
-    else if (m_eState == State::Connecting) ConnectFailed();
+    if (m_eState == State::Connected)
+      LoseHost();
+    else if (m_eState == State::Connecting)
+      ConnectFailed();
   });
 }
 
@@ -150,8 +152,10 @@ void NetworkClient::HandleEvent(TransportEvent& event) {
       HandleMessage(event.vBytes);
       return;
     case TransportEvent::Kind::Closed:
-      if (m_eState == State::Connected) LoseHost();
-      else if (m_eState == State::Connecting) ConnectFailed();
+      if (m_eState == State::Connected)
+        LoseHost();
+      else if (m_eState == State::Connecting)
+        ConnectFailed();
       return;
   }
 }
@@ -198,11 +202,12 @@ void NetworkClient::HandleWelcome() {
   m_eState = State::Connected;
   ConnectionPtr conn = m_connection;
   conn->m_bIsConnected = true;
-  m_system.Notify("OnClientConnect", [&](NetworkManager& m) { m.OnClientConnect(conn); },
-                  [this] {
-                    Ready();
-                    AddPlayer();
-                  });
+  m_system.Notify(
+      "OnClientConnect", [&](NetworkManager& m) { m.OnClientConnect(conn); },
+      [this] {
+        Ready();
+        AddPlayer();
+      });
 }
 
 void NetworkClient::HandleSpawn(NetworkReader& body) {
@@ -223,19 +228,12 @@ void NetworkClient::HandleSpawn(NetworkReader& body) {
   auto* identity = object->GetComponent<NetworkIdentity>();
   const auto behaviours = identity != nullptr ? identity->behaviours() : std::vector<NetworkBehaviour*>{};
   std::string problem;
-  if (identity == nullptr) problem = "the template has no NetworkIdentity";
-  else if (count != behaviours.size()) problem = "the template's networked behaviours differ";
-  for (std::size_t i = 0; problem.empty() && i < behaviours.size(); ++i) {
-    NetworkReader part = body.ReadSubReader(body.ReadUInt16());
-    if (!body.ok()) {
-      problem = body.error();
-      break;
-    }
-    Guarded("OnDeserialize", [&] { behaviours[i]->OnDeserialize(part, true); });
-    if (!part.ok()) problem = part.error();
-    else if (!part.AtEnd()) problem = std::to_string(part.remaining()) + " bytes left in a full state";
-  }
-  if (problem.empty() && !body.AtEnd()) problem = "bytes after the full state";
+  if (identity == nullptr)
+    problem = "the template has no NetworkIdentity";
+  else if (count != behaviours.size())
+    problem = "the template's networked behaviours differ";
+  else
+    problem = ReadFullState(behaviours, body);
   if (!problem.empty()) {
     scene.DestroyImmediate(*object);
     return m_system.LogDropped("spawn of '" + assetId + "': " + problem, type, m_connection);
@@ -249,6 +247,17 @@ void NetworkClient::HandleSpawn(NetworkReader& body) {
   m_system.Register(*identity);
   for (NetworkBehaviour* b : behaviours) Guarded("PreStartClient", [&] { b->PreStartClient(); });
   object->SetActive(true);
+}
+
+std::string NetworkClient::ReadFullState(const std::vector<NetworkBehaviour*>& behaviours, NetworkReader& body) {
+  for (NetworkBehaviour* behaviour : behaviours) {
+    NetworkReader part = body.ReadSubReader(body.ReadUInt16());
+    if (!body.ok()) return body.error();
+    Guarded("OnDeserialize", [&] { behaviour->OnDeserialize(part, true); });
+    if (!part.ok()) return part.error();
+    if (!part.AtEnd()) return std::to_string(part.remaining()) + " bytes left in a full state";
+  }
+  return body.AtEnd() ? std::string() : std::string("bytes after the full state");
 }
 
 void NetworkClient::HandleDestroy(NetworkReader& body) {

@@ -57,6 +57,8 @@ class NetworkClient {
   void HandleFrame(std::uint16_t type, NetworkReader& body);
   void HandleWelcome();
   void HandleSpawn(NetworkReader& body);
+  // Reads each behaviour's full state; the reason when it does not decode cleanly.
+  static std::string ReadFullState(const std::vector<NetworkBehaviour*>& behaviours, NetworkReader& body);
   void HandleDestroy(NetworkReader& body);
   void HandleUpdateVars(NetworkReader& body);
   void LoseHost();

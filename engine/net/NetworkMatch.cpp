@@ -23,8 +23,8 @@ void NetworkMatch::ListMatches(int startPage, int pageSize, const std::string& n
 }
 
 void NetworkMatch::CreateMatch(const std::string& name, int size, bool advertise, const std::string& password,
-                               const std::string& publicAddress, const std::string& privateAddress, int elo,
-                               int domain, MatchInfoCallback done) {
+                               const std::string& publicAddress, const std::string& privateAddress, int elo, int domain,
+                               MatchInfoCallback done) {
   m_service->Create(MatchCreateRequest{name, size, advertise, password, publicAddress, privateAddress, elo, domain},
                     Guard(std::move(done)));
 }

@@ -72,7 +72,8 @@ std::vector<ConnectionPtr> NetworkServer::connections() const {
 void NetworkServer::AcceptLocal(const ConnectionPtr& local) {
   if (!m_bActive || local != m_localConnection) return;
   local->m_bIsConnected = true;
-  m_system.Notify("OnServerConnect", [&](NetworkManager& m) { m.OnServerConnect(local); }, [] {});
+  m_system.Notify(
+      "OnServerConnect", [&](NetworkManager& m) { m.OnServerConnect(local); }, [] {});
   m_system.client().HandleWelcome();
 }
 
@@ -148,7 +149,8 @@ void NetworkServer::HandleFrame(const ConnectionPtr& conn, std::uint16_t type, N
           "OnServerReady", [&](NetworkManager& m) { m.OnServerReady(conn); }, [&] { SetClientReady(conn); });
       return;
     case MsgType::AddPlayer:
-      m_system.Notify("OnServerAddPlayer", [&](NetworkManager& m) { m.OnServerAddPlayer(conn); }, [] {});
+      m_system.Notify(
+          "OnServerAddPlayer", [&](NetworkManager& m) { m.OnServerAddPlayer(conn); }, [] {});
       return;
     case MsgType::Command:
       return m_system.Dispatch(CallKind::Command, body, conn, m_bActive);
@@ -178,7 +180,8 @@ void NetworkServer::HandleHello(const ConnectionPtr& conn, NetworkReader& body) 
   }
   conn->m_bIsConnected = true;
   SendTo(*conn, Frame(MsgType::Welcome, nullptr));
-  m_system.Notify("OnServerConnect", [&](NetworkManager& m) { m.OnServerConnect(conn); }, [] {});
+  m_system.Notify(
+      "OnServerConnect", [&](NetworkManager& m) { m.OnServerConnect(conn); }, [] {});
 }
 
 int NetworkServer::ConnectedCount() const {

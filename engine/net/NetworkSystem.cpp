@@ -33,8 +33,8 @@ NetworkSystem::NetworkSystem() : m_context(&Context::Require()), m_server(*this)
   m_classes = defaults.networkedClasses();
   m_settings.createTransport = [] { return std::make_unique<EnetTransport>(); };
   m_settings.createMatchService = [] {
-    return std::make_unique<MatchServiceClient>(
-        std::make_unique<EnetTransport>(), "127.0.0.1:" + std::to_string(NetworkSettings::kDefaultMatchMakerPort));
+    return std::make_unique<MatchServiceClient>(std::make_unique<EnetTransport>(),
+                                                "127.0.0.1:" + std::to_string(NetworkSettings::kDefaultMatchMakerPort));
   };
   m_receiveStep = m_context->AddFrameStep(FramePhase::Receive, [this] { Receive(); });
   m_sendStep = m_context->AddFrameStep(FramePhase::Send, [this] { Send(); });
@@ -146,7 +146,8 @@ bool NetworkSystem::BecomeNewHost(int port) {
     identity->m_owner = identity->m_bIsLocalPlayer ? local : nullptr;
     if (identity->m_bIsLocalPlayer) local->m_playerObject = identity;
   }
-  Notify("OnStartHost", [](NetworkManager& m) { m.OnStartHost(); }, [] {});
+  Notify(
+      "OnStartHost", [](NetworkManager& m) { m.OnStartHost(); }, [] {});
   return true;
 }
 
@@ -208,6 +209,20 @@ void NetworkSystem::LogDropped(const std::string& reason, std::uint16_t type, co
            (from ? std::to_string(from->connectionId()) : std::string("?")) + " dropped");
 }
 
+const NetworkCallEntry* NetworkSystem::FindReceiver(const std::vector<NetworkCallEntry>& entries, CallKind kind,
+                                                    NetworkIdentity& identity, NetworkBehaviour*& target) {
+  for (const auto& e : entries) {
+    if (e.eKind != kind) continue;
+    for (NetworkBehaviour* b : identity.behaviours()) {
+      if (e.isInstance(*b)) {
+        target = b;
+        return &e;
+      }
+    }
+  }
+  return nullptr;
+}
+
 void NetworkSystem::Dispatch(CallKind kind, NetworkReader& body, const ConnectionPtr& from, bool roleOk) {
   const bool isCommand = kind == CallKind::Command;
   const std::uint16_t type = ToWire(isCommand ? MsgType::Command : MsgType::Rpc);
@@ -222,7 +237,8 @@ void NetworkSystem::Dispatch(CallKind kind, NetworkReader& body, const Connectio
   if (named == nullptr)
     return LogDropped(std::string(isCommand ? "unknown command id " : "unknown remote call id ") + Hex(id), type, from);
   if (!roleOk) {
-    LogError(isCommand ? "Command " + named->sName + " called on client." : "RPC " + named->sName + " called on server.");
+    LogError(isCommand ? "Command " + named->sName + " called on client."
+                       : "RPC " + named->sName + " called on server.");
     return;
   }
   NetworkIdentity* identity = FindObject(netId);
@@ -230,18 +246,8 @@ void NetworkSystem::Dispatch(CallKind kind, NetworkReader& body, const Connectio
     LogWarning(named->sName + " for unknown object " + std::to_string(netId) + " dropped");
     return;
   }
-  const NetworkCallEntry* entry = nullptr;
   NetworkBehaviour* target = nullptr;
-  for (const auto& e : *entries) {
-    if (e.eKind != kind || target != nullptr) continue;
-    for (NetworkBehaviour* b : identity->behaviours()) {
-      if (e.isInstance(*b)) {
-        entry = &e;
-        target = b;
-        break;
-      }
-    }
-  }
+  const NetworkCallEntry* entry = FindReceiver(*entries, kind, *identity, target);
   if (target == nullptr) {
     LogError(named->sName + ": object " + std::to_string(netId) + " has no behaviour that takes it");
     return;
@@ -252,13 +258,18 @@ void NetworkSystem::Dispatch(CallKind kind, NetworkReader& body, const Connectio
                std::to_string(from->connectionId()) + " does not own it");
     return;
   }
+  RunCall(*entry, *target, body, type, from);
+}
+
+void NetworkSystem::RunCall(const NetworkCallEntry& entry, NetworkBehaviour& target, NetworkReader& body,
+                            std::uint16_t type, const ConnectionPtr& from) {
+  // The body runs only once every argument has decoded and nothing is left over.
   NetworkCall call;
-  if (!Guarded(entry->sName.c_str(), [&] { call = entry->receiver(*target, body); })) return;
-  if (!body.ok()) return LogDropped(entry->sName + ": " + body.error(), type, from);
+  if (!Guarded(entry.sName.c_str(), [&] { call = entry.receiver(target, body); })) return;
+  if (!body.ok()) return LogDropped(entry.sName + ": " + body.error(), type, from);
   if (!body.AtEnd())
-    return LogDropped(entry->sName + ": " + std::to_string(body.remaining()) + " bytes after the arguments", type,
-                      from);
-  if (call) Guarded(entry->sName.c_str(), call);
+    return LogDropped(entry.sName + ": " + std::to_string(body.remaining()) + " bytes after the arguments", type, from);
+  if (call) Guarded(entry.sName.c_str(), call);
 }
 
 }  // namespace engine::net

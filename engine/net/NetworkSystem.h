@@ -115,6 +115,11 @@ class NetworkSystem {
   void DestroyAllObjects();
   // Decodes and runs one command or remote call frame. `roleOk`: this device may run it.
   void Dispatch(CallKind kind, NetworkReader& body, const ConnectionPtr& from, bool roleOk);
+  void RunCall(const NetworkCallEntry& entry, NetworkBehaviour& target, NetworkReader& body, std::uint16_t type,
+               const ConnectionPtr& from);
+  // The entry whose class one of the object's behaviours is, and that behaviour.
+  static const NetworkCallEntry* FindReceiver(const std::vector<NetworkCallEntry>& entries, CallKind kind,
+                                              NetworkIdentity& identity, NetworkBehaviour*& target);
   void LogDropped(const std::string& reason, std::uint16_t type, const ConnectionPtr& from) const;
 
   Context* m_context;

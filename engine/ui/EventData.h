@@ -14,8 +14,8 @@ struct RaycastResult {
   Ref<GameObject> gameObject;
   Vector3 worldPosition;
   float distance = 0;
-  int module = 0;      // higher modules are in front of lower ones (UI canvases: kUiModule)
-  int drawOrder = 0;   // within a module, higher is in front
+  int module = 0;     // higher modules are in front of lower ones (UI canvases: kUiModule)
+  int drawOrder = 0;  // within a module, higher is in front
   static constexpr int kUiModule = 1000;
   bool isValid() const { return static_cast<bool>(gameObject); }
 };

@@ -70,7 +70,8 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
     if (canvas == nullptr) continue;
     const Vector3 world = canvas->ScreenToWorldPoint(screen);
     if (graphic->Raycast(world))
-      results.push_back({Ref<GameObject>(graphic->gameObject()), world, 0, RaycastResult::kUiModule, static_cast<int>(i)});
+      results.push_back(
+          {Ref<GameObject>(graphic->gameObject()), world, 0, RaycastResult::kUiModule, static_cast<int>(i)});
   }
   const std::vector<RaycasterEntry> raycasters = m_raycasters;
   for (const RaycasterEntry& entry : raycasters) Guarded("Raycaster", [&] { entry.raycaster(screen, results); });
@@ -118,11 +119,13 @@ void EventSystem::PointerDown(int pointerId, Vector2 screen) {
   p->position = p->pressPosition = screen;
   m_pointers[pointerId] = p;
   p->raycastResults = RaycastAll(screen);
-  p->pointerCurrentRaycast = p->pointerPressRaycast = p->raycastResults.empty() ? RaycastResult{} : p->raycastResults.front();
+  p->pointerCurrentRaycast = p->pointerPressRaycast =
+      p->raycastResults.empty() ? RaycastResult{} : p->raycastResults.front();
   p->eligibleForClick = true;
   GameObject* hit = p->pointerCurrentRaycast.gameObject.Get();
   DeselectUnlessUnder(hit);
-  GameObject* press = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(*p); });
+  GameObject* press =
+      ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(hit, [&](IPointerDownHandler& h) { h.OnPointerDown(*p); });
   if (press == nullptr) press = ExecuteEvents::GetEventHandler<IPointerClickHandler>(hit);
   p->pointerPress = press;
   p->rawPointerPress = hit;
@@ -140,7 +143,8 @@ void EventSystem::PointerMove(int pointerId, Vector2 screen) {
       p->dragging = true;
       // A drag taken by something else than the pressed control cancels that control's click.
       if (p->pointerPress.Get() != drag) {
-        ExecuteEvents::Execute<IPointerUpHandler>(p->pointerPress.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(*p); });
+        ExecuteEvents::Execute<IPointerUpHandler>(p->pointerPress.Get(),
+                                                  [&](IPointerUpHandler& h) { h.OnPointerUp(*p); });
         p->eligibleForClick = false;
         p->pointerPress.Reset();
         p->rawPointerPress.Reset();
@@ -156,7 +160,8 @@ void EventSystem::PointerUp(int pointerId, Vector2 screen) {
   m_pointers.erase(pointerId);
   GameObject* press = p->pointerPress.Get();
   ExecuteEvents::Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(*p); });
-  GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(p->pointerCurrentRaycast.gameObject.Get());
+  GameObject* clickHandler =
+      ExecuteEvents::GetEventHandler<IPointerClickHandler>(p->pointerCurrentRaycast.gameObject.Get());
   if (press != nullptr && press == clickHandler && p->eligibleForClick)
     ExecuteEvents::Execute<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(*p); });
   if (p->dragging)
@@ -183,18 +188,26 @@ void EventSystem::SetFocusedInputField(InputField* field) {
 
 void EventSystem::OnInputFrame() {
   const Input& input = Input::Current();
-  const bool mouse = input.realMouseDown(0) || input.realMouseUp(0) || (input.realMouseHeld(0) && input.realMouseMoved());
+  const bool mouse =
+      input.realMouseDown(0) || input.realMouseUp(0) || (input.realMouseHeld(0) && input.realMouseMoved());
   if (!input.touches().empty() || mouse) Canvas::ForceUpdateCanvases();
   for (const Touch& touch : input.touches()) {
     switch (touch.phase) {
-      case TouchPhase::Began: PointerDown(touch.fingerId, touch.position); break;
-      case TouchPhase::Moved: PointerMove(touch.fingerId, touch.position); break;
-      case TouchPhase::Stationary: break;
+      case TouchPhase::Began:
+        PointerDown(touch.fingerId, touch.position);
+        break;
+      case TouchPhase::Moved:
+        PointerMove(touch.fingerId, touch.position);
+        break;
+      case TouchPhase::Stationary:
+        break;
       case TouchPhase::Ended:
         if (!(touch.deltaPosition == Vector2{})) PointerMove(touch.fingerId, touch.position);
         PointerUp(touch.fingerId, touch.position);
         break;
-      case TouchPhase::Canceled: PointerCancel(touch.fingerId); break;
+      case TouchPhase::Canceled:
+        PointerCancel(touch.fingerId);
+        break;
     }
   }
   const Vector2 at = input.realMousePosition();
@@ -231,9 +244,11 @@ TapResult EventSystem::Check(const GameObject& target, Vector2& screen) const {
   if (target.IsPendingDestroy())
     return Refusal(TapResult::Status::NotFound, "'" + PathOf(target) + "' is being destroyed");
   if (const GameObject* off = FirstInactive(target))
-    return Refusal(TapResult::Status::Inactive, "'" + PathOf(target) + "' is inactive ('" + PathOf(*off) + "' is switched off)");
+    return Refusal(TapResult::Status::Inactive,
+                   "'" + PathOf(target) + "' is inactive ('" + PathOf(*off) + "' is switched off)");
   const GameObject* receiver = Receiver(&target);
-  if (const Selectable* control = receiver->GetComponent<Selectable>(); control != nullptr && !control->IsInteractable())
+  if (const Selectable* control = receiver->GetComponent<Selectable>();
+      control != nullptr && !control->IsInteractable())
     return Refusal(TapResult::Status::NotInteractable,
                    "'" + PathOf(*receiver) + "' is not interactable" +
                        (control->interactable() ? " (a canvas group above it refuses interaction)" : ""));
@@ -260,7 +275,8 @@ TapResult EventSystem::Tap(Vector2 screen) {
   GameObject* top = results.front().gameObject.Get();
   const Selectable* control = top != nullptr ? Receiver(top)->GetComponent<Selectable>() : nullptr;
   if (control != nullptr && !control->IsInteractable())
-    return Refusal(TapResult::Status::NotInteractable, "'" + PathOf(control->gameObject()) + "' is not interactable", top);
+    return Refusal(TapResult::Status::NotInteractable, "'" + PathOf(control->gameObject()) + "' is not interactable",
+                   top);
   return TapResult{TapResult::Status::Ok, Ref<GameObject>(top), {}};
 }
 
@@ -288,7 +304,8 @@ TapResult EventSystem::Drag(const GameObject& target, Vector2 offset, int steps)
   if (!result) return result;
   steps = std::max(steps, 1);
   PointerDown(kTestPointerId, screen);
-  for (int i = 1; i <= steps; ++i) PointerMove(kTestPointerId, screen + offset * (static_cast<float>(i) / static_cast<float>(steps)));
+  for (int i = 1; i <= steps; ++i)
+    PointerMove(kTestPointerId, screen + offset * (static_cast<float>(i) / static_cast<float>(steps)));
   PointerUp(kTestPointerId, screen + offset);
   return result;
 }

@@ -50,7 +50,8 @@ void InputField::SetPlaceholder(Graphic* placeholder) {
 
 void InputField::UpdateLabel() {
   // What the player typed is shown as typed, never read as markup.
-  if (TextGraphic* label = m_textComponent.Get()) label->SetText(label->richText() ? RichText::Escape(m_sText) : m_sText);
+  if (TextGraphic* label = m_textComponent.Get())
+    label->SetText(label->richText() ? RichText::Escape(m_sText) : m_sText);
   if (Graphic* placeholder = m_placeholder.Get()) placeholder->SetEnabled(m_sText.empty());
 }
 

@@ -43,7 +43,9 @@ class LayoutGroup : public Component {
   float AlignmentFactor(Axis axis) const;
   float InnerSize(Axis axis) const;
   float PaddingStart(Axis axis) const { return axis == Axis::Horizontal ? m_padding.left : m_padding.top; }
-  float PaddingTotal(Axis axis) const { return axis == Axis::Horizontal ? m_padding.horizontal() : m_padding.vertical(); }
+  float PaddingTotal(Axis axis) const {
+    return axis == Axis::Horizontal ? m_padding.horizontal() : m_padding.vertical();
+  }
   // Places a child along one axis at `position` from the group's left or top edge.
   static void SetChildAlongAxis(RectTransform& child, Axis axis, float position, float size, bool setSize);
   void SetTotals(Axis axis, float min, float preferred);

@@ -54,7 +54,8 @@ float LayoutUtility::GetMinSize(const RectTransform& rect, Axis axis) {
 float LayoutUtility::GetPreferredSize(const RectTransform& rect, Axis axis) {
   const GameObject& go = rect.gameObject();
   float preferred = -1;
-  if (const LayoutElement* e = ElementOf(go)) preferred = axis == Axis::Horizontal ? e->preferredWidth() : e->preferredHeight();
+  if (const LayoutElement* e = ElementOf(go))
+    preferred = axis == Axis::Horizontal ? e->preferredWidth() : e->preferredHeight();
   if (preferred < 0) preferred = ContentPreferred(go, axis);
   return std::max(GetMinSize(rect, axis), preferred);
 }

@@ -53,6 +53,12 @@ void RectTransform::Pull() const {
   Remember();
 }
 
+void RectTransform::PullSubtree() const {
+  Pull();
+  for (const Transform* child : transform().children())
+    if (const RectTransform* rt = Of(child->gameObject())) rt->PullSubtree();
+}
+
 void RectTransform::Apply() {
   Transform& t = transform();
   const Vector2 reference = AnchorReference();
@@ -84,7 +90,7 @@ void RectTransform::SetAnchorMax(Vector2 v) { SetAnchors(m_anchorMin, v); }
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
   if (min == m_anchorMin && max == m_anchorMax) return;
-  Pull();
+  PullSubtree();
   m_anchorMin = min;
   m_anchorMax = max;
   Apply();
@@ -92,27 +98,27 @@ void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
 
 void RectTransform::SetPivot(Vector2 v) {
   if (v == m_pivot) return;
-  Pull();
+  PullSubtree();
   m_pivot = v;
   Apply();
 }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
   if (v == m_sizeDelta) return;
-  Pull();
+  PullSubtree();
   m_sizeDelta = v;
   Apply();
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 v) {
-  Pull();
+  PullSubtree();
   if (v == m_anchoredPosition) return;
   m_anchoredPosition = v;
   Apply();
 }
 
 void RectTransform::SetAnchoredPosition3D(Vector3 v) {
-  Pull();
+  PullSubtree();
   m_anchoredPosition = {v.x, v.y};
   const Vector3 local = transform().localPosition();
   transform().SetLocalPosition({local.x, local.y, v.z});
@@ -139,8 +145,8 @@ void RectTransform::SetSize(Vector2 value) {
 std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
   const Rect r = rect();
   const Transform& t = transform();
-  return {t.TransformPoint({r.x, r.y, 0}), t.TransformPoint({r.x, r.yMax(), 0}), t.TransformPoint({r.xMax(), r.yMax(), 0}),
-          t.TransformPoint({r.xMax(), r.y, 0})};
+  return {t.TransformPoint({r.x, r.y, 0}), t.TransformPoint({r.x, r.yMax(), 0}),
+          t.TransformPoint({r.xMax(), r.yMax(), 0}), t.TransformPoint({r.xMax(), r.y, 0})};
 }
 
 Vector3 RectTransform::worldCenter() const {

@@ -78,6 +78,9 @@ class RectTransform : public Component {
   Rect ParentRect() const;
   // Takes a move of the Transform made behind this component's back as a new anchored position.
   void Pull() const;
+  // Before anything changes a rectangle, the rectangles below it must have read their Transforms
+  // against the old one.
+  void PullSubtree() const;
   // Writes the Transform from the rectangle, then lets the children follow.
   void Apply();
   void Remember() const;

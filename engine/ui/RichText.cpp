@@ -12,9 +12,9 @@ constexpr std::string_view kNoParseEnd = "</noparse>";
 
 // Tags of the markup that change nothing the model keeps; they are read, never shown.
 constexpr std::array<std::string_view, 26> kInertTags = {
-    "size", "material", "alpha", "u", "s", "sup", "sub", "mark", "nobr", "lowercase", "uppercase", "smallcaps",
-    "allcaps", "align", "cspace", "mspace", "voffset", "line-height", "indent", "line-indent", "link", "style",
-    "width", "margin", "rotate", "gradient"};
+    "size",      "material",    "alpha",     "u",       "s",     "sup",    "sub",    "mark",    "nobr",
+    "lowercase", "uppercase",   "smallcaps", "allcaps", "align", "cspace", "mspace", "voffset", "line-height",
+    "indent",    "line-indent", "link",      "style",   "width", "margin", "rotate", "gradient"};
 
 struct NamedColor {
   std::string_view name;
@@ -36,7 +36,8 @@ std::string Lower(std::string_view s) {
 }
 
 std::string_view Unquote(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
   return v;
 }
 
@@ -70,8 +71,8 @@ class Reader {
   bool ApplySprite(std::string_view inner);
   void Flush();
   RichTextRun Styled(std::string text, int sprite) const {
-    return {std::move(text), sprite, m_colors.empty() ? std::nullopt : std::optional<Color>(m_colors.back()), m_nBold > 0,
-            m_nItalic > 0, m_fonts.empty() ? std::string() : m_fonts.back()};
+    return {std::move(text), sprite,        m_colors.empty() ? std::nullopt : std::optional<Color>(m_colors.back()),
+            m_nBold > 0,     m_nItalic > 0, m_fonts.empty() ? std::string() : m_fonts.back()};
   }
 
   std::vector<RichTextRun> m_runs;
@@ -109,7 +110,9 @@ bool Reader::ApplyTag(std::string_view inner) {
   const std::string_view body = std::string_view(lower).substr(closing ? 1 : 0);
   const auto split = body.find_first_of("= ");
   const std::string_view name = body.substr(0, split);
-  const std::string_view value = split == std::string_view::npos ? std::string_view{} : inner.substr(inner.size() - body.size() + split + 1);
+  // The value keeps its case (font names); the name was matched in lower case.
+  const std::size_t nameStart = closing ? 1 : 0;
+  const std::string_view value = split == std::string_view::npos ? std::string_view{} : inner.substr(nameStart + split + 1);
 
   if (name == "sprite" && !closing) return ApplySprite(lower);
   if (name == "color" || name == "b" || name == "i" || name == "font") Flush();
@@ -122,8 +125,11 @@ bool Reader::ApplyTag(std::string_view inner) {
     if (color) m_colors.push_back(*color);
     return color.has_value();
   }
-  if (name == "b" && value.empty()) return (m_nBold = std::max(0, m_nBold + (closing ? -1 : 1)), true);
-  if (name == "i" && value.empty()) return (m_nItalic = std::max(0, m_nItalic + (closing ? -1 : 1)), true);
+  if ((name == "b" || name == "i") && value.empty()) {
+    int& depth = name == "b" ? m_nBold : m_nItalic;
+    depth = std::max(0, depth + (closing ? -1 : 1));
+    return true;
+  }
   if (name == "font") {
     if (closing) {
       if (!m_fonts.empty()) m_fonts.pop_back();
@@ -132,8 +138,14 @@ bool Reader::ApplyTag(std::string_view inner) {
     }
     return true;
   }
-  if (name == "br" && !closing) return (m_current += '\n', true);
-  if (name == "noparse") return (m_bNoParse = !closing, true);
+  if (name == "br" && !closing) {
+    m_current += '\n';
+    return true;
+  }
+  if (name == "noparse") {
+    m_bNoParse = !closing;
+    return true;
+  }
   return std::find(kInertTags.begin(), kInertTags.end(), name) != kInertTags.end();
 }
 
@@ -204,7 +216,8 @@ std::vector<RichTextRun> RichText::FirstGlyphs(const std::vector<RichTextRun>& r
 
 std::string RichText::DisplayText(const std::vector<RichTextRun>& runs) {
   std::string out;
-  for (const RichTextRun& run : runs) out += run.spriteIndex >= 0 ? "<sprite=" + std::to_string(run.spriteIndex) + ">" : run.text;
+  for (const RichTextRun& run : runs)
+    out += run.spriteIndex >= 0 ? "<sprite=" + std::to_string(run.spriteIndex) + ">" : run.text;
   return out;
 }
 

@@ -49,7 +49,8 @@ void ScrollRect::SetNormalizedPosition(Axis axis, float value) {
   if (m_content.Get() == nullptr) return;
   const Bounds content = ContentBounds();
   const Bounds view = ViewBounds();
-  const float hidden = (Along(content.max, axis) - Along(content.min, axis)) - (Along(view.max, axis) - Along(view.min, axis));
+  const float hidden =
+      (Along(content.max, axis) - Along(content.min, axis)) - (Along(view.max, axis) - Along(view.min, axis));
   const float wantedMin = Along(view.min, axis) - value * hidden;
   Vector2 offset;
   SetAlong(offset, axis, wantedMin - Along(content.min, axis));

@@ -52,7 +52,8 @@ float Sprite::AlphaAt(float u, float v) const {
   v = std::clamp(v, 0.0f, 1.0f);
   const int x = std::clamp(static_cast<int>(u * static_cast<float>(m_nWidth)), 0, m_nWidth - 1);
   const int y = std::clamp(static_cast<int>(v * static_cast<float>(m_nHeight)), 0, m_nHeight - 1);
-  return m_alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) + static_cast<std::size_t>(x)] / 255.0f;
+  return m_alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_nWidth) + static_cast<std::size_t>(x)] /
+         255.0f;
 }
 
 }  // namespace engine::ui

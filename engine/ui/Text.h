@@ -8,7 +8,17 @@
 
 namespace engine::ui {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 // What every text label has: the source string, colour, font size, alignment, wrapping, the font
 // material by name, rich-text markup (parsed into runs when on) and a limit on the glyphs shown,

@@ -9,8 +9,10 @@ BackendServer::BackendServer(BackendConfig config)
       m_database(m_config.sDatabasePath),
       m_dispatcher(m_database, m_config),
       m_userMethods(m_database, m_dispatcher, m_config),
+      m_methods(m_database, m_dispatcher),
       m_http([this](const engine::HttpServerRequest& request) { return Handle(request); }) {
   m_userMethods.RegisterOn(m_dispatcher);
+  m_methods.RegisterOn(m_dispatcher);
 }
 
 std::string BackendServer::Start() { return m_http.Listen(m_config.sHost, m_config.nPort); }
@@ -28,9 +30,11 @@ engine::HttpServerReply BackendServer::Handle(const engine::HttpServerRequest& r
   const auto fields = engine::ParseHttpForm(contentType != nullptr ? *contentType : "", request.body);
   const engine::HttpFormField* sRequest = fields ? engine::FindFormField(*fields, "sRequest") : nullptr;
   const engine::HttpFormField* sSid = fields ? engine::FindFormField(*fields, "SID") : nullptr;
+  if (auto fault = m_faults.Before(sRequest != nullptr ? sRequest->value : "")) return *fault;
   engine::HttpServerReply reply;
   reply.contentType = "application/json; charset=utf-8";
   reply.body = m_dispatcher.Dispatch(sRequest != nullptr ? sRequest->value : "", sSid != nullptr ? sSid->value : "");
+  m_faults.After(reply.body);
   return reply;
 }
 

@@ -7,6 +7,8 @@
 #include "services/backend/BackendConfig.h"
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendDispatcher.h"
+#include "services/backend/BackendFaults.h"
+#include "services/backend/BackendMethods.h"
 #include "services/backend/BackendUserMethods.h"
 
 namespace backend {
@@ -31,6 +33,8 @@ class BackendServer {
   BackendConfig& config() { return m_config; }
   BackendDatabase& database() { return m_database; }
   BackendDispatcher& dispatcher() { return m_dispatcher; }
+  // Failures to play for the client's tests.
+  BackendFaults& faults() { return m_faults; }
 
  private:
   engine::HttpServerReply Handle(const engine::HttpServerRequest& request);
@@ -39,6 +43,8 @@ class BackendServer {
   BackendDatabase m_database;
   BackendDispatcher m_dispatcher;
   BackendUserMethods m_userMethods;
+  BackendMethods m_methods;
+  BackendFaults m_faults;
   engine::HttpServer m_http;
 };
 

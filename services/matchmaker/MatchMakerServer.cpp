@@ -106,8 +106,9 @@ std::vector<std::uint8_t> MatchMakerServer::Answer(Client& client, NetworkReader
       const engine::net::MatchId match = MatchProtocol::ReadMatchId(body);
       const std::string address = kind == Request::SetAddress ? body.ReadString() : std::string();
       if (!body.ok() || !body.AtEnd()) return bad(body.ok() ? "trailing bytes" : body.error());
-      auto result = kind == Request::Drop ? m_directory.Drop(client.nSession, match)
-                                          : m_directory.SetAddress(client.nSession, match, ServedAddress(client, address));
+      auto result = kind == Request::Drop
+                        ? m_directory.Drop(client.nSession, match)
+                        : m_directory.SetAddress(client.nSession, match, ServedAddress(client, address));
       return MatchProtocol::BuildReply(id, result.bSuccess, result.sInfo, nullptr);
     }
   }

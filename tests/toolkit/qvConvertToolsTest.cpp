@@ -1,10 +1,10 @@
-#include "toolkit/qvConvertTools.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+
+#include "toolkit/qvConvertTools.h"
 
 namespace {
 

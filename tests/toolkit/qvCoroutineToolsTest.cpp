@@ -1,9 +1,9 @@
-#include "toolkit/qvCoroutineTools.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+
+#include "toolkit/qvCoroutineTools.h"
 
 namespace {
 

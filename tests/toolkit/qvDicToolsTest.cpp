@@ -1,20 +1,19 @@
-#include "toolkit/qvDicTools.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "toolkit/json/qvJSON.h"
+#include "toolkit/qvDicTools.h"
 
 namespace {
 
 class qvDicToolsTest : public ::testing::Test {
  protected:
-  qvJsonObjectPtr dic = qvJSON::Deserialize(
-                            R"({"half":2.5,"threeHalves":3.5,"one":"1","yes":"yes","twelve":12,"word":"abc",)"
-                            R"("big":3000000000,"nothing":null,"object":{"a":1},"list":[1,2.5,null,"3"],)"
-                            R"("empty":[],"flags":[true,0,null,"False"],"names":["a",null,7,1.5]})")
-                            .AsObject();
+  qvJsonObjectPtr dic =
+      qvJSON::Deserialize(R"({"half":2.5,"threeHalves":3.5,"one":"1","yes":"yes","twelve":12,"word":"abc",)"
+                          R"("big":3000000000,"nothing":null,"object":{"a":1},"list":[1,2.5,null,"3"],)"
+                          R"("empty":[],"flags":[true,0,null,"False"],"names":["a",null,7,1.5]})")
+          .AsObject();
 };
 
 TEST_F(qvDicToolsTest, ScalarGetters) {

@@ -1,10 +1,10 @@
-#include "toolkit/qvParseTools.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "toolkit/qvParseTools.h"
 
 namespace {
 
@@ -37,17 +37,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(IntCase{"42", 42}, IntCase{"  -17\t", -17}, IntCase{"+5", 5}, IntCase{"5-", -5},
                       IntCase{"5 +", 5}, IntCase{" (1,234) ", -1234}, IntCase{"1,2,3,4", 1234}, IntCase{"2.50e1", 25},
                       IntCase{"1e3", 1000}, IntCase{"1.0", 1}, IntCase{"1.000e0", 1}, IntCase{"0.0001e4", 1},
-                      IntCase{"\xC2\xA4" "12", 12}, IntCase{"12\xC2\xA4", 12}, IntCase{"-0", 0},
-                      IntCase{"2147483647", 2147483647}, IntCase{"-2147483648", -2147483647 - 1},
-                      IntCase{"0e999999999999", 0}, IntCase{".5e1", 5},
+                      IntCase{"\xC2\xA4"
+                              "12",
+                              12},
+                      IntCase{"12\xC2\xA4", 12}, IntCase{"-0", 0}, IntCase{"2147483647", 2147483647},
+                      IntCase{"-2147483648", -2147483647 - 1}, IntCase{"0e999999999999", 0}, IntCase{".5e1", 5},
                       // failures give the default
                       IntCase{"12abc", kDefault}, IntCase{"2.5", kDefault}, IntCase{"", kDefault},
                       IntCase{"   ", kDefault}, IntCase{"2147483648", kDefault}, IntCase{"-2147483649", kDefault},
                       IntCase{"--5", kDefault}, IntCase{"-5-", kDefault}, IntCase{"(5", kDefault},
                       IntCase{"-(5)", kDefault}, IntCase{",5", kDefault}, IntCase{"1e", kDefault},
                       IntCase{"1e400", kDefault}, IntCase{"1 000", kDefault}, IntCase{"0x10", kDefault},
-                      IntCase{"NaN", kDefault}, IntCase{"\xC2\xA4", kDefault}, IntCase{"99999999999999999999999", kDefault},
-                      IntCase{"1.5e-1", kDefault}));
+                      IntCase{"NaN", kDefault}, IntCase{"\xC2\xA4", kDefault},
+                      IntCase{"99999999999999999999999", kDefault}, IntCase{"1.5e-1", kDefault}));
 
 TEST(qvParseToolsTest, OtherIntegerWidthsKeepTheirRanges) {
   EXPECT_EQ(qvParseTools::ParseUIntSafe("4294967295", 7), 4294967295u);

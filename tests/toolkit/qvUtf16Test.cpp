@@ -1,6 +1,6 @@
-#include "toolkit/qvUtf16.h"
-
 #include <gtest/gtest.h>
+
+#include "toolkit/qvUtf16.h"
 
 namespace {
 
@@ -20,7 +20,10 @@ TEST_P(qvUtf16Test, ConvertsAndCountsUnits) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, qvUtf16Test,
     ::testing::Values(Utf8Case{"abc", u"abc"}, Utf8Case{"\xC3\xA9", u"\u00E9"}, Utf8Case{"\xE2\x82\xAC", u"\u20AC"},
-                      Utf8Case{"\xF0\x9F\x98\x80", u"\U0001F600"}, Utf8Case{"\xFF" "a", u"\uFFFDa"},
+                      Utf8Case{"\xF0\x9F\x98\x80", u"\U0001F600"},
+                      Utf8Case{"\xFF"
+                               "a",
+                               u"\uFFFDa"},
                       Utf8Case{"\xC0\xAF", u"\uFFFD\uFFFD"}, Utf8Case{"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                       Utf8Case{"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, Utf8Case{"\xE2\x82", u"\uFFFD\uFFFD"},
                       Utf8Case{std::string("a\0b", 3), std::u16string(u"a\0b", 3)}));

@@ -91,7 +91,8 @@ bool qvCheatCodes::IsBottomLeftCornerTouched() const {
   const auto& app = context().application();
   const auto& touches = DebugInput::Current().touches();
   return std::any_of(touches.begin(), touches.end(), [&](const auto& touch) {
-    return touch.position.x < kCornerFraction * app.screenWidth() && touch.position.y < kCornerFraction * app.screenHeight();
+    return touch.position.x < kCornerFraction * app.screenWidth() &&
+           touch.position.y < kCornerFraction * app.screenHeight();
   });
 }
 
@@ -122,8 +123,8 @@ bool qvCheatCodes::IsMobileKeyboardTriggered() {
 }
 
 void qvCheatCodes::OpenMobileKeyboard() {
-  m_tsKeyboard = DebugInput::Current().OpenKeyboard("", engine::debug::TouchScreenKeyboardType::Default, false, false,
-                                                    false);
+  m_tsKeyboard =
+      DebugInput::Current().OpenKeyboard("", engine::debug::TouchScreenKeyboardType::Default, false, false, false);
 }
 
 void qvCheatCodes::UpdateMobileKeyboard() {

@@ -56,12 +56,12 @@ class qvSortedSet {
     if (nCapacity > 0) m_internalList.reserve(static_cast<std::size_t>(nCapacity));
   }
   template <class R>
-    requires std::ranges::input_range<R>
-  qvSortedSet(int nCapacity, const R& items, Comparer comparer = {}) : qvSortedSet(nCapacity, std::move(comparer)) {
+  requires std::ranges::input_range<R> qvSortedSet(int nCapacity, const R& items, Comparer comparer = {})
+      : qvSortedSet(nCapacity, std::move(comparer)) {
     AddRange(items);
   }
   template <class R>
-    requires std::ranges::input_range<R>
+  requires std::ranges::input_range<R>
   explicit qvSortedSet(const R& items, Comparer comparer = {}) : qvSortedSet(0, items, std::move(comparer)) {}
 
   const Comparer& GetComparer() const { return m_comparer; }

@@ -62,10 +62,10 @@ FormulaEvaluator::FormulaEvaluator() {
   AddResolverDelegate(INT_MAX, VariableResolverDelegate([](const std::string& name, double& value) {
                         return FormulaParser::InternalSymbols::TryGetVariable(name, value);
                       }));
-  AddResolverDelegate(INT_MAX, MethodResolverDelegate(
-                                   [](const std::string& name, const std::vector<double>& arguments, double& value) {
-                                     return FormulaParser::InternalSymbols::TryMethodEvaluation(name, arguments, value);
-                                   }));
+  AddResolverDelegate(
+      INT_MAX, MethodResolverDelegate([](const std::string& name, const std::vector<double>& arguments, double& value) {
+        return FormulaParser::InternalSymbols::TryMethodEvaluation(name, arguments, value);
+      }));
 }
 
 void FormulaEvaluator::AddResolverDelegate(int a_priority, VariableResolverDelegate resolver) {
@@ -97,8 +97,10 @@ double FormulaEvaluator::EvaluateAbstract(const FormulaElement* element) {
 
 double FormulaEvaluator::Evaluate(const FormulaVariable& variable) {
   switch (variable.type()) {
-    case FormulaVariable::Type::ConstantDouble: return ReadDouble(variable.variable());
-    case FormulaVariable::Type::ConstantInteger: return ReadInteger(variable.variable());
+    case FormulaVariable::Type::ConstantDouble:
+      return ReadDouble(variable.variable());
+    case FormulaVariable::Type::ConstantInteger:
+      return ReadInteger(variable.variable());
     case FormulaVariable::Type::Variable: {
       auto resolvers = m_variableResolverQueue.GetEnumerator();
       double value = 0;
@@ -106,7 +108,8 @@ double FormulaEvaluator::Evaluate(const FormulaVariable& variable) {
         if (resolvers.Current()(variable.variable(), value)) return value;
       return 0;
     }
-    case FormulaVariable::Type::None: break;
+    case FormulaVariable::Type::None:
+      break;
   }
   return 0;
 }
@@ -115,16 +118,20 @@ double FormulaEvaluator::Evaluate(const FormulaOperator& op) {
   std::vector<double> operands;
   for (int i = 0; i < op.childCount(); ++i) operands.push_back(EvaluateAbstract(op[i]));
   const bool sign = op.op() == Operator::Substract && operands.size() == 1;
-  if (!sign && operands.size() != 2)
-    Fail("an operator has " + std::to_string(operands.size()) + " operand(s).");
+  if (!sign && operands.size() != 2) Fail("an operator has " + std::to_string(operands.size()) + " operand(s).");
   if (sign) return -operands[0];
   const double a = operands[0], b = operands[1];
   switch (op.op()) {
-    case Operator::Add: return a + b;
-    case Operator::Substract: return a - b;
-    case Operator::Modulo: return std::fmod(a, b);  // sign of the first operand
-    case Operator::Multiply: return a * b;
-    case Operator::Divide: return a / b;
+    case Operator::Add:
+      return a + b;
+    case Operator::Substract:
+      return a - b;
+    case Operator::Modulo:
+      return std::fmod(a, b);  // sign of the first operand
+    case Operator::Multiply:
+      return a * b;
+    case Operator::Divide:
+      return a / b;
   }
   return 0;
 }
@@ -154,8 +161,7 @@ double FormulaEvaluator::EvaluateSum(const FormulaMethod& method) {
   double result = 0;
   SetMetaFunctionArgument(0, from);
   for (double i = from; (step > 0 && to >= i) || (step < 0 && to <= i); i = GetMetaFunctionArgument(0)) {
-    if (++m_nSumPasses > kMaxSumPasses)
-      Fail("SUM runs more than " + std::to_string(kMaxSumPasses) + " passes.");
+    if (++m_nSumPasses > kMaxSumPasses) Fail("SUM runs more than " + std::to_string(kMaxSumPasses) + " passes.");
     const double term = EvaluateAbstract(method[count - 1]);
     SetMetaFunctionArgument(0, i + step);
     result += term;
@@ -164,18 +170,20 @@ double FormulaEvaluator::EvaluateSum(const FormulaMethod& method) {
 }
 
 void FormulaEvaluator::PushMetaFunction(const FormulaMethod& method) {
-  const std::size_t first =
-      m_metaFunctionStack.empty()
-          ? 0
-          : m_metaFunctionFirstArgumentIndex.back() + static_cast<std::size_t>(m_metaFunctionStack.back()->metaArgumentCount);
+  const std::size_t first = m_metaFunctionStack.empty()
+                                ? 0
+                                : m_metaFunctionFirstArgumentIndex.back() +
+                                      static_cast<std::size_t>(m_metaFunctionStack.back()->metaArgumentCount);
   m_metaFunctionStack.push_back(&method);
   m_metaFunctionFirstArgumentIndex.push_back(first);
-  m_metaArgumentValues.resize(m_metaArgumentValues.size() + static_cast<std::size_t>(std::max(method.metaArgumentCount, 0)), 0.0);
+  m_metaArgumentValues.resize(
+      m_metaArgumentValues.size() + static_cast<std::size_t>(std::max(method.metaArgumentCount, 0)), 0.0);
 }
 
 void FormulaEvaluator::PopMetaFunction(const FormulaMethod& method) {
   if (m_metaFunctionStack.empty()) return;
-  const std::size_t slots = std::min(m_metaArgumentValues.size(), static_cast<std::size_t>(std::max(method.metaArgumentCount, 0)));
+  const std::size_t slots =
+      std::min(m_metaArgumentValues.size(), static_cast<std::size_t>(std::max(method.metaArgumentCount, 0)));
   m_metaArgumentValues.resize(m_metaArgumentValues.size() - slots);
   m_metaFunctionStack.pop_back();
   m_metaFunctionFirstArgumentIndex.pop_back();
@@ -188,7 +196,9 @@ std::size_t FormulaEvaluator::SlotIndex(int index) const {
   return slot;
 }
 
-void FormulaEvaluator::SetMetaFunctionArgument(int index, double value) { m_metaArgumentValues[SlotIndex(index)] = value; }
+void FormulaEvaluator::SetMetaFunctionArgument(int index, double value) {
+  m_metaArgumentValues[SlotIndex(index)] = value;
+}
 
 double FormulaEvaluator::GetMetaFunctionArgument(int index) const { return m_metaArgumentValues[SlotIndex(index)]; }
 

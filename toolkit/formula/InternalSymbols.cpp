@@ -49,7 +49,7 @@ const std::vector<BuiltIn>& BuiltIns() {
 const std::vector<std::pair<std::string, double>>& InternalSymbols::variables() {
   // PI is the single-precision value of pi, widened, as the design tables were tuned with it.
   static const std::vector<std::pair<std::string, double>> table = {{"PI", 3.1415927410125732},
-                                                                        {"PHI", 1.618033988749895}};
+                                                                    {"PHI", 1.618033988749895}};
   return table;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "toolkit/formula/SymbolHandler.h"

@@ -34,7 +34,8 @@ void RejectBareOperator(const FormulaElement* element) {
 }
 
 void CheckDepth(const FormulaElement& element) {
-  if (element.depth() > kMaxTreeDepth) Fail("the formula is nested deeper than " + std::to_string(kMaxTreeDepth) + " levels.");
+  if (element.depth() > kMaxTreeDepth)
+    Fail("the formula is nested deeper than " + std::to_string(kMaxTreeDepth) + " levels.");
 }
 
 // Index of the bracket closing the one at `open`, or npos.
@@ -85,7 +86,8 @@ std::unique_ptr<FormulaBlock> Methods::ParseFormula(std::string_view text, const
 
 std::unique_ptr<FormulaBlock> Methods::TryParseFormula(std::string_view text, const SymbolHandler* handler,
                                                        int metaArgumentCount, int nDepth) {
-  if (nDepth > kMaxNesting) Fail("brackets and calls are nested deeper than " + std::to_string(kMaxNesting) + " levels.");
+  if (nDepth > kMaxNesting)
+    Fail("brackets and calls are nested deeper than " + std::to_string(kMaxNesting) + " levels.");
   if (text.empty()) return nullptr;
   ElementList elements;
   int index = 0;
@@ -177,8 +179,7 @@ std::optional<std::string> Methods::TryParseSymbol(std::string_view text, int& i
   return symbol;
 }
 
-bool Methods::TryParseVariable(std::string_view text, int& index, const SymbolHandler* handler,
-                               ElementList& elements) {
+bool Methods::TryParseVariable(std::string_view text, int& index, const SymbolHandler* handler, ElementList& elements) {
   const std::vector<std::string>* lists[] = {&InternalSymbols::metaFunctionVariableNames(),
                                              handler != nullptr ? &handler->variableNames() : nullptr,
                                              &InternalSymbols::variableNames()};
@@ -202,11 +203,12 @@ bool Methods::TryParseMethod(std::string_view text, int& index, const SymbolHand
   const MethodGetter declared = [handler](const std::string& name) {
     return handler != nullptr ? handler->FindMethod(name) : nullptr;
   };
-  const std::vector<std::string> handlerNames = handler != nullptr ? handler->methodNames() : std::vector<std::string>{};
+  const std::vector<std::string> handlerNames =
+      handler != nullptr ? handler->methodNames() : std::vector<std::string>{};
   return TryParseMethod(text, index, &InternalSymbols::metaFunctionNames(), meta, handler, metaArgumentCount, elements,
                         nDepth) ||
-         TryParseMethod(text, index, handler != nullptr ? &handlerNames : nullptr, declared, handler,
-                        metaArgumentCount, elements, nDepth) ||
+         TryParseMethod(text, index, handler != nullptr ? &handlerNames : nullptr, declared, handler, metaArgumentCount,
+                        elements, nDepth) ||
          TryParseMethod(text, index, &InternalSymbols::methodNames(), builtIn, handler, metaArgumentCount, elements,
                         nDepth);
 }
@@ -256,8 +258,8 @@ void Methods::ConvertToSubTree_BinaryOperators(ElementList& elements) {
     out.reserve(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
       auto* op = dynamic_cast<FormulaOperator*>(elements[i].get());
-      const bool takes = i > 0 && i + 1 < elements.size() && op != nullptr && op->childCount() == 0 &&
-                         InLevel(op->op(), level);
+      const bool takes =
+          i > 0 && i + 1 < elements.size() && op != nullptr && op->childCount() == 0 && InLevel(op->op(), level);
       if (!takes) {
         out.push_back(std::move(elements[i]));
         continue;

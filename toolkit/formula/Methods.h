@@ -41,8 +41,7 @@ class Methods {
   static bool TryParseOperator(std::string_view text, int& index, ElementList& elements);
   static bool TryParseBlock(std::string_view text, int& index, const SymbolHandler* handler, int metaArgumentCount,
                             ElementList& elements, int nDepth = 0);
-  static bool TryParseVariable(std::string_view text, int& index, const SymbolHandler* handler,
-                               ElementList& elements);
+  static bool TryParseVariable(std::string_view text, int& index, const SymbolHandler* handler, ElementList& elements);
   static bool TryParseMethod(std::string_view text, int& index, const SymbolHandler* handler, int metaArgumentCount,
                              ElementList& elements, int nDepth = 0);
   // One attempt: names null means any symbol, with no record.

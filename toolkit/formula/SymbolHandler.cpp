@@ -25,8 +25,8 @@ int ParseCount(std::string_view text) {
       throw std::invalid_argument("Value was either too large or too small for an Int32: '" + std::string(text) + "'");
   }
   value = negative ? -value : value;
-  if (value > INT_MAX) throw std::invalid_argument("Value was either too large or too small for an Int32: '" +
-                                                   std::string(text) + "'");
+  if (value > INT_MAX)
+    throw std::invalid_argument("Value was either too large or too small for an Int32: '" + std::string(text) + "'");
   return static_cast<int>(value);
 }
 

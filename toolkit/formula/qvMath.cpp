@@ -7,7 +7,6 @@
 
 namespace {
 
-
 double Pick(const std::vector<double>& values, const char* sWhat, bool (*better)(double, double)) {
   if (values.empty()) throw std::invalid_argument(std::string("Invalid formula : ") + sWhat + " of no value.");
   double current = values.front();

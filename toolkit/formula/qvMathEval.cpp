@@ -101,8 +101,9 @@ bool ReadDigitsAndPoints(std::string_view token, double& value) {
 // A number in the invariant culture's usual style: blanks around, a sign, "," group separators
 // in the whole part, a point, an exponent.
 bool ReadCultureNumber(std::string_view token, double& value) {
-  while (!token.empty() && IsWhiteSpace(static_cast<unsigned char>(token.front()))) token.remove_prefix(1);
-  while (!token.empty() && IsWhiteSpace(static_cast<unsigned char>(token.back()))) token.remove_suffix(1);
+  const auto blank = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
+  while (!token.empty() && blank(token.front())) token.remove_prefix(1);
+  while (!token.empty() && blank(token.back())) token.remove_suffix(1);
   std::string text(token);
   if (!text.empty() && text.front() == '+') text.erase(text.begin());
   const std::size_t point = std::min(text.find_first_of(".eE"), text.size());
@@ -142,7 +143,9 @@ constexpr std::array<DefaultFunction, 11> kDefaultFunctions = {{
     {"pow", 2, [](float a, float b) { return Single(std::pow(static_cast<double>(a), static_cast<double>(b))); }},
 }};
 
-float SinglePower(double a, double b) { return Single(std::pow(static_cast<double>(Single(a)), static_cast<double>(Single(b)))); }
+float SinglePower(double a, double b) {
+  return Single(std::pow(static_cast<double>(Single(a)), static_cast<double>(Single(b))));
+}
 
 // The shunting-yard pass over one text: output list, operator stack and the tokenizer's state.
 struct Shunting {
@@ -321,9 +324,12 @@ std::vector<std::string> qvMathEval::Tokenize(std::string_view sExpression, int 
     if (IsWhiteSpace(c)) {
       reader.Read();
     } else if (c == '(' || c == ')' || IsOperator(c)) {
-      if (c == '(') shunting.OpenParenthesis(pos);
-      else if (c == ')') shunting.CloseParenthesis(pos);
-      else shunting.Operator(static_cast<char>(c), pos);
+      if (c == '(')
+        shunting.OpenParenthesis(pos);
+      else if (c == ')')
+        shunting.CloseParenthesis(pos);
+      else
+        shunting.Operator(static_cast<char>(c), pos);
       reader.Read();
     } else if (IsDigit(c) || c == '.') {
       shunting.RequireNoOperand(pos);
@@ -409,11 +415,21 @@ double qvMathEval::ExecuteTokens(const std::vector<std::string>& sTokens) {
     } else if (token.size() == 1 && IsOperator(token[0])) {
       const double b = Pop(stack), a = Pop(stack);
       switch (token[0]) {
-        case '+': stack.push_back(a + b); break;
-        case '-': stack.push_back(a - b); break;
-        case '*': stack.push_back(a * b); break;
-        case '/': stack.push_back(a / b); break;
-        default: stack.push_back(SinglePower(a, b)); break;
+        case '+':
+          stack.push_back(a + b);
+          break;
+        case '-':
+          stack.push_back(a - b);
+          break;
+        case '*':
+          stack.push_back(a * b);
+          break;
+        case '/':
+          stack.push_back(a / b);
+          break;
+        default:
+          stack.push_back(SinglePower(a, b));
+          break;
       }
     } else if (token == UNARY_MINUS) {
       stack.push_back(-Pop(stack));

@@ -20,7 +20,8 @@ class qvMathEval {
   static constexpr std::string_view ERROR_INVALID_OPERAND = "Invalid operand";
   static constexpr std::string_view ERROR_OPERAND_EXPECTED = "Operand expected";
   static constexpr std::string_view ERROR_OPERATOR_EXPECTED = "Operator expected";
-  static constexpr std::string_view ERROR_UNMATCHED_CLOSING_PAR = "Closing parenthesis without matching open parenthesis";
+  static constexpr std::string_view ERROR_UNMATCHED_CLOSING_PAR =
+      "Closing parenthesis without matching open parenthesis";
   static constexpr std::string_view ERROR_MULTIPLE_DECIMAL_POINTS = "Operand contains multiple decimal points";
   static constexpr std::string_view ERROR_UNEXPECTED_CHARACTER = "Unexpected character encountered \"{0}\"";
   static constexpr std::string_view ERROR_UNDEFINED_SYMBOL = "Undefined symbol \"{0}\"";

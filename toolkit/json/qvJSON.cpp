@@ -58,8 +58,20 @@ class qvJSON::Parser {
   }
 
  private:
-  enum class Token { NONE, CURLY_OPEN, CURLY_CLOSE, SQUARED_OPEN, SQUARED_CLOSE, COLON, COMMA, STRING, NUMBER,
-                     TRUE, FALSE, NULL_VALUE };
+  enum class Token {
+    NONE,
+    CURLY_OPEN,
+    CURLY_CLOSE,
+    SQUARED_OPEN,
+    SQUARED_CLOSE,
+    COLON,
+    COMMA,
+    STRING,
+    NUMBER,
+    TRUE,
+    FALSE,
+    NULL_VALUE
+  };
 
   explicit Parser(std::string_view sJSON) : m_sText(sJSON) {}
 

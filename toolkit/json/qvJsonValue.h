@@ -42,9 +42,8 @@ class qvJsonValue {
   qvJsonValue(char cValue) : m_value(std::string(1, cValue)) {}
   qvJsonValue(char16_t cValue);
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> &&
-             !std::same_as<T, char32_t> && !std::same_as<T, char8_t> && !std::same_as<T, wchar_t>)
-  qvJsonValue(T nValue) {
+  requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char16_t> &&
+           !std::same_as<T, char32_t> && !std::same_as<T, char8_t> && !std::same_as<T, wchar_t>) qvJsonValue(T nValue) {
     if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t)) {
       if (nValue > static_cast<T>(INT64_MAX)) {
         m_value = static_cast<std::uint64_t>(nValue);
@@ -87,8 +86,8 @@ class qvJsonValue {
 
  private:
   // Order matches Kind.
-  std::variant<std::monostate, std::string, std::int64_t, double, bool, qvJsonListPtr, qvJsonObjectPtr,
-               std::uint64_t, float>
+  std::variant<std::monostate, std::string, std::int64_t, double, bool, qvJsonListPtr, qvJsonObjectPtr, std::uint64_t,
+               float>
       m_value;
 };
 

@@ -103,13 +103,15 @@ void qvLanguageManager::SetLanguage(int nLanguageIndex) {
 void qvLanguageManager::SetLanguage(std::string_view sLanguageCode) {
   const auto it = std::find_if(m_availableLanguages.begin(), m_availableLanguages.end(),
                                [&](const qvCountry& c) { return c.m_sLanguageCulture == sLanguageCode; });
-  SetLanguage(it == m_availableLanguages.end() ? DefaultLanguageIndex() : static_cast<int>(it - m_availableLanguages.begin()));
+  SetLanguage(it == m_availableLanguages.end() ? DefaultLanguageIndex()
+                                               : static_cast<int>(it - m_availableLanguages.begin()));
 }
 
 void qvLanguageManager::SetLanguage(DeviceLanguage systemLanguage) {
   const auto it = std::find_if(m_availableLanguages.begin(), m_availableLanguages.end(),
                                [&](const qvCountry& c) { return c.m_eLang == systemLanguage; });
-  SetLanguage(it == m_availableLanguages.end() ? DefaultLanguageIndex() : static_cast<int>(it - m_availableLanguages.begin()));
+  SetLanguage(it == m_availableLanguages.end() ? DefaultLanguageIndex()
+                                               : static_cast<int>(it - m_availableLanguages.begin()));
 }
 
 void qvLanguageManager::SetAndLoadLanguage(int nLanguageIndex) {
@@ -165,7 +167,8 @@ void qvLanguageManager::ReadLines(std::string_view sContent) {
     const std::string_view line = lines[i];
     const auto separator = line.find(';');
     if (separator == std::string_view::npos || line.find(';', separator + 1) != std::string_view::npos) {
-      engine::LogError("Language Manager : parsing a CSV file resulted in a parsing error with line '" + std::string(line) + "'.");
+      engine::LogError("Language Manager : parsing a CSV file resulted in a parsing error with line '" +
+                       std::string(line) + "'.");
       continue;
     }
     const std::string key(line.substr(0, separator));
@@ -192,7 +195,8 @@ std::string qvLanguageManager::GetString(const std::string& sKey) {
   if (nLanguageCount() == 0) {
     // Nothing can ever be found: say so once rather than for every label.
     if (!m_bReportedNoLanguage)
-      engine::LogWarning("Language manager : no language is available, every text is empty (first key '" + sKey + "').");
+      engine::LogWarning("Language manager : no language is available, every text is empty (first key '" + sKey +
+                         "').");
     m_bReportedNoLanguage = true;
     return {};
   }

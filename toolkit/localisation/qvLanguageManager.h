@@ -23,7 +23,16 @@ class qvLanguageManager : public qvSingleton<qvLanguageManager> {
   };
 
   // The order of the unit keys given to GetTime.
-  enum class TimeUnitTextId { Days = 0, Day = 1, Hours = 2, Hour = 3, Minutes = 4, Minute = 5, Seconds = 6, Second = 7 };
+  enum class TimeUnitTextId {
+    Days = 0,
+    Day = 1,
+    Hours = 2,
+    Hour = 3,
+    Minutes = 4,
+    Minute = 5,
+    Seconds = 6,
+    Second = 7
+  };
 
   using OnLanguageChanged = engine::Event<>;
 

@@ -41,9 +41,8 @@ std::optional<SplineController::NodeList> SplineController::GetTransforms() cons
     if (&go != SplineRoot.Get()) nodes.emplace_back(&go);
     return true;
   });
-  std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) {
-    return qvCultureCompare(a->name(), b->name()) < 0;
-  });
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const auto& a, const auto& b) { return qvCultureCompare(a->name(), b->name()) < 0; });
   return nodes;
 }
 

@@ -32,8 +32,8 @@ struct LinesBuild {
 
   // Corner join: both sides of this quad and of the previous one meet at their crossings.
   void JoinCorners(qvLinesMesh::Quad& quad, std::size_t l) {
-    const SideLines sides = {{{vertices[l - 4], vertices[l - 2], quad[0], quad[2]},
-                              {vertices[l - 3], vertices[l - 1], quad[1], quad[3]}}};
+    const SideLines sides = {
+        {{vertices[l - 4], vertices[l - 2], quad[0], quad[2]}, {vertices[l - 3], vertices[l - 1], quad[1], quad[3]}}};
     const auto crossings = CrossBothSides(sides);
     if (!crossings) return;
     for (std::size_t k = 0; k < 2; ++k) {
@@ -49,8 +49,8 @@ struct LinesBuild {
 
   // Loop closing: the last quad's end corners and the first quad's start corners meet.
   void CloseLoop(qvLinesMesh::Quad& quad, std::size_t l) {
-    const SideLines sides = {{{quad[0], quad[2], vertices[0], vertices[2]},
-                              {quad[1], quad[3], vertices[1], vertices[3]}}};
+    const SideLines sides = {
+        {{quad[0], quad[2], vertices[0], vertices[2]}, {quad[1], quad[3], vertices[1], vertices[3]}}};
     const auto crossings = CrossBothSides(sides);
     if (!crossings) return;
     for (std::size_t k = 0; k < 2; ++k) {
@@ -59,7 +59,8 @@ struct LinesBuild {
     }
     if (!qvLinesMesh::TestTriangleFacesOrientation(vertices, static_cast<int>(l - 4))) return;
     Vector2 x;
-    if (!qvLinesMesh::LineIntersection(XY(vertices[l - 4]), XY(vertices[l - 2]), XY(vertices[0]), XY(vertices[2]), x)) return;
+    if (!qvLinesMesh::LineIntersection(XY(vertices[l - 4]), XY(vertices[l - 2]), XY(vertices[0]), XY(vertices[2]), x))
+      return;
     vertices[l - 2] = vertices[0] = quad[0] = quad[2] = WithXY(x, 0);
   }
 
@@ -129,8 +130,8 @@ void qvLinesMesh::AddLine(Vector3 v3Start, Vector3 v3Stop, Color color, float fW
 }
 
 void qvLinesMesh::AddQuad(std::vector<Vector3> v3Quads, Color color, std::vector<Vector2> uvs) {
-  EnsureLines().emplace_back(std::move(v3Quads), color, std::move(uvs), std::vector<Vector2>{},
-                             std::vector<Vector2>{}, false);
+  EnsureLines().emplace_back(std::move(v3Quads), color, std::move(uvs), std::vector<Vector2>{}, std::vector<Vector2>{},
+                             false);
 }
 
 void qvLinesMesh::InsertLine(int nIndex, Vector3 v3Start, Vector3 v3Stop, Color color, float fWidth,

@@ -43,8 +43,8 @@ std::string qvStringReader::Extract(int nBegin, int nEnd) const {
   if (nBegin < 0 || nEnd < nBegin || nEnd > m_nLength)
     throw std::out_of_range("qvStringReader: range " + std::to_string(nBegin) + " to " + std::to_string(nEnd) +
                             " outside a text of " + std::to_string(m_nLength));
-  return qvUtf16::ToUtf8(std::u16string_view(m_sContent).substr(static_cast<std::size_t>(nBegin),
-                                                                 static_cast<std::size_t>(nEnd - nBegin)));
+  return qvUtf16::ToUtf8(std::u16string_view(m_sContent)
+                             .substr(static_cast<std::size_t>(nBegin), static_cast<std::size_t>(nEnd - nBegin)));
 }
 
 void qvStringReader::Skip(int nChars) {

@@ -32,8 +32,7 @@ struct PredefinedEntity {
   char16_t cUnit;
 };
 
-constexpr PredefinedEntity kEntities[] = {
-    {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}};
+constexpr PredefinedEntity kEntities[] = {{"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}};
 
 constexpr std::string_view kCDataKeyword = "CDATA[";
 

@@ -1,10 +1,10 @@
-#include "engine/anim/AnimationCurve.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "engine/anim/AnimationCurve.h"
 
 namespace {
 
@@ -23,9 +23,9 @@ TEST(AnimationCurveTest, HermiteBetweenKeysAndClampedOutside) {
     float expected;
   };
   const std::vector<Case> cases = {
-      {&roulette, -1, 0},       {&roulette, 0, 0},      {&roulette, 1.5f, 900},   {&roulette, 0.75f, 1800 * 0.15625f},
-      {&roulette, 3, 1800},     {&roulette, 99, 1800},  {&bulge, 0.5f, 0.75f},    {&line, 2, 20},
-      {&line, 1.5f, 15},        {&line, 0, 10},         {&line, 5, 30},
+      {&roulette, -1, 0},   {&roulette, 0, 0},     {&roulette, 1.5f, 900}, {&roulette, 0.75f, 1800 * 0.15625f},
+      {&roulette, 3, 1800}, {&roulette, 99, 1800}, {&bulge, 0.5f, 0.75f},  {&line, 2, 20},
+      {&line, 1.5f, 15},    {&line, 0, 10},        {&line, 5, 30},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.curve->Evaluate(c.time), c.expected, 1e-3) << "t=" << c.time;
 }

@@ -1,5 +1,3 @@
-#include "engine/anim/Animator.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/anim/Animator.h"
 #include "tests/testing/Testing.h"
 
 namespace {
@@ -41,9 +40,8 @@ class Listener : public Component {
   std::vector<std::string> heard;
   void Listen(Animator& animator, const std::vector<std::string>& names) {
     for (const std::string& name : names)
-      animator.AddEventHandler(name, *this, [this, name] {
-        heard.push_back(name + "@" + std::to_string(context().time().frameCount()));
-      });
+      animator.AddEventHandler(
+          name, *this, [this, name] { heard.push_back(name + "@" + std::to_string(context().time().frameCount())); });
   }
 };
 
@@ -128,7 +126,10 @@ TEST_F(AnimatorTest, ConditionsOnBoolsAndNumbersChooseTheTransition) {
   c->AddTransition("Idle", "Fall").When("NewPlayer");
   c->AddTransition("Idle", "Podium").When("Rank", AnimatorConditionMode::Equals, 1);
   c->AddTransition("Idle", "Run").When("Speed", AnimatorConditionMode::Greater, 0.5f);
-  c->AddAnyStateTransition("Idle").When("NewPlayer", AnimatorConditionMode::IfNot).When("Rank", AnimatorConditionMode::Less, 1).When("Speed", AnimatorConditionMode::Less, 0.5f);
+  c->AddAnyStateTransition("Idle")
+      .When("NewPlayer", AnimatorConditionMode::IfNot)
+      .When("Rank", AnimatorConditionMode::Less, 1)
+      .When("Speed", AnimatorConditionMode::Less, 0.5f);
   animator.SetController(c);
   Step();
   struct Case {
@@ -244,8 +245,12 @@ TEST_F(AnimatorTest, ItRecordsWhatItWasToldAndDid) {
   animator.Play("Popup_apparition");
   animator.SetTrigger("disparition");
   Step(3);
-  const std::vector<std::string> expected = {"Play Popup_apparition", "SetTrigger disparition", "Enter Popup_apparition",
-                                             "Event OnPopupShown",    "Enter Popup_disparition", "Event OnPopupHide",
+  const std::vector<std::string> expected = {"Play Popup_apparition",
+                                             "SetTrigger disparition",
+                                             "Enter Popup_apparition",
+                                             "Event OnPopupShown",
+                                             "Enter Popup_disparition",
+                                             "Event OnPopupHide",
                                              "Enter Empty"};
   EXPECT_EQ(animator.history(), expected);
 }

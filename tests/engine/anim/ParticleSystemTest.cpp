@@ -1,9 +1,8 @@
-#include "engine/anim/ParticleSystem.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/anim/ParticleSystem.h"
 #include "tests/testing/Testing.h"
 
 namespace {

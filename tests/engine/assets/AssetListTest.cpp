@@ -1,9 +1,8 @@
-#include "engine/assets/Asset.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/assets/Asset.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/mesh/Mesh.h"
 #include "tests/testing/Testing.h"

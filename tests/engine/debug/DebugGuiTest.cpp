@@ -1,10 +1,9 @@
-#include "engine/debug/GUI.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/debug/DebugInput.h"
+#include "engine/debug/GUI.h"
 #include "engine/debug/Stopwatch.h"
 #include "tests/testing/Testing.h"
 

@@ -96,7 +96,8 @@ TEST_F(CurlHttpClientTest, FormPostArrivesInOrderAndTheReplyComesBackOnTheGameTh
 }
 
 TEST_F(CurlHttpClientTest, FileFieldMakesAMultipartFormWithTheBytesIntact) {
-  const std::string bytes("\0\x01\xFF\r\n--boundary\r\n", 19);
+  const char raw[] = "\0\x01\xFF\r\n--boundary\r\n";
+  const std::string bytes(raw, sizeof raw - 1);
   HttpFormRequest request{Url(),
                           {HttpFormField::Text("sRequest", "{}"), HttpFormField::File("pBinData", bytes, "data.bin"),
                            HttpFormField::Text("SID", "x")},

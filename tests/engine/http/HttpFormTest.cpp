@@ -36,7 +36,8 @@ TEST(HttpFormTest, BrokenInputIsNoForm) {
 }
 
 TEST(HttpFormTest, MultipartKeepsBinaryFilePartsIntact) {
-  const std::string bytes("\0\r\n--b\r\nend", 11);
+  const char raw[] = "\0\r\n--b\r\nend";
+  const std::string bytes(raw, sizeof raw - 1);
   const std::string body = "--b0\r\nContent-Disposition: form-data; name=\"sRequest\"\r\n\r\n{}\r\n"
                            "--b0\r\nContent-Disposition: form-data; name=\"pBinData\"; filename=\"data.bin\"\r\n"
                            "Content-Type: application/octet-stream\r\n\r\n" +

@@ -1,11 +1,10 @@
-#include "engine/input/Camera.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/input/Camera.h"
 #include "tests/testing/Testing.h"
 
 namespace {

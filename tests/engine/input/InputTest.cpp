@@ -1,10 +1,9 @@
-#include "engine/input/Input.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "tests/testing/Testing.h"
 
 namespace {
@@ -29,15 +28,24 @@ TEST_F(InputTest, TouchesGoThroughTheirPhasesOneFrameAtATime) {
   };
   const std::vector<Frame> frames = {
       {[] {}, {TouchPhase::Began, TouchPhase::Began}},
-      {[&] { input.TouchMove(7, {110, 200}); input.TouchMove(7, {130, 190}); }, {TouchPhase::Moved, TouchPhase::Stationary}},
-      {[&] { input.TouchUp(7, {130, 190}); input.TouchCancel(2); }, {TouchPhase::Ended, TouchPhase::Canceled}},
+      {[&] {
+         input.TouchMove(7, {110, 200});
+         input.TouchMove(7, {130, 190});
+       },
+       {TouchPhase::Moved, TouchPhase::Stationary}},
+      {[&] {
+         input.TouchUp(7, {130, 190});
+         input.TouchCancel(2);
+       },
+       {TouchPhase::Ended, TouchPhase::Canceled}},
       {[] {}, {}},
   };
   for (std::size_t f = 0; f < frames.size(); ++f) {
     frames[f].report();
     Step();
     ASSERT_EQ(input.touchCount(), static_cast<int>(frames[f].phases.size())) << "frame " << f;
-    for (std::size_t i = 0; i < frames[f].phases.size(); ++i) EXPECT_EQ(input.GetTouch(static_cast<int>(i)).phase, frames[f].phases[i]) << "frame " << f;
+    for (std::size_t i = 0; i < frames[f].phases.size(); ++i)
+      EXPECT_EQ(input.GetTouch(static_cast<int>(i)).phase, frames[f].phases[i]) << "frame " << f;
     if (f == 1) {
       EXPECT_EQ(input.GetTouch(0).deltaPosition, (Vector2{30, -10})) << "two moves in a frame add up";
     }

@@ -1,6 +1,6 @@
-#include "engine/mesh/Mesh.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/mesh/Mesh.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Two ENet transports of one process on 127.0.0.1, on free ports. Every wait is bounded.
-#include "engine/net/EnetTransport.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <vector>
+
+#include "engine/net/EnetTransport.h"
 
 namespace {
 

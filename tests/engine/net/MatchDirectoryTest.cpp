@@ -1,9 +1,9 @@
-#include "engine/net/MatchDirectory.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "engine/net/MatchDirectory.h"
 
 namespace {
 
@@ -37,10 +37,10 @@ TEST_F(MatchDirectoryTest, ListsOnlyServedOpenAdvertisedMatchesOfTheDomainNeares
   const MatchId nearOld = Open("Merryvale", 1200);
   const MatchId nearNew = Open("Merryvale", 1400);
   const MatchId secret = Open("Merryvale", 1300, 7, "42");
-  Open("Merryvale", 1300, 3);                            // another domain
-  Open("Merryvale", 1300, 7, "", 2, false);              // not advertised
-  Open("Merryvale", 1300, 7, "", 2, true, false);        // its host does not listen yet
-  Open("Merryvale", 1300, 7, "", 1);                     // full already
+  Open("Merryvale", 1300, 3);                      // another domain
+  Open("Merryvale", 1300, 7, "", 2, false);        // not advertised
+  Open("Merryvale", 1300, 7, "", 2, true, false);  // its host does not listen yet
+  Open("Merryvale", 1300, 7, "", 1);               // full already
   const MatchId duel = Open("#12#34#", 0, 7, "99");
 
   EXPECT_EQ(List({0, 10, "Merryvale", true, 1300, 7}), (std::vector<MatchId>{nearOld, nearNew, far}));

@@ -1,5 +1,3 @@
-#include "engine/net/MemoryNetwork.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/Clock.h"
+#include "engine/net/MemoryNetwork.h"
 
 namespace {
 

@@ -12,9 +12,12 @@ std::vector<std::uint8_t> Bytes(std::string_view hex) {
   int high = -1;
   for (char c : hex) {
     int v = -1;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
     if (v < 0) continue;
     if (high < 0) {
       high = v;
@@ -112,7 +115,8 @@ void TestPlayer::CallCmd(std::uint32_t id, std::string_view name) {
 }
 
 void TestPlayer::CallCmdPick(std::uint32_t value) {
-  SendCommand(kCmdPick, "CmdPick", [value](NetworkWriter& w) { w.WritePackedUInt32(value); }, nullptr);
+  SendCommand(
+      kCmdPick, "CmdPick", [value](NetworkWriter& w) { w.WritePackedUInt32(value); }, nullptr);
 }
 
 void TestPlayer::CallRpcSelectMiniGame(std::uint32_t game) {
@@ -182,8 +186,8 @@ void TestPlayer::OnDeserialize(NetworkReader& r, bool initialState) {
 }
 
 int RecordingManager::Count(const std::string& prefix) const {
-  return static_cast<int>(std::count_if(m_vEvents.begin(), m_vEvents.end(),
-                                        [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+  return static_cast<int>(
+      std::count_if(m_vEvents.begin(), m_vEvents.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
 }
 
 void TestMigration::OnClientDisconnectedFromHost(const ConnectionPtr& /*conn*/, SceneChangeOption& sceneChange) {

@@ -34,13 +34,13 @@ bool Contains(std::span<const std::uint8_t> haystack, std::span<const std::uint8
 class TestPlayer : public NetworkBehaviour {
  public:
   static constexpr std::uint32_t kCmdSetReady = 0xDEA38635;
-  static constexpr std::uint32_t kCmdAsk = 0x7E570001;      // its body sends RpcEcho
-  static constexpr std::uint32_t kCmdCheck = 0x7E570002;    // notes whether RpcEcho already ran here
-  static constexpr std::uint32_t kCmdPick = 0x7E570003;     // a byte below 8, range-checked
+  static constexpr std::uint32_t kCmdAsk = 0x7E570001;    // its body sends RpcEcho
+  static constexpr std::uint32_t kCmdCheck = 0x7E570002;  // notes whether RpcEcho already ran here
+  static constexpr std::uint32_t kCmdPick = 0x7E570003;   // a byte below 8, range-checked
   static constexpr std::uint32_t kRpcSelectMiniGame = 0x3FFE302F;
   static constexpr std::uint32_t kRpcSetBattleInfo = 0xCB2EB41E;
-  static constexpr std::uint32_t kRpcEcho = 0x7E570101;     // notes the total it sees
-  static constexpr std::uint32_t kRpcGreet = 0x7E570102;    // a string argument
+  static constexpr std::uint32_t kRpcEcho = 0x7E570101;   // notes the total it sees
+  static constexpr std::uint32_t kRpcGreet = 0x7E570102;  // a string argument
 
   std::string m_sName;
   std::uint32_t m_nLevel = 0;

@@ -23,7 +23,8 @@ class NetworkLossTest : public NetSessionTest {
 TEST_F(NetworkLossTest, ALostLinkIsReportedOnBothSidesAndTheDefaultsCleanUp) {
   Connect();
   wire().Kill("device0", "device1");
-  ASSERT_TRUE(RunUntil([&] { return manager(0).Count("ServerDisconnect") == 1 && manager(1).Count("ClientDisconnect") == 1; }));
+  ASSERT_TRUE(
+      RunUntil([&] { return manager(0).Count("ServerDisconnect") == 1 && manager(1).Count("ClientDisconnect") == 1; }));
   Step();
   EXPECT_EQ(net(0).FindObject(kClientPlayer), nullptr) << "the lost connection's objects go";
   EXPECT_NE(net(0).FindObject(kHostPlayer), nullptr);
@@ -42,7 +43,8 @@ TEST_F(NetworkLossTest, TheHostsOwnDisconnectOfAClientIsALossOnBothSides) {
     net(0).server().Disconnect(net(0).FindObject(kClientPlayer)->connectionToClient());
     EXPECT_EQ(manager(0).Count("ServerDisconnect"), 0) << "reported in the receive phase, not inside the call";
   }
-  ASSERT_TRUE(RunUntil([&] { return manager(0).Count("ServerDisconnect") == 1 && manager(1).Count("ClientDisconnect") == 1; }));
+  ASSERT_TRUE(
+      RunUntil([&] { return manager(0).Count("ServerDisconnect") == 1 && manager(1).Count("ClientDisconnect") == 1; }));
 }
 
 TEST_F(NetworkLossTest, AClientsOwnDisconnectIsALossOnBothSides) {
@@ -51,7 +53,8 @@ TEST_F(NetworkLossTest, AClientsOwnDisconnectIsALossOnBothSides) {
     engine::ContextScope scope(client());
     net(1).client().Disconnect();
   }
-  ASSERT_TRUE(RunUntil([&] { return manager(0).Count("ServerDisconnect") == 1 && manager(1).Count("ClientDisconnect") == 1; }));
+  ASSERT_TRUE(
+      RunUntil([&] { return manager(0).Count("ServerDisconnect") == 1 && manager(1).Count("ClientDisconnect") == 1; }));
 }
 
 TEST_F(NetworkLossTest, StoppingIsNeverReportedAsALossOnTheStoppingSide) {

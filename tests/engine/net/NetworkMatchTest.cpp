@@ -1,8 +1,7 @@
 // The game's match maker on a device, over the in-memory service its devices share.
-#include "engine/net/NetworkMatch.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/net/NetworkMatch.h"
 #include "tests/engine/net/NetTestSupport.h"
 
 namespace {
@@ -75,8 +74,8 @@ TEST_F(NetworkMatchTest, StoppingTheMatchMakerDropsItsMatchesAndItsPendingAnswer
   bool called = false;
   {
     engine::ContextScope scope(host());
-    manager(0).matchMaker()->ListMatches(0, 10, "", true, 0, 7,
-                                         [&](bool, const std::string&, const std::vector<MatchDesc>&) { called = true; });
+    manager(0).matchMaker()->ListMatches(
+        0, 10, "", true, 0, 7, [&](bool, const std::string&, const std::vector<MatchDesc>&) { called = true; });
     manager(0).StopMatchMaker();
     EXPECT_EQ(manager(0).matchMaker(), nullptr);
   }

@@ -1,11 +1,10 @@
-#include "engine/net/NetworkReader.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "engine/net/NetworkMessage.h"
+#include "engine/net/NetworkReader.h"
 #include "tests/engine/net/NetTestSupport.h"
 
 namespace {

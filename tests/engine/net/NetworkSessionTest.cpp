@@ -27,10 +27,10 @@ TEST_P(NetworkSessionTest, EachConnectionGetsOnePlayerObjectWithTheRightRolesOnB
     bool isServer, isClient, isLocalPlayer, hasAuthority;
   };
   const Role roles[] = {
-      {0, kHostPlayer, true, true, true, true},       // the host's own player
-      {0, kClientPlayer, true, true, false, false},   // the client's player, as the host holds it
-      {1, kHostPlayer, false, true, false, false},    // the host's player on the client
-      {1, kClientPlayer, false, true, true, true},    // the client's own player
+      {0, kHostPlayer, true, true, true, true},      // the host's own player
+      {0, kClientPlayer, true, true, false, false},  // the client's player, as the host holds it
+      {1, kHostPlayer, false, true, false, false},   // the host's player on the client
+      {1, kClientPlayer, false, true, true, true},   // the client's own player
   };
   for (const Role& r : roles) {
     NetworkIdentity* id = net(r.device).FindObject(r.netId);
@@ -47,9 +47,15 @@ TEST_P(NetworkSessionTest, EachConnectionGetsOnePlayerObjectWithTheRightRolesOnB
   EXPECT_TRUE(net(0).isHosting() && net(0).isLocalClientActive());
   EXPECT_TRUE(!net(1).isHosting() && net(1).isClientActive());
 
-  const std::vector<std::string> hostEvents = {
-      "StartHost",          "StartClient",  "ServerConnect(local)", "ClientConnect(local)", "ServerReady(local)",
-      "ServerAddPlayer(local)", "ServerConnect", "ServerReady",       "ServerAddPlayer"};
+  const std::vector<std::string> hostEvents = {"StartHost",
+                                               "StartClient",
+                                               "ServerConnect(local)",
+                                               "ClientConnect(local)",
+                                               "ServerReady(local)",
+                                               "ServerAddPlayer(local)",
+                                               "ServerConnect",
+                                               "ServerReady",
+                                               "ServerAddPlayer"};
   EXPECT_EQ(manager(0).m_vEvents, hostEvents);
   EXPECT_EQ(manager(1).m_vEvents, (std::vector<std::string>{"StartClient", "ClientConnect"}));
 }
@@ -88,7 +94,8 @@ TEST_P(NetworkSessionTest, FullStateOnCreationWithoutHooksThenIncrementalWithHoo
   ASSERT_TRUE(RunUntil([&] { return mine->m_nReady == 2; }));
   EXPECT_EQ(mine->m_vNotes, (std::vector<std::string>{"name:Ann", "ready:2"}));
   bool seen = false;
-  for (const auto& [from, bytes] : m_sent) seen = seen || (from == "device0" && Contains(bytes, Bytes("09 03 00 41 6E 6E 02")));
+  for (const auto& [from, bytes] : m_sent)
+    seen = seen || (from == "device0" && Contains(bytes, Bytes("09 03 00 41 6E 6E 02")));
   EXPECT_TRUE(seen) << "the incremental payload of name \"Ann\" and ready 2";
 }
 
@@ -104,8 +111,10 @@ TEST_P(NetworkSessionTest, ACommandReachesTheHostFromItsOwnerOnlyAndItsStateCome
 
   // The state argument 259 keeps its low 8 bits.
   ASSERT_TRUE(wire().Inject("device1", "device0", Bytes("08 00 05 00 FB 35 86 A3 DE 02 F1 13")));
-  ASSERT_TRUE(RunUntil([&] { return Player(0, kClientPlayer)->Noted("CmdSetReady:3") &&
-                                    Player(0, kClientPlayer)->CountNoted("CmdSetReady:3") == 2; }));
+  ASSERT_TRUE(RunUntil([&] {
+    return Player(0, kClientPlayer)->Noted("CmdSetReady:3") &&
+           Player(0, kClientPlayer)->CountNoted("CmdSetReady:3") == 2;
+  }));
 
   // The same command for the host's own object, from the client: refused, not run.
   ASSERT_TRUE(wire().Inject("device1", "device0", Bytes("07 00 05 00 FB 35 86 A3 DE 01 05")));

@@ -1,5 +1,3 @@
-#include "engine/net/NetworkWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 
 #include "engine/net/NetworkMessage.h"
 #include "engine/net/NetworkReader.h"
+#include "engine/net/NetworkWriter.h"
 #include "tests/engine/net/NetTestSupport.h"
 #include "tests/testing/Testing.h"
 
@@ -27,9 +26,17 @@ TEST_F(NetworkWriterTest, PackedValuesTakeTheGameBytesAndReadBack) {
     const char* bytes;
   };
   const Case cases[] = {
-      {0, "00"},          {240, "F0"},          {241, "F1 01"},       {1234, "F4 E2"},
-      {2287, "F8 FF"},    {2288, "F9 00 00"},   {67823, "F9 FF FF"},  {67824, "FA F0 08 01"},
-      {16777215, "FA FF FF FF"}, {16777216, "FB 00 00 00 01"}, {0xFFFFFFFFu, "FB FF FF FF FF"},
+      {0, "00"},
+      {240, "F0"},
+      {241, "F1 01"},
+      {1234, "F4 E2"},
+      {2287, "F8 FF"},
+      {2288, "F9 00 00"},
+      {67823, "F9 FF FF"},
+      {67824, "FA F0 08 01"},
+      {16777215, "FA FF FF FF"},
+      {16777216, "FB 00 00 00 01"},
+      {0xFFFFFFFFu, "FB FF FF FF FF"},
   };
   for (const Case& c : cases) {
     NetworkWriter w;

@@ -1,5 +1,3 @@
-#include "engine/ui/EventSystem.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/ScrollRect.h"
@@ -103,10 +102,13 @@ TEST_F(EventSystemTest, RefusedTapsSayWhyAndReachNothing) {
     std::string why;
   };
   const std::vector<Case> cases = {
-      {"a full-screen mask drawn later", [&](GameObject&) { Panel("PopupMask", {0, 0}, {1080, 1920}); }, Status::Blocked,
-       "covered by 'Canvas/PopupMask'"},
-      {"its own flag", [&](GameObject& b) { b.GetComponent<Button>()->SetInteractable(false); }, Status::NotInteractable,
-       "'Canvas/Button' is not interactable"},
+      {"a full-screen mask drawn later",
+       [&](GameObject&) {
+         Panel("PopupMask", {0, 0}, {1080, 1920});
+       },
+       Status::Blocked, "covered by 'Canvas/PopupMask'"},
+      {"its own flag", [&](GameObject& b) { b.GetComponent<Button>()->SetInteractable(false); },
+       Status::NotInteractable, "'Canvas/Button' is not interactable"},
       {"a canvas group refusing interaction",
        [&](GameObject& b) {
          auto& group = Rect("Group", {0, 0}, {1080, 1920});

@@ -1,10 +1,9 @@
-#include "engine/ui/RectTransform.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
 namespace {
@@ -42,9 +41,23 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizePlaceTheRectangleInItsParent) {
   const std::vector<Case> cases = {
       {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {40, 20}, {0, 0}, {40, 20}, {300, 150, 0}},
       {"top left corner, pivot top left", {0, 1}, {0, 1}, {0, 1}, {40, 20}, {10, -5}, {40, 20}, {130, 235, 0}},
-      {"stretched horizontally with a margin", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {-20, 30}, {0, 0}, {380, 30}, {300, 150, 0}},
+      {"stretched horizontally with a margin",
+       {0, 0.5f},
+       {1, 0.5f},
+       {0.5f, 0.5f},
+       {-20, 30},
+       {0, 0},
+       {380, 30},
+       {300, 150, 0}},
       {"stretched both ways", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {400, 200}, {300, 150, 0}},
-      {"pivot right, anchored at right edge", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {50, 50}, {0, 0}, {50, 50}, {475, 150, 0}},
+      {"pivot right, anchored at right edge",
+       {1, 0.5f},
+       {1, 0.5f},
+       {1, 0.5f},
+       {50, 50},
+       {0, 0},
+       {50, 50},
+       {475, 150, 0}},
   };
   RectTransform& parent = Parent();
   for (const Case& c : cases) {
@@ -77,6 +90,16 @@ TEST_F(RectTransformTest, ResizingTheParentMovesAnchoredChildrenAndKeepsTheirAnc
   EXPECT_NEAR(fill.size().x, 600, 1e-3);
   // The resize reaches through the stretched child to its own anchored children.
   ExpectNear(grandChild.worldCenter(), {700, 50, 0}, "grandchild follows the bottom right");
+}
+
+TEST_F(RectTransformTest, AChildNeverReadFollowsItsParentAsAPlacedOneWould) {
+  RectTransform& parent = Parent();
+  // At the parent's pivot (its bottom left), 200 left of and 100 below its centred anchors.
+  auto& child = scene().CreateObject("child", &parent.transform());
+  child.AddComponent<RectTransform>();
+  parent.SetSize({600, 300});
+  ExpectNear(child.transform().position(), {200, 100, 0}, "kept its offset from the anchors");
+  EXPECT_EQ(RectTransform::Of(child)->anchoredPosition(), (Vector2{-200, -100}));
 }
 
 TEST_F(RectTransformTest, ReparentingKeepsTheWorldPositionAndReadsItBackAsAnchoredPosition) {

@@ -1,10 +1,9 @@
-#include "engine/ui/RichText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiTestSupport.h"
 
@@ -71,7 +70,8 @@ TEST(RichTextTest, ColoursOfTheMarkup) {
   EXPECT_EQ(RichText::ParseColor("#FFF"), (Color{1, 1, 1, 1}));
   EXPECT_EQ(RichText::ParseColor("#00000080"), Color::FromBytes(0, 0, 0, 128));
   EXPECT_EQ(RichText::ParseColor("\"yellow\""), (Color{1, 1, 0, 1}));
-  for (const char* bad : {"", "#", "#12", "#GGGGGG", "#1234567", "mauve"}) EXPECT_FALSE(RichText::ParseColor(bad)) << bad;
+  for (const char* bad : {"", "#", "#12", "#GGGGGG", "#1234567", "mauve"})
+    EXPECT_FALSE(RichText::ParseColor(bad)) << bad;
 }
 
 class TypingTest : public ui_test::UiTest {};
@@ -80,8 +80,8 @@ TEST_F(TypingTest, TheVisibleCharacterLimitCutsGlyphsNotBytesOrTags) {
   auto& label = Rect("Bubble", {0, 0}, {400, 200}).AddComponent<engine::ui::RichTextLabel>();
   label.SetText("Hé <color=red>you</color><sprite=0>!");
   ASSERT_EQ(label.characterCount(), 8);
-  const std::vector<std::string> shown = {"", "H", "Hé", "Hé ", "Hé y", "Hé yo", "Hé you", "Hé you<sprite=0>",
-                                          "Hé you<sprite=0>!"};
+  const std::vector<std::string> shown = {
+      "", "H", "Hé", "Hé ", "Hé y", "Hé yo", "Hé you", "Hé you<sprite=0>", "Hé you<sprite=0>!"};
   for (int n = 0; n <= 8; ++n) {
     label.SetMaxVisibleCharacters(n);
     EXPECT_EQ(label.displayedText(), shown[static_cast<std::size_t>(n)]) << n;

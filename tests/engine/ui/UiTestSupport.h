@@ -29,7 +29,8 @@ class UiTest : public testing_support::DeviceTest {
   // A rectangle centred on `position` (world units) under `parent` (the canvas when null).
   engine::GameObject& Rect(const std::string& name, engine::Vector2 position, engine::Vector2 size,
                            engine::GameObject* parent = nullptr) {
-    engine::GameObject& go = scene().CreateObject(name, &(parent != nullptr ? *parent : canvas->gameObject()).transform());
+    engine::GameObject& go =
+        scene().CreateObject(name, &(parent != nullptr ? *parent : canvas->gameObject()).transform());
     auto& rect = go.AddComponent<engine::ui::RectTransform>();
     rect.SetSize(size);
     rect.SetAnchoredPosition(position);

@@ -24,7 +24,8 @@ class TabsTest : public ui_test::UiTest {
     group = &Rect("Tabs", {0, 0}, {900, 100}).AddComponent<ToggleGroup>();
     for (int i = 0; i < 3; ++i) {
       const std::string name = "Tab" + std::to_string(i);
-      Toggle& tab = Panel(name, {-300.0f + 300.0f * static_cast<float>(i), 0}, {200, 100}, &group->gameObject()).AddComponent<Toggle>();
+      Toggle& tab = Panel(name, {-300.0f + 300.0f * static_cast<float>(i), 0}, {200, 100}, &group->gameObject())
+                        .AddComponent<Toggle>();
       tab.SetGroup(group);
       tab.onValueChanged().Add([this, name](bool on) { journal.push_back(name + (on ? " on" : " off")); });
       tabs.push_back(&tab);

@@ -1,5 +1,3 @@
-#include "flow/network/GeneratedNetworkCode.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/network/GeneratedNetworkCode.h"
 #include "tests/testing/Testing.h"
 
 namespace {

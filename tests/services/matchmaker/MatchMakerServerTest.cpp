@@ -1,6 +1,4 @@
 // The loopback match maker served over the in-memory network, asked by its real client.
-#include "services/matchmaker/MatchMakerServer.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +10,7 @@
 #include "engine/net/MatchServiceClient.h"
 #include "engine/net/MemoryNetwork.h"
 #include "engine/net/NetworkMatch.h"
+#include "services/matchmaker/MatchMakerServer.h"
 
 namespace {
 
@@ -55,11 +54,12 @@ class MatchMakerServerTest : public ::testing::Test {
   std::vector<MatchDesc> List(NetworkMatch& c, bool filterOutPrivate = true) {
     std::vector<MatchDesc> out;
     bool done = false;
-    c.ListMatches(0, 10, "", filterOutPrivate, 1000, 7, [&](bool ok, const std::string&, const std::vector<MatchDesc>& m) {
-      EXPECT_TRUE(ok);
-      out = m;
-      done = true;
-    });
+    c.ListMatches(0, 10, "", filterOutPrivate, 1000, 7,
+                  [&](bool ok, const std::string&, const std::vector<MatchDesc>& m) {
+                    EXPECT_TRUE(ok);
+                    out = m;
+                    done = true;
+                  });
     EXPECT_TRUE(Pump([&] { return done; }, {&c}));
     return out;
   }
@@ -126,9 +126,8 @@ TEST_F(MatchMakerServerTest, AMalformedRequestIsAnsweredAsBadAndTheServiceGoesOn
   EXPECT_EQ(server.directory().matchCount(), 1u);
   auto guest = Client("bob");
   bool done = false;
-  guest->ListMatches(0, 10, "", true, 0, 7, [&](bool ok, const std::string&, const std::vector<MatchDesc>&) {
-    done = ok;
-  });
+  guest->ListMatches(0, 10, "", true, 0, 7,
+                     [&](bool ok, const std::string&, const std::vector<MatchDesc>&) { done = ok; });
   EXPECT_TRUE(Pump([&] { return done; }, {guest.get()}));
 }
 

@@ -42,7 +42,8 @@ class SmokePlayer : public NetworkBehaviour {
 
   void WriteScore(std::uint32_t v) { SetSyncVar(m_nScore, v, 0x01); }
   void CallCmdHello(const std::string& who) {
-    SendCommand(kCmdHello, "CmdHello", [who](NetworkWriter& w) { w.WriteString(who); }, [this, who] { CmdHello(who); });
+    SendCommand(
+        kCmdHello, "CmdHello", [who](NetworkWriter& w) { w.WriteString(who); }, [this, who] { CmdHello(who); });
   }
   void CmdHello(const std::string& who);
   void CallRpcWelcome(const std::string& text) {
@@ -90,8 +91,7 @@ struct Device {
   engine::Context context;
   NetworkManager* manager = nullptr;
 
-  explicit Device(const std::string& name, const std::string& serviceAddress)
-      : context(Named(name)) {
+  explicit Device(const std::string& name, const std::string& serviceAddress) : context(Named(name)) {
     engine::ContextScope scope(context);
     NetworkSystem& net = NetworkSystem::Of(context);
     net.settings().bEphemeralPorts = true;
@@ -196,7 +196,8 @@ TEST(TwoProcessSmokeTest, AGuestFindsTheHostThroughTheMatchMakerAndTheyPlayOverE
         return guestPlayer != nullptr && guestPlayer->m_sHello == "guest";
       },
       serve);
-  const bool guestLeft = played && RunUntil(host, [&] { return host.net().Objects().size() == 1; }, serve);
+  const bool guestLeft = played && RunUntil(
+                                       host, [&] { return host.net().Objects().size() == 1; }, serve);
 
   int status = -1;
   const auto deadline = Clock::now() + kDeadline;

@@ -1,5 +1,3 @@
-#include "toolkit/debug/qvCheatCodes.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "engine/debug/DebugInput.h"
 #include "tests/testing/Testing.h"
+#include "toolkit/debug/qvCheatCodes.h"
 
 namespace {
 
@@ -52,14 +51,15 @@ TEST_F(qvCheatCodesTest, SpecialCodesNeedTheirExactLengthAndASubscriber) {
     calls.emplace_back(l, r);
     return false;
   });
-  const auto handler = cheats->AddSpecialCheatCodeCbk([&](const std::string&, const std::string& r) { return r == "1234"; });
+  const auto handler =
+      cheats->AddSpecialCheatCodeCbk([&](const std::string&, const std::string& r) { return r == "1234"; });
   EXPECT_TRUE(cheats->TestInputKeys("gems_1234"));
   EXPECT_FALSE(cheats->TestInputKeys("gems_12"));
   EXPECT_FALSE(cheats->TestInputKeys("gems_9999")) << "every subscriber said no";
   EXPECT_FALSE(cheats->TestInputKeys("coins_1"));
   EXPECT_FALSE(cheats->TestInputKeys("coins_12")) << "matched, not handled";
-  EXPECT_EQ(calls, (std::vector<std::pair<std::string, std::string>>{
-                       {"gems_", "1234"}, {"gems_", "9999"}, {"coins_", "12"}}));
+  EXPECT_EQ(calls,
+            (std::vector<std::pair<std::string, std::string>>{{"gems_", "1234"}, {"gems_", "9999"}, {"coins_", "12"}}));
   cheats->RemoveSpecialCheatCodeCbk(handler);
   EXPECT_FALSE(cheats->TestInputKeys("gems_1234"));
   EXPECT_FALSE(cheats->TestInputKeys("nothing"));

@@ -1,10 +1,9 @@
-#include "toolkit/debug/qvSortedSet.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "toolkit/debug/qvCultureCompare.h"
+#include "toolkit/debug/qvSortedSet.h"
 
 namespace {
 
@@ -78,9 +77,9 @@ TEST(qvCultureCompareTest, OrdersAsTheInvariantCultureDoes) {
     const char* b;
     int sign;
   } cases[] = {
-      {"a", "B", -1},     {"B", "a", 1},    {"a", "A", -1},       {"abc", "abd", -1}, {"ab", "abc", -1},
-      {"Node10", "Node2", -1}, {"_x", "1", -1}, {"9", "a", -1},    {"same", "same", 0}, {"é", "z", 1},
-      {"", "a", -1},
+      {"a", "B", -1},      {"B", "a", 1},           {"a", "A", -1},  {"abc", "abd", -1},
+      {"ab", "abc", -1},   {"Node10", "Node2", -1}, {"_x", "1", -1}, {"9", "a", -1},
+      {"same", "same", 0}, {"é", "z", 1},           {"", "a", -1},
   };
   for (const Case& c : cases) {
     const int order = qvCultureCompare(c.a, c.b);

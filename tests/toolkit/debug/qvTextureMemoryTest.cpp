@@ -1,5 +1,3 @@
-#include "toolkit/debug/qvTextureMemory.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 #include "engine/debug/GUI.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/debug/qvMemory.h"
+#include "toolkit/debug/qvTextureMemory.h"
 
 namespace {
 
@@ -89,9 +88,9 @@ TEST_F(qvMemoryTest, KeepsTheLargestLineCountEntries) {
 class qvTextureMemoryTest : public testing_support::DeviceTest {};
 
 TEST_F(qvTextureMemoryTest, ShowsTheLargestTexturesAndSnapsOnTheButton) {
-  Texture2D atlas("SpriteAtlasTexture-Hub-1024x1024", 1024, 1024);                   // 4 MB
-  Texture2D logo("Logo", 500, 400, engine::TextureFormat::RGB24);                    // 0.572 MB
-  Texture2D tiny("Tiny", 10, 25);                                                    // 1000 bytes
+  Texture2D atlas("SpriteAtlasTexture-Hub-1024x1024", 1024, 1024);                                   // 4 MB
+  Texture2D logo("Logo", 500, 400, engine::TextureFormat::RGB24);                                    // 0.572 MB
+  Texture2D tiny("Tiny", 10, 25);                                                                    // 1000 bytes
   Texture2D longName("AVeryLongTextureNameThatGoesOnAndOn", 16, 16, engine::TextureFormat::Alpha8);  // 256 bytes
   auto& overlay = scene().CreateObject("root").AddComponent<qvTextureMemory>();
   EXPECT_EQ(qvMemory<Texture2D>::MAX_LINE_COUNT(), 20);
@@ -125,8 +124,8 @@ TEST(qvTextureMemoryFormatTest, SizesAndNames) {
   struct Case {
     std::int64_t bytes;
     const char* text;
-  } cases[] = {{1572864, "1.5MB"}, {1000, "0.001MB"}, {0, "0MB"}, {1048576, "1MB"}, {400, "0MB"},
-               {std::int64_t{5} << 40, "5242880MB"}};
+  } cases[] = {{1572864, "1.5MB"}, {1000, "0.001MB"}, {0, "0MB"},
+               {1048576, "1MB"},   {400, "0MB"},      {std::int64_t{5} << 40, "5242880MB"}};
   for (const Case& c : cases) EXPECT_EQ(qvTextureMemory::FormatSize(c.bytes), c.text) << c.bytes;
   EXPECT_EQ(qvTextureMemory::FormatName("SpriteAtlasTexture-A-SpriteAtlasTexture-B"), "[ATLAS] A-[ATLAS] B           ");
   EXPECT_EQ(qvTextureMemory::FormatName("").size(), 30u);

@@ -1,5 +1,3 @@
-#include "toolkit/formula/FormulaEvaluator.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "toolkit/formula/FormulaEvaluator.h"
 #include "toolkit/formula/Methods.h"
 #include "toolkit/formula/qvMath.h"
 #include "toolkit/formula/qvPriorityQueue.h"
@@ -39,16 +38,45 @@ TEST(FormulaEvaluatorTest, ValuesOfFormulas) {
     const char* text;
     double value;
   } cases[] = {
-      {"2+3*4", 14},        {"10-4-3", 3},          {"7%3", 1},          {"-7%3", -1},       {"7.5%2", 1.5},
-      {"1/0", inf},         {"-1/0", -inf},         {"SUM(1,10,i)", 55}, {"SUM(10,1,-1,i)", 55},
-      {"SUM(1,10,0,i)", 0}, {"SUM(1,3,SUM(1,i,j))", 10},                 {"SUM(1,4,2,i)", 4},
-      {"SUM(i,2,i+5)", 18}, {"INTDIV(-7,2)", -4},   {"INTDIV(7,2)", 3},  {"FLOOR(-2.5)", -3},
-      {"FLOOR(2)", 2},      {"CEIL(2.1)", 3},       {"CEIL(2)", 2},      {"CEIL(-2.5)", -2}, {"ABS(-0.5)", 0.5},
-      {"MIN(3,1,2)", 1},    {"MAX(3,1,2)", 3},      {"MIN(3)", 3},       {"POW(2,10)", 1024},
-      {"SQRT(16)", 4},      {"PI", 3.1415927410125732},                  {"PHI", 1.618033988749895},
-      {"1,5+1", 2.5},       {"1.5+1", 2.5},         {"i", 0},            {"k*2+1", 1},       {"foo(1,2)", 0},
-      {"()", 0},            {"2*()+1", 1},          {"MAX(,4)", 4},      {"2147483647", 2147483647.0},
-      {"-2147483647-1", -2147483648.0},             {"FLOOR(-2147483648.5)", -2147483649.0},
+      {"2+3*4", 14},
+      {"10-4-3", 3},
+      {"7%3", 1},
+      {"-7%3", -1},
+      {"7.5%2", 1.5},
+      {"1/0", inf},
+      {"-1/0", -inf},
+      {"SUM(1,10,i)", 55},
+      {"SUM(10,1,-1,i)", 55},
+      {"SUM(1,10,0,i)", 0},
+      {"SUM(1,3,SUM(1,i,j))", 10},
+      {"SUM(1,4,2,i)", 4},
+      {"SUM(i,2,i+5)", 18},
+      {"INTDIV(-7,2)", -4},
+      {"INTDIV(7,2)", 3},
+      {"FLOOR(-2.5)", -3},
+      {"FLOOR(2)", 2},
+      {"CEIL(2.1)", 3},
+      {"CEIL(2)", 2},
+      {"CEIL(-2.5)", -2},
+      {"ABS(-0.5)", 0.5},
+      {"MIN(3,1,2)", 1},
+      {"MAX(3,1,2)", 3},
+      {"MIN(3)", 3},
+      {"POW(2,10)", 1024},
+      {"SQRT(16)", 4},
+      {"PI", 3.1415927410125732},
+      {"PHI", 1.618033988749895},
+      {"1,5+1", 2.5},
+      {"1.5+1", 2.5},
+      {"i", 0},
+      {"k*2+1", 1},
+      {"foo(1,2)", 0},
+      {"()", 0},
+      {"2*()+1", 1},
+      {"MAX(,4)", 4},
+      {"2147483647", 2147483647.0},
+      {"-2147483647-1", -2147483648.0},
+      {"FLOOR(-2147483648.5)", -2147483649.0},
   };
   FormulaEvaluator evaluator;
   for (const Case& c : cases) {
@@ -67,8 +95,9 @@ TEST(FormulaEvaluatorTest, WhatCannotBeComputedRaisesInsteadOfMisbehaving) {
     const char* message;
   } cases[] = {
       {"2147483648", "Invalid formula : the integer constant '2147483648' is outside the 32-bit integer range."},
-      {"99999999999999999999", "Invalid formula : the integer constant '99999999999999999999' is outside the 32-bit "
-                               "integer range."},
+      {"99999999999999999999",
+       "Invalid formula : the integer constant '99999999999999999999' is outside the 32-bit "
+       "integer range."},
       {"FLOOR(1/0)", "Invalid formula : FLOOR of Infinity is outside the 32-bit integer range."},
       {"CEIL(0/0)", "Invalid formula : CEIL of NaN is outside the 32-bit integer range."},
       {"FLOOR(3000000000.5)", "Invalid formula : FLOOR of 3000000000.5 is outside the 32-bit integer range."},
@@ -111,11 +140,11 @@ TEST(FormulaEvaluatorTest, ResolversAreAskedByPriority) {
   EXPECT_EQ(Eval(evaluator, "PI"), 3);
   EXPECT_EQ(Eval(evaluator, "i"), 3) << "no loop running: the loop letter is free";
   EXPECT_EQ(Eval(evaluator, "SUM(1,2,i)"), 3) << "but the loop variable comes before everyone";
-  evaluator.AddResolverDelegate(
-      5, FormulaEvaluator::MethodResolverDelegate([](const std::string& name, const std::vector<double>& args, double& v) {
-        v = args.empty() ? -1 : args[0] * 100;
-        return name == "LERP" || name == "ABS";
-      }));
+  evaluator.AddResolverDelegate(5, FormulaEvaluator::MethodResolverDelegate(
+                                       [](const std::string& name, const std::vector<double>& args, double& v) {
+                                         v = args.empty() ? -1 : args[0] * 100;
+                                         return name == "LERP" || name == "ABS";
+                                       }));
   EXPECT_EQ(Eval(evaluator, "LERP(2,0,0)"), 200);
   EXPECT_EQ(Eval(evaluator, "ABS(-1)"), -100);
   EXPECT_EQ(Eval(evaluator, "ABS()"), -1) << "answered before the built-in one could raise";
@@ -170,8 +199,7 @@ TEST(qvPriorityQueueTest, PopsByPriorityThenInOrderOfAddition) {
   queue.Add(INT_MAX, "highest");
   EXPECT_EQ(queue.nCount(), 6);
   EXPECT_EQ(queue.PeekPriority(), INT_MIN);
-  EXPECT_EQ(queue.ToArray(),
-            (std::vector<std::string>{"lowest", "the 1", "the 3", "first 5", "second 5", "highest"}));
+  EXPECT_EQ(queue.ToArray(), (std::vector<std::string>{"lowest", "the 1", "the 3", "first 5", "second 5", "highest"}));
   EXPECT_EQ(queue.Pop(), "lowest");
   EXPECT_EQ(queue.Peek(), "the 1");
 
@@ -186,8 +214,9 @@ TEST(qvPriorityQueueTest, PopsByPriorityThenInOrderOfAddition) {
   EXPECT_THROW(queue.CopyTo(part, 4, 2), std::out_of_range);
 
   queue.Clear();
-  for (auto call : {+[](qvPriorityQueue<std::string>& q) { q.Pop(); }, +[](qvPriorityQueue<std::string>& q) { q.Peek(); },
-                    +[](qvPriorityQueue<std::string>& q) { q.PeekPriority(); }}) {
+  for (auto call :
+       {+[](qvPriorityQueue<std::string>& q) { q.Pop(); }, +[](qvPriorityQueue<std::string>& q) { q.Peek(); },
+        +[](qvPriorityQueue<std::string>& q) { q.PeekPriority(); }}) {
     try {
       call(queue);
       ADD_FAILURE() << "an empty queue must raise";

@@ -12,9 +12,9 @@
 
 namespace {
 
+using formula_test::Show;
 using FormulaParser::Methods;
 using FormulaParser::SymbolHandler;
-using formula_test::Show;
 
 // Parses and returns the tree as text, or "error: " + the message.
 std::string Parse(const std::string& text, const SymbolHandler* handler) {
@@ -72,8 +72,10 @@ TEST_F(FormulaParserTest, MalformedTextsRaiseTheirMessages) {
       {"--3", p + "an unary operator '-' has an invalid element following it."},
       {"-(1)", p + "an unary operator '-' has an invalid element following it."},
       {"2*-", p + "an unary operator '-' has an invalid element following it."},
-      {"1.2.3", p + "character '.' at index 3 is related to a float variable that has a decimal separator already set."},
-      {"1,2.3", p + "character '.' at index 3 is related to a float variable that has a decimal separator already set."},
+      {"1.2.3",
+       p + "character '.' at index 3 is related to a float variable that has a decimal separator already set."},
+      {"1,2.3",
+       p + "character '.' at index 3 is related to a float variable that has a decimal separator already set."},
       {".5", p + "character '.' at index 0 is not related to any variable."},
       {"2+,5", p + "character ',' at index 2 is not related to any variable."},
       {"2 + 3", p + "parsing failed for '2 + 3' at index 1."},
@@ -160,9 +162,15 @@ TEST(FormulaSymbolsTest, SignaturesParseIntoCounts) {
     const char* name;
     int min, max;
   } cases[] = {
-      {"MIN(2-INF)", "MIN", 2, INT_MAX}, {"POW(2)", "POW", 2, 2},  {"ABS(1)", "ABS", 1, 1},
-      {"ANY(INF)", "ANY", 0, INT_MAX},   {"R(1-3)", "R", 1, 3},    {"NOARGS", "NOARGS", 0, 0},
-      {"F()", "F", 0, 0},                {"F(", "F", 0, 0},        {"F( 2 )", "F", 2, 2},
+      {"MIN(2-INF)", "MIN", 2, INT_MAX},
+      {"POW(2)", "POW", 2, 2},
+      {"ABS(1)", "ABS", 1, 1},
+      {"ANY(INF)", "ANY", 0, INT_MAX},
+      {"R(1-3)", "R", 1, 3},
+      {"NOARGS", "NOARGS", 0, 0},
+      {"F()", "F", 0, 0},
+      {"F(", "F", 0, 0},
+      {"F( 2 )", "F", 2, 2},
   };
   for (const auto& c : cases) {
     const auto method = SymbolHandler::Method::Parse(c.source);

@@ -1,10 +1,10 @@
-#include "toolkit/formula/qvMathEval.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "toolkit/formula/qvMathEval.h"
 
 namespace {
 
@@ -29,17 +29,42 @@ TEST(qvMathEvalTest, ValuesOfExpressions) {
     const char* expression;
     double value;
   } cases[] = {
-      {"2+3*4", 14},         {"(2+3)*4", 20},          {"2^3^2", 64},          {"-2^2", 4},
-      {"8/2/2", 2},          {"10-4-3", 3},            {"", 0},                {"   ", 0},
-      {"-(2+3)", -5},        {"+5", 5},                {"2*-3", -6},           {"2*(-3)", -6},
-      {"-(-(1))", 1},        {"1.5+.5", 2},            {"1.", 1},              {"max(1, min(4,2))", 2},
-      {"abs(-3)", 3},        {"round(2.5)", 2},        {"round(3.5)", 4},      {"round(-2.5)", -2},
-      {"max(1,)", 1},        {"MAX(1 , 2 )", 2},       {"ceil(1.2)", 2},       {"floor(-1.2)", -2},
-      {"sqrt(16)", 4},       {"2 ^ 0.5", static_cast<float>(1.41421356237)},
+      {"2+3*4", 14},
+      {"(2+3)*4", 20},
+      {"2^3^2", 64},
+      {"-2^2", 4},
+      {"8/2/2", 2},
+      {"10-4-3", 3},
+      {"", 0},
+      {"   ", 0},
+      {"-(2+3)", -5},
+      {"+5", 5},
+      {"2*-3", -6},
+      {"2*(-3)", -6},
+      {"-(-(1))", 1},
+      {"1.5+.5", 2},
+      {"1.", 1},
+      {"max(1, min(4,2))", 2},
+      {"abs(-3)", 3},
+      {"round(2.5)", 2},
+      {"round(3.5)", 4},
+      {"round(-2.5)", -2},
+      {"max(1,)", 1},
+      {"MAX(1 , 2 )", 2},
+      {"ceil(1.2)", 2},
+      {"floor(-1.2)", -2},
+      {"sqrt(16)", 4},
+      {"2 ^ 0.5", static_cast<float>(1.41421356237)},
       // Symbol values travel as text of 15 significant digits.
-      {"PI*2", 3.14159274101257 * 2},                   {"pi", 3.14159274101257},
-      {"cos(0)+sin(0)", 1},  {"\t1\n+\r2", 3},         {"((((((1))))))", 1},
-      {"2-abs(-5)", -3},     {"min(-2,-3)*2", -6},     {"-min(2,3)", -2},      {"2^-min(1,2)", 0.5},
+      {"PI*2", 3.14159274101257 * 2},
+      {"pi", 3.14159274101257},
+      {"cos(0)+sin(0)", 1},
+      {"\t1\n+\r2", 3},
+      {"((((((1))))))", 1},
+      {"2-abs(-5)", -3},
+      {"min(-2,-3)*2", -6},
+      {"-min(2,3)", -2},
+      {"2^-min(1,2)", 0.5},
   };
   qvMathEval eval;
   for (const Case& c : cases) {
@@ -111,8 +136,7 @@ TEST(qvMathEvalTest, HandlersAnswerInOrderAndCanBeRemoved) {
   EXPECT_EQ(Evaluate(eval, "PI").value, 3);
   // Symbol values go through the token list as text of at most 15 significant digits.
   EXPECT_EQ(eval.TokenizeExpression("speed*3"), (std::vector<std::string>{"0.333333333333333", "3", "*"}));
-  EXPECT_EQ(eval.TokenizeExpression("neg(2)"),
-            (std::vector<std::string>{"2", std::string(qvMathEval::UNARY_MINUS)}));
+  EXPECT_EQ(eval.TokenizeExpression("neg(2)"), (std::vector<std::string>{"2", std::string(qvMathEval::UNARY_MINUS)}));
   EXPECT_EQ(Evaluate(eval, "1-neg(2)").value, 3);
   EXPECT_EQ(Evaluate(eval, "neg(2)^2").value, 4) << "the sign binds tighter than the power";
   EXPECT_TRUE(eval.RemoveSymbolHandler(speed));

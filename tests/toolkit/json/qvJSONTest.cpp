@@ -1,5 +1,3 @@
-#include "toolkit/json/qvJSON.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/json/qvJSON.h"
+
 namespace {
 
 enum class Mood { Happy = 1, Grumpy = 2 };
+enum class Side { None = 0, Left = 1, Right = 2, Top = 4 };
 
 }  // namespace
 
 QV_ENUM_TRAITS(Mood, QV_ENUM_ENTRY(Mood, Happy), QV_ENUM_ENTRY(Mood, Grumpy));
+QV_FLAGS_ENUM_TRAITS(Side, QV_ENUM_ENTRY(Side, None), QV_ENUM_ENTRY(Side, Left), QV_ENUM_ENTRY(Side, Right),
+                     QV_ENUM_ENTRY(Side, Top));
 
 namespace {
 
@@ -58,25 +61,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"1e5", "100000d"}, ReadCase{"1E-05", "1E-05d"}, ReadCase{"-2E+3", "-2000d"},
         ReadCase{"9223372036854775807", "9223372036854775807"},
         ReadCase{"-9223372036854775808", "-9223372036854775808"},
-        ReadCase{"9223372036854775808", "9.2233720368547758E+18d"},
-        ReadCase{"1e400", "0d"}, ReadCase{"-1e-400", "0d"}, ReadCase{"12abc", "0"}, ReadCase{"-", "0"},
-        ReadCase{"1.2.3", "0d"}, ReadCase{"-inf", "0"}, ReadCase{"-nan", "0"},
-        ReadCase{"+1", "null"}, ReadCase{".5", "null"}, ReadCase{"trueX", "null"}, ReadCase{"true", "true"},
-        ReadCase{"false", "false"}, ReadCase{"null", "null"}, ReadCase{"{} trailing ]", "{}"},
+        ReadCase{"9223372036854775808", "9.2233720368547758E+18d"}, ReadCase{"1e400", "0d"}, ReadCase{"-1e-400", "0d"},
+        ReadCase{"12abc", "0"}, ReadCase{"-", "0"}, ReadCase{"1.2.3", "0d"}, ReadCase{"-inf", "0"},
+        ReadCase{"-nan", "0"}, ReadCase{"+1", "null"}, ReadCase{".5", "null"}, ReadCase{"trueX", "null"},
+        ReadCase{"true", "true"}, ReadCase{"false", "false"}, ReadCase{"null", "null"}, ReadCase{"{} trailing ]", "{}"},
         ReadCase{"[1,,2,]", "[1,2]"}, ReadCase{R"({"a":1 "b":2})", R"({"a":1,"b":2})"},
         ReadCase{R"({,"a":1,,})", R"({"a":1})"}, ReadCase{"[1,2", "null"}, ReadCase{R"({"a":1)", "null"},
         ReadCase{R"({"a" 1})", "null"}, ReadCase{"[:]", "null"}, ReadCase{"[1, foo]", "null"},
-        ReadCase{R"({"a":[1,2)", "null"}, // The broken object ends before the 2, so the array goes on from there.
+        ReadCase{R"({"a":[1,2)", "null"},  // The broken object ends before the 2, so the array goes on from there.
         ReadCase{R"({"a":[1,{"b" 2}],"c":3})", R"({"a":[1,null,2,null],"c":3})"},
-        ReadCase{R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
-        ReadCase{R"({:a":1})", R"({"a":1})"}, ReadCase{R"({'a':1})", "null"},
-        ReadCase{R"("\u00e9")", "\"\\u00e9\""}, ReadCase{R"("a\xb")", "\"ab\""}, ReadCase{R"("\/")", "\"/\""},
-        ReadCase{R"("\"\\\b\f\n\r\t")", R"("\"\\\b\f\n\r\t")"}, ReadCase{R"("\ud83d\ude00")", "\"\\ud83d\\ude00\""},
-        ReadCase{R"("\ud83d!")", "\"\\ufffd!\""}, ReadCase{R"("\u12")", "\"12\""}, ReadCase{R"("\uzzzz")", "\"zzzz\""},
-        ReadCase{R"("open)", "\"open\""}, ReadCase{"\"end\\", "\"end\""},
-        ReadCase{"\xC2\xA0[\xE3\x80\x80" "1\xE2\x80\xA8]", "[1]"},
-        ReadCase{"\"\xC3\xA9\xF0\x9F\x98\x80\"", "\"\\u00e9\\ud83d\\ude00\""},
-        ReadCase{"\"\xFF\"", "\"\\ufffd\""}));
+        ReadCase{R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"}, ReadCase{R"({:a":1})", R"({"a":1})"},
+        ReadCase{R"({'a':1})", "null"}, ReadCase{R"("\u00e9")", "\"\\u00e9\""}, ReadCase{R"("a\xb")", "\"ab\""},
+        ReadCase{R"("\/")", "\"/\""}, ReadCase{R"("\"\\\b\f\n\r\t")", R"("\"\\\b\f\n\r\t")"},
+        ReadCase{R"("\ud83d\ude00")", "\"\\ud83d\\ude00\""}, ReadCase{R"("\ud83d!")", "\"\\ufffd!\""},
+        ReadCase{R"("\u12")", "\"12\""}, ReadCase{R"("\uzzzz")", "\"zzzz\""}, ReadCase{R"("open)", "\"open\""},
+        ReadCase{"\"end\\", "\"end\""},
+        ReadCase{"\xC2\xA0[\xE3\x80\x80"
+                 "1\xE2\x80\xA8]",
+                 "[1]"},
+        ReadCase{"\"\xC3\xA9\xF0\x9F\x98\x80\"", "\"\\u00e9\\ud83d\\ude00\""}, ReadCase{"\"\xFF\"", "\"\\ufffd\""}));
 
 TEST(qvJSONTest, ObjectsKeepReadOrder) {
   const qvJsonObjectPtr dic = qvJSON::Deserialize(R"({"z":1,"a":2,"m":3,"a":4})").AsObject();
@@ -88,7 +91,8 @@ TEST(qvJSONTest, ObjectsKeepReadOrder) {
 }
 
 std::string NestedArrays(int nDepth, const std::string& sInner = "1") {
-  return std::string(static_cast<std::size_t>(nDepth), '[') + sInner + std::string(static_cast<std::size_t>(nDepth), ']');
+  return std::string(static_cast<std::size_t>(nDepth), '[') + sInner +
+         std::string(static_cast<std::size_t>(nDepth), ']');
 }
 
 TEST(qvJSONTest, NestingDeeperThan256LevelsReadsAsNull) {
@@ -121,12 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{5.0, "5"}, WriteCase{0.00001, "1E-05"}, WriteCase{0.1, "0.1"}, WriteCase{1e15, "1E+15"},
         WriteCase{1e14, "100000000000000"}, WriteCase{1e20, "1E+20"}, WriteCase{-0.0, "-0"},
         WriteCase{0.1 + 0.2, "0.30000000000000004"}, WriteCase{1e7f, "1E+07"}, WriteCase{16777216.0f, "16777216"},
-        WriteCase{0.1f, "0.1"}, WriteCase{3.4028235e38f, "3.40282347E+38"},
-        WriteCase{std::nan(""), "null"}, WriteCase{std::numeric_limits<double>::infinity(), "null"},
-        WriteCase{"\xC3\xA9", R"("\u00e9")"}, WriteCase{"\t/", R"("\t/")"}, WriteCase{"\x7F", R"("\u007f")"},
-        WriteCase{"\x01\"\\\b\f\n\r", R"("\u0001\"\\\b\f\n\r")"},
-        WriteCase{"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"}, WriteCase{u'\u00e9', R"("\u00e9")"},
-        WriteCase{'x', R"("x")"}, WriteCase{Mood::Grumpy, R"("Grumpy")"}, WriteCase{static_cast<Mood>(9), R"("9")"},
+        WriteCase{0.1f, "0.1"}, WriteCase{3.4028235e38f, "3.40282347E+38"}, WriteCase{std::nan(""), "null"},
+        WriteCase{std::numeric_limits<double>::infinity(), "null"}, WriteCase{"\xC3\xA9", R"("\u00e9")"},
+        WriteCase{"\t/", R"("\t/")"}, WriteCase{"\x7F", R"("\u007f")"},
+        WriteCase{"\x01\"\\\b\f\n\r", R"("\u0001\"\\\b\f\n\r")"}, WriteCase{"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
+        WriteCase{u'\u00e9', R"("\u00e9")"}, WriteCase{'x', R"("x")"}, WriteCase{Mood::Grumpy, R"("Grumpy")"},
+        WriteCase{static_cast<Mood>(9), R"("9")"}, WriteCase{static_cast<Side>(5), R"("Left, Top")"},
+        WriteCase{Side::None, R"("None")"}, WriteCase{static_cast<Side>(9), R"("9")"},
         WriteCase{std::vector<int>{1, 2, 3}, "[1,2,3]"}, WriteCase{std::vector<Mood>{Mood::Happy}, R"(["Happy"])"},
         WriteCase{std::map<int, bool>{{7, false}, {3, true}}, R"({"3":true,"7":false})"},
         WriteCase{std::map<Mood, std::string>{{Mood::Happy, "h"}}, R"({"Happy":"h"})"},
@@ -140,7 +145,8 @@ TEST(qvJSONTest, EnvelopeIsWrittenInInsertionOrder) {
   params->Set("sVersion", "17");  // filled after it went in: the envelope shares it
   params->Set("nUserId", 0);
   params->Set("eSource", 1);
-  EXPECT_EQ(qvJSON::Serialize(envelope), R"({"sMethod":"user.login","oParams":{"sVersion":"17","nUserId":0,"eSource":1}})");
+  EXPECT_EQ(qvJSON::Serialize(envelope),
+            R"({"sMethod":"user.login","oParams":{"sVersion":"17","nUserId":0,"eSource":1}})");
   envelope->Set("sMethod", "user.other");
   EXPECT_EQ(qvJSON::Serialize(envelope).find(R"({"sMethod":"user.other")"), 0u) << "replacing keeps the first place";
 }

@@ -1,10 +1,10 @@
-#include "toolkit/json/qvJsonValue.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "toolkit/json/qvJsonValue.h"
 
 namespace {
 

@@ -109,6 +109,24 @@ TEST_F(qvNetJSONRPCTest, SessionComesFromTheLoginReplyAndTravelsAsSid) {
   EXPECT_EQ(Field(m_fake.posts().size() - 1, "SID"), nullptr);
 }
 
+TEST_F(qvNetJSONRPCTest, CookieModeCarriesTheSessionAsAHeaderInsteadOfSid) {
+  qvNetJSONRPC rpc(kUrl, false);
+  HttpResponse login = HttpResponse::FromStatus(200, Envelope("user.login", 0, R"({"PHPSESSID":"s-1"})"),
+                                                {{"Set-Cookie", "PHPSESSID=c-1; path=/; HttpOnly"}});
+  m_fake.QueueReply(login);
+  m_fake.QueueBody(Envelope("user.addEnergy", 0));
+  int nReplies = 0;
+  m_host.StartRoutine(rpc.SendWebRequestAsync(NetMessage("user.login", true), {}, true, [&](const NetMessage&) { ++nReplies; }));
+  ASSERT_TRUE(sim().RunUntil([&] { return nReplies == 1; }, 100));
+  m_host.StartRoutine(rpc.SendWebRequestAsync(NetMessage("user.addEnergy", true), {}, false, [&](const NetMessage&) { ++nReplies; }));
+  ASSERT_TRUE(sim().RunUntil([&] { return nReplies == 2; }, 100));
+  EXPECT_TRUE(m_fake.posts()[0].headers.empty());
+  EXPECT_EQ(FieldNames(1), (std::vector<std::string>{"sRequest"}));
+  ASSERT_EQ(m_fake.posts()[1].headers.size(), 1u);
+  EXPECT_EQ(m_fake.posts()[1].headers[0].name, "Cookie");
+  EXPECT_EQ(m_fake.posts()[1].headers[0].value, "PHPSESSID=c-1");
+}
+
 TEST_F(qvNetJSONRPCTest, FailedTransfersArePostedAgainUpToThreeTimes) {
   for (int nFails = 0; nFails <= 3; ++nFails) {
     SCOPED_TRACE(nFails);

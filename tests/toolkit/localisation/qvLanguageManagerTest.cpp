@@ -1,5 +1,3 @@
-#include "toolkit/localisation/qvLanguageManager.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "tests/toolkit/localisation/LanguageFixture.h"
 #include "toolkit/localisation/qvCountryCode.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 namespace {
 
@@ -43,8 +42,13 @@ TEST_F(qvLanguageManagerTest, TextLinesAreReadAndMalformedOnesSkippedWithTheirMe
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"str_a", true, "Hello\nWorld"}, {"str_b", false, ""}, {"label", false, ""},   {"str_c", false, ""},
-      {"str_d", true, ""},             {"str_e", true, " spaced  "}, {"Key", false, ""},
+      {"str_a", true, "Hello\nWorld"},
+      {"str_b", false, ""},
+      {"label", false, ""},
+      {"str_c", false, ""},
+      {"str_d", true, ""},
+      {"str_e", true, " spaced  "},
+      {"Key", false, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(manager->HasStringKey(c.key), c.present) << c.key;
@@ -69,7 +73,11 @@ TEST_F(qvLanguageManagerTest, TheLanguageListAndTheDefaultLanguage) {
   const std::vector<Case> cases = {
       {"fr-FR\nen-US\nxx-XX\n", engine::DeviceLanguage::German, {"fr-FR", "en-US"}, 1},
       {"fr-FR\r\nen-US\r\nxx-XX\r\n", engine::DeviceLanguage::French, {"fr-FR", "en-US"}, 0},
-      {"\xEF\xBB\xBF" "de-DE\n\nit-IT", engine::DeviceLanguage::Italian, {"de-DE", "it-IT"}, 1},
+      {"\xEF\xBB\xBF"
+       "de-DE\n\nit-IT",
+       engine::DeviceLanguage::Italian,
+       {"de-DE", "it-IT"},
+       1},
       {"pt-BR\npt-PT\n", engine::DeviceLanguage::Portuguese, {"pt-BR", "pt-PT"}, 0},
       {"es-ES\n", engine::DeviceLanguage::Japanese, {"es-ES"}, 0},
   };
@@ -120,7 +128,10 @@ TEST_F(qvLanguageManagerTest, RegistrationMistakesAreReportedAndChangeNothing) {
   Write("Texts/en-US/Texts.csv", "h\nstr_a;A\n");
   auto manager = Manager();
   manager->AddTextFile("de-DE", "de-DE", "Texts");
-  EXPECT_EQ(CountLogged(LogType::Error, "language code 'de-DE' is not an available language code.\nThis error happened while registering file at path 'Texts'."), 1u);
+  EXPECT_EQ(CountLogged(LogType::Error,
+                        "language code 'de-DE' is not an available language code.\nThis error happened while "
+                        "registering file at path 'Texts'."),
+            1u);
   manager->AddTextFile("en-US", "en-US", "Texts");
   manager->AddTextFile("en-US", "en-US", "Texts");
   EXPECT_EQ(CountLogged(LogType::Warning, "already registered"), 0u) << "a second registration is ignored";
@@ -164,20 +175,28 @@ TEST_F(qvLanguageManagerTest, DurationsInAtMostTwoUnits) {
         "str_t_minute;minute\nstr_t_seconds;seconds\nstr_t_second;second\n");
   auto manager = Manager();
   RegisterAll(*manager);
-  const std::vector<std::string> keys = {"str_t_days",  "str_t_day",    "str_t_hours",   "str_t_hour",
+  const std::vector<std::string> keys = {"str_t_days",    "str_t_day",    "str_t_hours",   "str_t_hour",
                                          "str_t_minutes", "str_t_minute", "str_t_seconds", "str_t_second"};
   struct Case {
     std::uint32_t seconds;
     const char* text;
   };
   const std::vector<Case> cases = {
-      {3725, "1 hour 2 minutes"},  {86400, "1 day"},         {0, "0 second"},          {1, "1 second"},
-      {59, "59 seconds"},          {60, "1 minute"},         {61, "1 minute 1 second"}, {3600, "1 hour"},
-      {7260, "2 hours 1 minute"},  {90061, "1 day 1 hour"},  {180000, "2 days 2 hours"}, {172859, "2 days"},
+      {3725, "1 hour 2 minutes"},
+      {86400, "1 day"},
+      {0, "0 second"},
+      {1, "1 second"},
+      {59, "59 seconds"},
+      {60, "1 minute"},
+      {61, "1 minute 1 second"},
+      {3600, "1 hour"},
+      {7260, "2 hours 1 minute"},
+      {90061, "1 day 1 hour"},
+      {180000, "2 days 2 hours"},
+      {172859, "2 days"},
   };
   for (const Case& c : cases) EXPECT_EQ(manager->GetTime(c.seconds, keys, " ", ""), c.text) << c.seconds;
-  EXPECT_EQ(manager->GetTime(3725, keys, "", "Num"),
-            "<font=\"Num\">1</font>hour <font=\"Num\">2</font>minutes");
+  EXPECT_EQ(manager->GetTime(3725, keys, "", "Num"), "<font=\"Num\">1</font>hour <font=\"Num\">2</font>minutes");
   EXPECT_EQ(manager->GetTime(5, {}, "x", ""), "5x") << "missing unit keys give empty words";
 }
 

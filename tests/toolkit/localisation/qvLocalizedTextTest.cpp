@@ -1,5 +1,3 @@
-#include "toolkit/localisation/qvLocalizedText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +10,7 @@
 #include "tests/toolkit/localisation/LanguageFixture.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/localisation/qvLocalizedImage.h"
+#include "toolkit/localisation/qvLocalizedText.h"
 #include "toolkit/localisation/qvLocalizedTextMP.h"
 
 namespace {

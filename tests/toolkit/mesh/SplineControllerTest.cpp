@@ -1,11 +1,10 @@
-#include "toolkit/mesh/SplineController.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "tests/testing/Testing.h"
+#include "toolkit/mesh/SplineController.h"
 #include "toolkit/mesh/SplineInterpolator.h"
 
 namespace {
@@ -73,7 +72,8 @@ TEST_F(SplineControllerTest, AClosedSquareRunsThroughEveryCornerAndBack) {
   ExpectNear(interp->nodes().back().Point, {1, 0, 0}, "back shaping node");
 
   const Vector3 corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-  for (int i = 0; i < 4; ++i) ExpectNear(controller->GetPositionAtTime(0.25f * i), corners[i], "corner " + std::to_string(i));
+  for (int i = 0; i < 4; ++i)
+    ExpectNear(controller->GetPositionAtTime(0.25f * i), corners[i], "corner " + std::to_string(i));
   ExpectNear(controller->GetPositionAtTime(0.125f), {0.5f, -0.125f, 0}, "bulges out between corners");
   for (float t : {1.0f, 1.5f, 100.0f}) ExpectNear(controller->GetPositionAtTime(t), corners[0], "end of the loop");
   EXPECT_FALSE(root->activeSelf()) << "HideOnExecute";
@@ -182,7 +182,10 @@ TEST(SplineInterpolatorTest, SamplesTheCatmullRomCurveAtKnownTimes) {
     float x;
   } cases[] = {
       // Repeated ends give x(u) = -u^3 + 1.5u^2 + 0.5u.
-      {{0, 1}, 0, 0}, {{0, 1}, 0.25f, 0.203125f}, {{0, 1}, 0.5f, 0.5f}, {{0, 1}, 0.999f, 0.9994985f},
+      {{0, 1}, 0, 0},
+      {{0, 1}, 0.25f, 0.203125f},
+      {{0, 1}, 0.5f, 0.5f},
+      {{0, 1}, 0.999f, 0.9994985f},
       {{0, 1}, 1, 1},
       // Easing in over the first half: u = 0.25 becomes 0.1139309.
       {{0.5f, 1}, 0.25f, 0.0749570f},

@@ -1,9 +1,9 @@
-#include "toolkit/mesh/qvLinesMesh.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "toolkit/mesh/qvLinesMesh.h"
 
 namespace {
 
@@ -103,10 +103,22 @@ TEST(qvLinesMeshTest, AClosedSquareJoinsItsLastCornerToTheFirst) {
   lines.SetLoop(true);
   lines.ApplyLines();
   // Side 0 is the outer square [-0.5, 2.5], side 1 the inner one [0.5, 1.5].
-  ExpectVertices(*lines.mesh(), {{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {2.5f, -0.5f, 0}, {1.5f, 0.5f, 0},
-                                 {2.5f, -0.5f, 0},  {1.5f, 0.5f, 0}, {2.5f, 2.5f, 0},  {1.5f, 1.5f, 0},
-                                 {2.5f, 2.5f, 0},   {1.5f, 1.5f, 0}, {-0.5f, 2.5f, 0}, {0.5f, 1.5f, 0},
-                                 {-0.5f, 2.5f, 0},  {0.5f, 1.5f, 0}, {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}});
+  ExpectVertices(*lines.mesh(), {{-0.5f, -0.5f, 0},
+                                 {0.5f, 0.5f, 0},
+                                 {2.5f, -0.5f, 0},
+                                 {1.5f, 0.5f, 0},
+                                 {2.5f, -0.5f, 0},
+                                 {1.5f, 0.5f, 0},
+                                 {2.5f, 2.5f, 0},
+                                 {1.5f, 1.5f, 0},
+                                 {2.5f, 2.5f, 0},
+                                 {1.5f, 1.5f, 0},
+                                 {-0.5f, 2.5f, 0},
+                                 {0.5f, 1.5f, 0},
+                                 {-0.5f, 2.5f, 0},
+                                 {0.5f, 1.5f, 0},
+                                 {-0.5f, -0.5f, 0},
+                                 {0.5f, 0.5f, 0}});
   EXPECT_EQ(lines.mesh()->triangles().size(), 24u);
   EXPECT_EQ(std::vector<int>(lines.mesh()->triangles().begin() + 18, lines.mesh()->triangles().end()),
             (std::vector<int>{12, 13, 14, 13, 15, 14}));

@@ -1,10 +1,9 @@
-#include "toolkit/xml/qvStringReader.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "tests/testing/Testing.h"
+#include "toolkit/xml/qvStringReader.h"
 
 namespace {
 
@@ -22,13 +21,18 @@ TEST(qvStringReaderTest, ReadLineSkipsEveryLineEndAfterALine) {
 
 TEST(qvStringReaderTest, CountsSixteenBitUnits) {
   // e-acute is one unit, the musical G clef two (a surrogate pair).
-  qvStringReader reader("\xC3\xA9" "a\xF0\x9D\x84\x9E" "b");
+  qvStringReader reader(
+      "\xC3\xA9"
+      "a\xF0\x9D\x84\x9E"
+      "b");
   EXPECT_EQ(reader.PeekAt(0), 0xE9);
   EXPECT_EQ(reader.PeekAt(2), 0xD834);
   EXPECT_EQ(reader.PeekAt(3), 0xDD1E);
   EXPECT_EQ(reader.PeekAt(4), 'b');
   EXPECT_EQ(reader.PeekAt(5), -1);
-  EXPECT_EQ(reader.Read(2), "\xC3\xA9" "a");
+  EXPECT_EQ(reader.Read(2),
+            "\xC3\xA9"
+            "a");
   EXPECT_EQ(reader.Position(), 2);
   EXPECT_EQ(reader.Extract(2, 4), "\xF0\x9D\x84\x9E");
   EXPECT_EQ(reader.Extract(2, 3), "\xEF\xBF\xBD") << "half a pair comes back as U+FFFD";

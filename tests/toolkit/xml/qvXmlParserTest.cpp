@@ -1,9 +1,9 @@
-#include "toolkit/xml/qvXmlParser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "toolkit/xml/qvXmlParser.h"
 
 namespace {
 
@@ -68,22 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         NodeCase{"<a>&lt;&gt;&quot;&apos;</a>", {"Element a", "Text \"<>\"'\"", "EndElement a/"}},
         NodeCase{"<a>&#128512;&#0;&#xD800;&#;</a>",
                  {"Element a", "Text \"\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", "EndElement a/"}},
-        NodeCase{"<a/>  ", {"Element a/", "Text \"\""}},
-        NodeCase{"  <a/>", {"Element a/"}},
-        NodeCase{"text at the top", {"Text \"text at the top\""}},
-        NodeCase{"<a/><b/>", {"Element a/", "Element b/"}},
-        NodeCase{R"(<?xml version="1.0"?><r/>)", {"PI xml/", "Element r/"}},
-        NodeCase{"<?pi?>", {"PI pi/"}},
+        NodeCase{"<a/>  ", {"Element a/", "Text \"\""}}, NodeCase{"  <a/>", {"Element a/"}},
+        NodeCase{"text at the top", {"Text \"text at the top\""}}, NodeCase{"<a/><b/>", {"Element a/", "Element b/"}},
+        NodeCase{R"(<?xml version="1.0"?><r/>)", {"PI xml/", "Element r/"}}, NodeCase{"<?pi?>", {"PI pi/"}},
         // Comments and CDATA report CDATA and leave the rest of the node as it was.
         NodeCase{"<a><!-- note --><![CDATA[<raw>]]></a>", {"Element a", "CDATA a", "CDATA a", "EndElement a/"}},
         NodeCase{"<a>x<![CDATA[y]]>z</a>", {"Element a", "Text \"x\"", "CDATA a", "Text \"z\"", "EndElement a/"}},
         NodeCase{R"(<a v="a<b &amp; 'c'"/>)", {"Element a[v=a<b & 'c']/"}},
-        NodeCase{R"(<a k="1" k="2"/>)", {"Element a[k=1,k=2]/"}},
-        NodeCase{"<a\tb=\"1\"/>", {"Element a[b=1]/"}},
+        NodeCase{R"(<a k="1" k="2"/>)", {"Element a[k=1,k=2]/"}}, NodeCase{"<a\tb=\"1\"/>", {"Element a[b=1]/"}},
         NodeCase{"<ITEM\r\n  a=\"1\"\r\n/>", {"Element ITEM[a=1]/"}},
-        NodeCase{"<a></a >", {"Element a", "EndElement a/"}},
-        NodeCase{"<x:a_b;c!/>", {"Element x:a_b;c!/"}},
-        NodeCase{"<\xC3\xA9t\xC3\xA9 \xC3\xA0='\xE2\x82\xAC'/>", {"Element \xC3\xA9t\xC3\xA9[\xC3\xA0=\xE2\x82\xAC]/"}}));
+        NodeCase{"<a></a >", {"Element a", "EndElement a/"}}, NodeCase{"<x:a_b;c!/>", {"Element x:a_b;c!/"}},
+        NodeCase{"<\xC3\xA9t\xC3\xA9 \xC3\xA0='\xE2\x82\xAC'/>",
+                 {"Element \xC3\xA9t\xC3\xA9[\xC3\xA0=\xE2\x82\xAC]/"}}));
 
 TEST(qvXmlParserTest, AttributesStayThoseOfTheLastStartTag) {
   qvXmlParser parser;
@@ -133,30 +129,30 @@ TEST_P(qvXmlParserErrorTest, RaisesTheParsersMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Malformed, qvXmlParserErrorTest,
-    ::testing::Values(
-        ErrorCase{"<a>&nbsp;</a>",
-                  "General non-predefined entity reference is not supported in this parser.. At (1,9)"},
-        ErrorCase{"<a><b></a>", "End tag mismatch: expected b but found a. At (1,9)"},
-        ErrorCase{"<a><b>", "Insufficient close tag: b. At (1,6)"},
-        ErrorCase{"<a x=1/>", "Invalid attribute value markup.. At (1,6)"},
-        ErrorCase{R"(<a x="1"y="2"/>)", "Whitespace is expected.. At (1,8)"},
-        ErrorCase{"<!DOCTYPE a>", "This parser does not support document type.. At (1,9)"},
-        ErrorCase{"<!ELEMENT a>", "Invalid declaration markup.. At (1,9)"},
-        ErrorCase{"<![CDATX[a]]>", "Invalid declaration markup. At (1,8)"},
-        ErrorCase{"<a><!-- a -- b --></a>", "'--' is not allowed inside comment markup.. At (1,13)"},
-        ErrorCase{"<a><!-- open", "Unexpected end of stream. Element stack content is a. At (1,12)"},
-        ErrorCase{"<a><b><![CDATA[x]>", "Unexpected end of stream. Element stack content is b,a. At (1,18)"},
-        ErrorCase{"</a>", "Unexpected end of stream. Element stack content is . At (1,1)"},
-        ErrorCase{"<a x=\"1", "Unexpected end of stream. Element stack content is . At (1,7)"},
-        ErrorCase{"<a x", "Unexpected end of stream. Element stack content is . At (1,4)"},
-        ErrorCase{"<a", "Unexpected end of stream. Element stack content is . At (1,2)"},
-        ErrorCase{"<?pi text", "Unexpected end of stream. Element stack content is . At (1,9)"},
-        ErrorCase{"<1a/>", "XML name start character is expected.. At (1,1)"},
-        ErrorCase{"<", "XML name start character is expected.. At (1,1)"},
-        ErrorCase{"<a>x & y</a>", "XML name start character is expected.. At (1,6)"},
-        ErrorCase{"<a>&amp</a>", "Expected ';' but got <. At (1,8)"},
-        ErrorCase{"<a></a x>", "Expected '>' but got x. At (1,8)"},
-        ErrorCase{"<a>\n  <b>\n</a>", "End tag mismatch: expected b but found a. At (3,4)"}));
+    ::testing::Values(ErrorCase{"<a>&nbsp;</a>",
+                                "General non-predefined entity reference is not supported in this parser.. At (1,9)"},
+                      ErrorCase{"<a><b></a>", "End tag mismatch: expected b but found a. At (1,9)"},
+                      ErrorCase{"<a><b>", "Insufficient close tag: b. At (1,6)"},
+                      ErrorCase{"<a x=1/>", "Invalid attribute value markup.. At (1,6)"},
+                      ErrorCase{R"(<a x="1"y="2"/>)", "Whitespace is expected.. At (1,8)"},
+                      ErrorCase{"<!DOCTYPE a>", "This parser does not support document type.. At (1,9)"},
+                      ErrorCase{"<!ELEMENT a>", "Invalid declaration markup.. At (1,9)"},
+                      ErrorCase{"<![CDATX[a]]>", "Invalid declaration markup. At (1,8)"},
+                      ErrorCase{"<a><!-- a -- b --></a>", "'--' is not allowed inside comment markup.. At (1,13)"},
+                      ErrorCase{"<a><!-- open", "Unexpected end of stream. Element stack content is a. At (1,12)"},
+                      ErrorCase{"<a><b><![CDATA[x]>",
+                                "Unexpected end of stream. Element stack content is b,a. At (1,18)"},
+                      ErrorCase{"</a>", "Unexpected end of stream. Element stack content is . At (1,1)"},
+                      ErrorCase{"<a x=\"1", "Unexpected end of stream. Element stack content is . At (1,7)"},
+                      ErrorCase{"<a x", "Unexpected end of stream. Element stack content is . At (1,4)"},
+                      ErrorCase{"<a", "Unexpected end of stream. Element stack content is . At (1,2)"},
+                      ErrorCase{"<?pi text", "Unexpected end of stream. Element stack content is . At (1,9)"},
+                      ErrorCase{"<1a/>", "XML name start character is expected.. At (1,1)"},
+                      ErrorCase{"<", "XML name start character is expected.. At (1,1)"},
+                      ErrorCase{"<a>x & y</a>", "XML name start character is expected.. At (1,6)"},
+                      ErrorCase{"<a>&amp</a>", "Expected ';' but got <. At (1,8)"},
+                      ErrorCase{"<a></a x>", "Expected '>' but got x. At (1,8)"},
+                      ErrorCase{"<a>\n  <b>\n</a>", "End tag mismatch: expected b but found a. At (3,4)"}));
 
 TEST(qvXmlParserTest, ErrorsCarryLineAndColumn) {
   // The line feed counts as column 1 of the new line, so the line's first unit is column 2.
@@ -222,10 +218,12 @@ class RecordingHandler : public qvXmlParser::DefaultHandler {
 TEST(qvXmlParserTest, PushModeDrivesTheHandler) {
   RecordingHandler handler;
   qvXmlParser parser;
-  qvStringReader input("<?xml version=\"1.0\"?>\n<a k='v'>\n  <b/>text<?p a?b?""?></a>");
+  qvStringReader input(
+      "<?xml version=\"1.0\"?>\n<a k='v'>\n  <b/>text<?p a?b?"
+      "?></a>");
   parser.Parse(input, &handler);
-  const std::vector<std::string> expected = {"start", "?xml|version=\"1.0\"", "ws[\n]", "<a k=v>", "ws[\n  ]",
-                                             "<b>",   "</b>",                "?p|a?b?", "</a>",    "end"};
+  const std::vector<std::string> expected = {
+      "start", "?xml|version=\"1.0\"", "ws[\n]", "<a k=v>", "ws[\n  ]", "<b>", "</b>", "?p|a?b?", "</a>", "end"};
   EXPECT_EQ(handler.events, expected) << "character data never reaches the handler";
   EXPECT_EQ(parser.NodeType(), qvXmlNodeType::None) << "the parser is reset for another text";
   EXPECT_EQ(parser.Line(), 1);
