@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
   engine::net::EnetOptions options;
   options.sBindHost = args.bind;
-  MatchMakerServer server(std::make_unique<engine::net::EnetTransport>(options));
+  matchmaker::MatchMakerServer server(std::make_unique<engine::net::EnetTransport>(options));
   if (!server.Listen(static_cast<std::uint16_t>(args.port))) {
     std::fprintf(stderr, "matchmaker: cannot listen on %s:%ld\n", args.bind.c_str(), args.port);
     return 1;

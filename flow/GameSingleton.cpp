@@ -2,6 +2,15 @@
 
 #include "engine/Context.h"
 #include "engine/sound/SoundSystem.h"
+#include "account/backend/NetworkBDDManager.h"
+#include "account/design/CollectionData.h"
+#include "account/design/Customisation.h"
+#include "account/design/DesignTable.h"
+#include "account/design/LevelBotDifficultyManager.h"
+#include "account/design/MiniGameInfos.h"
+#include "account/design/MiniGameLevels.h"
+#include "account/design/TutorialManager.h"
+#include "flow/FlowBackendHost.h"
 #include "flow/GameConstants.h"
 #include "flow/GameSettings.h"
 
@@ -23,6 +32,28 @@ void GameSingleton::Step(const std::string& sWhat) {
   engine::LogInfo("GameSingleton: " + sWhat);
 }
 
+bool GameSingleton::LoadDesignTables() {
+  // In the order the tables depend on each other; the quests, parties, events, shop list and
+  // level-up tables are not part of this build.
+  const std::pair<const char*, void (*)()> tables[] = {
+      {"MiniGameLevels", &MiniGameLevels::Init},   {"MiniGameInfos", &MiniGameInfos::Init},
+      {"Customisations", &Customisation::Init},   {"Collections", &CollectionData::Init},
+      {"Tutorials", &TutorialManager::Init},      {"LevelBotDifficulty", &LevelBotDifficultyManager::Init},
+  };
+  for (const auto& [name, init] : tables) {
+    try {
+      init();
+    } catch (const std::exception& e) {
+      // A broken table would make every later step wrong: the start-up stops here, visibly.
+      engine::LogError(std::string("Start-up stopped: ") + e.what());
+      Step(std::string("design tables: failed at ") + name);
+      return false;
+    }
+  }
+  Step("design tables loaded");
+  return true;
+}
+
 void GameSingleton::Awake() {
   engine::Context& device = context();
   m_serverUrl = GameSettings::Current().sServerUrl;
@@ -31,16 +62,23 @@ void GameSingleton::Awake() {
   Step(m_letterbox ? "letterbox applied" : "letterbox not needed");
   device.application().SetRunInBackground(true);
   Step("run in background");
-  Step("design tables: not loaded (no table readers in this build)");
+  if (!LoadDesignTables()) return;
   Step("player data: not loaded (no player data in this build)");
   Step("store purchases: not started (no purchase service in this build)");
   Step("adverts: not initialised (no advertising service in this build)");
   engine::CurrentSoundSystem().SetMasterVolume(1.0f);
   Step("master volume 1");
-  Step("backend client: not added (no backend client in this build)");
+  m_backendHost = std::make_shared<FlowBackendHost>(*this);
+  IBackendClientHost::Register(m_backendHost);
+  m_networkBDDManager = &gameObject().AddComponent<NetworkBDDManager>();
+  Step("backend client added");
   m_gameStateMachine = std::make_unique<GameStateMachine>();
   Step("state machine created");
-  m_logForwarder = std::make_unique<LogForwarder>([] { return false; }, [](const std::string&, const std::string&, int) {});
+  m_logForwarder = std::make_unique<LogForwarder>(
+      [this] { return m_networkBDDManager && m_networkBDDManager->bLoggedIn(); },
+      [this](const std::string& sMessage, const std::string& sStackTrace, int eLogType) {
+        m_networkBDDManager->DebugAddLog(sMessage, sStackTrace, eLogType);
+      });
   m_logToken = device.log().onEntry().Add([this](const engine::LogEntry& entry) { onLogMessage(entry); });
   Step("log hook registered");
   Step("notifications: not scheduled (no notification scheduler in this build)");
@@ -48,7 +86,9 @@ void GameSingleton::Awake() {
 
 void GameSingleton::OnStart() {
   qvSingletonComponent<GameSingleton>::OnStart();
-  Step("backend address " + GameConstants::GetServerURL() + "/request.php");
+  const std::string sAddress = GameConstants::GetServerURL() + "/request.php";
+  if (m_networkBDDManager) m_networkBDDManager->SetServerUrl(sAddress);
+  Step("backend address " + sAddress);
   Step("first state: none (no start-up state in this build)");
   context().application().SetTargetFrameRate(30);
   Step("frame rate target 30");

@@ -8,6 +8,7 @@
 
 #include "engine/Event.h"
 #include "flow/LogForwarder.h"
+#include "engine/Object.h"
 #include "flow/states/GameStateMachine.h"
 #include "toolkit/qvSingletonComponent.h"
 
@@ -20,12 +21,17 @@ struct Letterbox {
 
 // The root of the game: starts every subsystem in a fixed order, owns the state machine and drives
 // it once per frame, and handles the application going to the background and back.
+class NetworkBDDManager;
+class FlowBackendHost;
+
 class GameSingleton : public qvSingletonComponent<GameSingleton> {
  public:
   using OnApplicationPauseDlg = std::function<void()>;
 
   GameStateMachine& gameStateMachine() { return *m_gameStateMachine; }
   const std::string& serverUrl() const { return m_serverUrl; }
+  // The backend client on the root's object; every screen that calls the backend goes through it.
+  NetworkBDDManager* networkManager() const { return m_networkBDDManager.Get(); }
   void SetServerUrl(std::string sUrl) { m_serverUrl = std::move(sUrl); }
 
   // Set by the match-making state while it is current; called when the application is paused.
@@ -50,9 +56,12 @@ class GameSingleton : public qvSingletonComponent<GameSingleton> {
 
  private:
   void Step(const std::string& sWhat);
+  bool LoadDesignTables();
 
   std::string m_serverUrl;
   std::unique_ptr<GameStateMachine> m_gameStateMachine;
+  engine::Ref<NetworkBDDManager> m_networkBDDManager;
+  std::shared_ptr<FlowBackendHost> m_backendHost;
   std::optional<Letterbox> m_letterbox;
   std::unique_ptr<LogForwarder> m_logForwarder;
   engine::EventToken m_logToken;

@@ -54,6 +54,12 @@ class IBackendClientHost {
   // Opens the error popup (without the popup root's animation) set up with that kind.
   virtual void ShowErrorPopup(ErrorPopupType eType) = 0;
 
+  // Asked by the account mirror; a host without these screens does nothing.
+  // Hides the tutorial's pointing hand.
+  virtual void HideHandCursor() {}
+  // Opens the info popup (not over the hub) showing that text.
+  virtual void ShowInfoPopup(const std::string& /*sText*/) {}
+
   // The device's host, or null. Held weakly: the host's lifetime is its own.
   static std::shared_ptr<IBackendClientHost> Current() { return Slot().m_host.lock(); }
   static void Register(const std::shared_ptr<IBackendClientHost>& host) { Slot().m_host = host; }

@@ -9,8 +9,8 @@
 #include "toolkit/qvEnumTraits.h"
 #include "toolkit/xml/qvXmlReader.h"
 
-// A game-design table that could not be loaded. The message starts with the table's resource
-// path, so the start-up can tell the developer which file to fix.
+// A game-design table that could not be loaded. The message names the table's resource path, so
+// the start-up can tell the developer which file to fix.
 class DesignTableError : public std::runtime_error {
  public:
   DesignTableError(std::string_view sTable, std::string_view sReason);
@@ -48,7 +48,8 @@ class DesignTable {
     return eValue;
   }
 
-  // Every piece between any of the separators, empty ones included ("a||b" gives three).
+  // Every piece between any of the separators, empty ones included ("a||b" gives three). The
+  // pieces are views into sText, which must outlive them.
   static std::vector<std::string_view> Split(std::string_view sText, std::string_view sSeparators);
   // A decimal integer as the reader's integer getter reads it; raises when it is not one.
   static int ParseInt(std::string_view sText);

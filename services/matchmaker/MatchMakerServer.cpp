@@ -10,6 +10,8 @@ using engine::net::NetworkWriter;
 using engine::net::TransportConnId;
 using engine::net::TransportEvent;
 
+namespace matchmaker {
+
 MatchMakerServer::MatchMakerServer(std::unique_ptr<engine::net::ITransport> transport)
     : m_transport(std::move(transport)) {}
 
@@ -114,3 +116,5 @@ std::vector<std::uint8_t> MatchMakerServer::Answer(Client& client, NetworkReader
   }
   return bad("unknown request kind " + std::to_string(static_cast<std::uint32_t>(kind)));
 }
+
+}  // namespace matchmaker

@@ -10,6 +10,8 @@
 #include "engine/net/MatchDirectory.h"
 #include "engine/net/NetworkReader.h"
 
+namespace matchmaker {
+
 // The loopback match maker: the match directory of the devices of several processes, served over
 // a transport (ENet in its own executable, the in-memory network in tests). One session per
 // client link: when the link ends, its matches go. Runs on the thread that polls it.
@@ -41,3 +43,5 @@ class MatchMakerServer {
   std::map<engine::net::TransportConnId, Client> m_clients;
   std::vector<engine::net::TransportEvent> m_events;
 };
+
+}  // namespace matchmaker

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/sound/SoundSystem.h"
+#include "account/backend/NetworkBDDManager.h"
 #include "flow/GameConstants.h"
 #include "tests/testing/Testing.h"
 
@@ -33,8 +38,8 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
       if (all[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
     return -1;
   };
-  const char* order[] = {"letterbox", "run in background", "design tables", "player data", "store purchases",
-                         "adverts", "master volume", "backend client", "state machine created",
+  const char* order[] = {"letterbox", "run in background", "design tables loaded", "player data", "store purchases",
+                         "adverts", "master volume", "backend client added", "state machine created",
                          "log hook registered", "notifications", "backend address", "first state",
                          "frame rate target 30"};
   int previous = -1;
@@ -46,6 +51,33 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   EXPECT_EQ(device().application().targetFrameRate(), 30);
   EXPECT_EQ(all[index("backend address")], "backend address " + std::string(GameConstants::SERVER_URL) + "/request.php");
   EXPECT_TRUE(root.gameObject().survivesSceneLoad());
+  ASSERT_NE(root.networkManager(), nullptr);
+  EXPECT_EQ(root.networkManager(), root.gameObject().GetComponent<NetworkBDDManager>());
+  EXPECT_EQ(IBackendClientHost::Current()->GetCurrentStateName(), "");
+}
+
+TEST_F(GameSingletonTest, ABrokenTableStopsTheStartUpWithItsName) {
+  const auto dir = std::filesystem::temp_directory_path() / ("merryvale-root-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "GameDesign");
+  std::filesystem::copy(engine::Resources::DefaultRoot() / "GameDesign", dir / "GameDesign",
+                        std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+  std::ofstream(dir / "GameDesign" / "Customisations.xml") << "<CUSTOMISATIONS><BLASON";
+  engine::Simulation sim(0);
+  engine::ContextOptions options;
+  options.resourceRoot = dir;
+  engine::Context& broken = sim.AddDevice(std::move(options));
+  {
+    engine::ContextScope scope(broken);
+    broken.scene().CreateObject("Root").AddComponent<GameSingleton>();
+    const auto& steps = GameSingleton::instance()->startupSteps();
+    EXPECT_EQ(steps.back(), "design tables: failed at Customisations");
+    bool named = false;
+    for (const auto& e : broken.log().history())
+      named = named || (e.type == engine::LogType::Error && e.message.find("Customisations") != std::string::npos);
+    EXPECT_TRUE(named);
+    broken.scene().Clear();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(GameSingletonTest, RootDrivesTheStateMachineEveryFrame) {

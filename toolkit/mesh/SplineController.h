@@ -3,15 +3,15 @@
 #include <optional>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "toolkit/mesh/SplineInterpolator.h"
+#include "toolkit/qvComponent.h"
 
 // A smooth curve through the objects below SplineRoot, evenly timed over Duration and evaluated
 // by the SplineInterpolator on the same object. Fields are scene data, set before Init.
-class SplineController : public engine::Component {
+class SplineController : public qvComponent {
  public:
   using NodeList = std::vector<engine::Ref<engine::GameObject>>;
 

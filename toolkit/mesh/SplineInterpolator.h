@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/Math.h"
+#include "toolkit/qvComponent.h"
 
 enum class eOrientationMode { NODE = 0, TANGENT = 1 };
 enum class eWrapMode { ONCE = 0, LOOP = 1 };
@@ -16,7 +16,7 @@ using OnEndCallback = std::function<void()>;
 // Catmull-Rom curve through timed nodes, evaluated at any time. Nodes and modes are set while the
 // interpolator is "Reset"; StartInterpolation prepares the ends, after which it only evaluates.
 // Misuse raises std::logic_error with the messages below.
-class SplineInterpolator : public engine::Component {
+class SplineInterpolator : public qvComponent {
  public:
   class SplineNode {
    public:

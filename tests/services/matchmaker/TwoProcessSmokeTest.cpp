@@ -169,7 +169,7 @@ int RunGuest(const std::string& serviceAddress) {
 }
 
 TEST(TwoProcessSmokeTest, AGuestFindsTheHostThroughTheMatchMakerAndTheyPlayOverEnet) {
-  MatchMakerServer service(std::make_unique<EnetTransport>());
+  matchmaker::MatchMakerServer service(std::make_unique<EnetTransport>());
   ASSERT_TRUE(service.Listen(0));
   const std::string serviceAddress = "127.0.0.1:" + std::to_string(service.port());
 

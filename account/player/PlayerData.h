@@ -1,0 +1,241 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account/backend/NetworkBDDManager.h"
+#include "account/design/TutorialManager.h"
+#include "account/player/MiniGameStats.h"
+#include "account/player/PlayerInventory.h"
+#include "engine/Event.h"
+#include "minigames/framework/MiniGameManager.h"
+#include "toolkit/json/qvJsonValue.h"
+#include "toolkit/qvSingleton.h"
+#include "toolkit/save/qvGameSave.h"
+
+// The device's mirror of the player's account on the backend. The login reply fills it, later
+// replies patch it, and screens subscribe to its change events. A few values are the device's
+// own and live in the preference store. It decides nothing the backend rules on: changes the
+// backend must know go out through NetworkBDDManager's senders.
+class PlayerData : public qvSingleton<PlayerData> {
+ public:
+  class MiniGamePlayerData {
+   public:
+    int nLevel = 0;
+  };
+  class Purchase {
+   public:
+    static constexpr std::string_view SEPARATOR = "###";
+    std::string sItemId;
+    std::string sPaymentData;
+    std::string sAdditionalData;
+    std::string Serialize() const;
+    void Deserialize(std::string_view sData);
+  };
+  enum class DifficultySearchMode : int { normal = 0, noEasy = 1, noHard = 2 };
+  enum class ClientPlatform : int { None = 0, GooglePlay = 1, iOS = 2 };
+  enum class SoundType : int { Amb = 0, Sfx = 1 };
+  static constexpr int SOUND_TYPE_COUNT = 2;
+  enum class RequestFriendError : int {
+    none = 0,
+    invalidCode = 1,
+    ownCode = 2,
+    alreadyFriend = 3,
+    youAlreadyAsk = 4,
+    friendAlreadyAsk = 5
+  };
+  static constexpr int EMOTE_SLOT_COUNT = 3;
+  static constexpr int COLLECTION_TYPE_COUNT = 3;
+  static constexpr std::size_t MAX_LEVEL_DELTAS = 3;
+
+  using OnNameChange = engine::Event<const std::string&>;
+  using OnLevelChange = engine::Event<int>;
+  using OnEnergyChange = engine::Event<int>;
+  using OnEnergyTimerChange = engine::Event<int>;
+  using OnBlasonChange = engine::Event<const std::string&>;
+  using OnTitleChange = engine::Event<const std::string&>;
+  using OnEmotesChange = engine::Event<const std::vector<std::string>&>;
+  using OnMessageUpdate = engine::Event<const qvJsonObjectPtr&>;
+  using OnMessageRemove = engine::Event<const std::string&>;
+  using OnFriendUpdate = engine::Event<const qvJsonObjectPtr&>;
+  using OnDuelsSet = engine::Event<const qvJsonListPtr&>;
+  using OnQuestCompleteChange = engine::Event<int>;
+  using OnNewQuest = engine::Event<int>;
+  using OnEndFTUE = engine::Event<>;
+  using OnMiniGameAvailableChange = engine::Event<>;
+
+  PlayerData();
+
+  OnNameChange m_onNameChange;
+  OnEnergyChange m_onEnergyChange;
+  OnEnergyTimerChange m_onEnergyTimerChange;
+  OnBlasonChange m_onBlasonChange;
+  OnTitleChange m_onTitleChange;
+  OnEmotesChange m_onEmotesChange;
+  OnMessageUpdate m_onMessageUpdate;
+  OnMessageRemove m_onMessageRemove;
+  OnFriendUpdate m_onFriendUpdate;
+  OnLevelChange m_onLevelChange;
+  OnQuestCompleteChange m_onQuestCompleteChange;
+  OnDuelsSet m_onDuelsSet;
+  OnNewQuest m_onNewQuest;
+  OnEndFTUE m_onEndFTUE;
+  OnMiniGameAvailableChange m_onMiniGameAvailableChange;
+
+  void Reset();
+
+  // Device-local values.
+  void Load();
+  void InternalSave();
+
+  // Packed strings of the login reply.
+  void DeserializeMiniGame(std::string_view sMiniGame);
+  void DeserializeCustom(std::string_view sCustom);
+  void DeserializeCollectionSteps(std::string_view sCollectionStep);
+  void DeserializeDatas(std::string_view sData);
+  void SetupMiniGameStats(const qvJsonListPtr& statsList);
+  // The emote slots as "user.updateDatas" carries them.
+  std::string SerializeEmoticones() const;
+
+  // Profile and login.
+  std::string playerName() const;
+  bool IsNameEmpty() const { return m_playerName.empty(); }
+  void SetName(const std::string& sName);
+  void SetPlayerLevel(int nLevel, bool bInit);
+  void SetActiveSound(SoundType soundType, bool bActive);
+  void UpdateSounds() {}
+  qvJsonObjectPtr ToDictionary(NetworkBDDManager::RequestMethod eMethod) const;
+  static ClientPlatform GetClientPlatform() { return ClientPlatform::GooglePlay; }
+  std::string sDeviceId() const;
+
+  // Tutorial step.
+  bool IsFTUEEnded() const { return m_sCurrentTutorial.empty(); }
+  bool CheckEndTutorial(TutorialManager::endTutorialType endTutoType);
+  bool CheckQuestAndProgression() const;
+  bool IsTutoFlagDone(int xFlag) const;
+  void FlagTutoDone(int xFlag);
+
+  // Mini-game masks and levels.
+  void UpdateAvailableGame(int xAvailableGame);
+  int ComputeAvailableMiniGameMask() const { return m_xMiniGameAvailable; }
+  std::vector<MiniGameManager::MiniGames> ComputeAvailableMiniGame() const;
+  void SetMiniGameTutoDone(int nMiniGameId);
+  bool IsNewMiniGameWithTutorial() const { return ComputeMiniGameTutorial() > 0; }
+  int GetNextMiniGameTutorial() const;
+  int ComputeMiniGameTutorial() const;
+  std::vector<int> ComputeMiniGameLevels() const;
+  int ComputeAverageMiniGameLevel() const;
+
+  // Inbox, friends, duels.
+  void UpdateMessage(const qvJsonObjectPtr& newMessages);
+  void RemoveMessage(const std::string& sMsgKey);
+  void UpdateFriends(const qvJsonObjectPtr& friendsUpdate);
+  void SetDuels(const qvJsonListPtr& duelsList);
+
+  // Store purchases sent and not yet answered.
+  void AddPurchase(const std::string& sItemId, const std::string& sPaymentData, const std::string& sAdditionalData);
+  void ClearPurchases() { m_purchases.clear(); }
+  const Purchase* GetLastPurchase() const { return m_purchases.empty() ? nullptr : &m_purchases.back(); }
+  void RemoveLastPurchase();
+
+  // Read access.
+  int maxEnergy() const { return m_maxEnergy; }
+  const std::string& blasonId() const { return m_sBlasonId; }
+  const std::string& titleId() const { return m_sTitleId; }
+  const std::array<std::string, EMOTE_SLOT_COUNT>& emoticonesId() const { return m_sEmoticonesId; }
+  PlayerInventory& inventory() { return m_inventory; }
+  bool isReady() const { return m_bIsReady; }
+  void isReady(bool bReady) { m_bIsReady = bReady; }
+  bool freeAds() const { return m_bIsfreeAds; }
+  void freeAds(bool bFree) { m_bIsfreeAds = bFree; }
+  bool bIsNewPlayer() const { return m_bIsNewPlayer; }
+  void bIsNewPlayer(bool bNew) { m_bIsNewPlayer = bNew; }
+  const qvJsonObjectPtr& inboxMessages() const { return m_inboxMessages; }
+  void inboxMessages(qvJsonObjectPtr messages) { m_inboxMessages = std::move(messages); }
+  const qvJsonObjectPtr& friendsDictionnary() const { return m_friendsDictionnary; }
+  void friendsDictionnary(qvJsonObjectPtr friends) { m_friendsDictionnary = std::move(friends); }
+  const std::string& sCurrentTutorial() const { return m_sCurrentTutorial; }
+  const qvJsonListPtr& duelsList() const { return m_duelsList; }
+  const std::array<bool, SOUND_TYPE_COUNT>& bActiveSounds() const { return m_bActiveSounds; }
+  const std::string& sFriendCode() const { return m_sFriendCode; }
+  void sFriendCode(std::string sCode) { m_sFriendCode = std::move(sCode); }
+  int xMiniGameAvailable() const { return m_xMiniGameAvailable; }
+  int xMiniGameTutoDone() const { return m_xMiniGameTutoDone; }
+  int xTutoDoneFlag() const { return m_xTutoDoneFlag; }
+  int nPlayerId() const { return m_nPlayerId; }
+  void nPlayerId(int nId) { m_nPlayerId = nId; }
+  bool bIsShopAvailable() const { return m_bHasShopAvailable; }
+  void bIsShopAvailable(bool bAvailable) { m_bHasShopAvailable = bAvailable; }
+  const std::array<MiniGamePlayerData, MiniGameManager::miniGameCount>& miniGameDatas() const {
+    return m_miniGameDatas;
+  }
+  const std::array<std::optional<MiniGameStats>, MiniGameManager::miniGameCount>& miniGameStats() const {
+    return m_miniGameStats;
+  }
+  const std::vector<std::string>& blasonList() const { return m_blasonList; }
+  const std::vector<std::string>& titleList() const { return m_titleList; }
+  const std::vector<std::string>& emoticonesList() const { return m_emoticonesList; }
+  const std::array<int, COLLECTION_TYPE_COUNT>& collectionsSteps() const { return m_collectionsSteps; }
+  const std::vector<int>& lastOpponentLevelDeltaList() const { return m_lastOpponentLevelDeltaList; }
+  bool IsLoaded() const { return m_bLoaded; }
+
+  // Device-local values read and written by the other account parts and the screens.
+  std::uint32_t m_energyTimer = 0;
+  std::uint32_t m_adRewardTimer = 0;
+  int m_nLastPartyStartInformId = -1;
+  int m_nLastPartyGoldenTicketInformId = -1;
+  int m_nPartyHaveToGoldenTicketInformId = -1;
+  int m_nPartyGoldenTicketDay = -1;
+  int m_nLastEventInformId = -1;
+  bool m_bHasRatePopupShown = false;
+  bool m_bHasFbPopupShown = false;
+  bool m_bHasUnlimitedPackPopupShown = false;
+  int m_nBattlePlayed = 0;
+  int m_nAdBattlePlayed = 0;
+  int m_nWelcomePackAlert = -1;
+  std::string m_sFacebookId;
+
+ private:
+  void ApplyDataPair(std::string_view sKey, std::string_view sValue);
+  void SetEmoteSlots(const std::vector<std::string_view>& pieces);
+  std::vector<std::string>* CustomListFor(int nType);
+  void LoadLevelDeltas(std::string_view sLevelDelta);
+  std::string JoinLevelDeltas() const;
+
+  bool m_bIsNewPlayer = false;
+  std::string m_playerName;
+  int m_maxEnergy = 0;
+  std::string m_sBlasonId;
+  std::string m_sTitleId;
+  std::array<std::string, EMOTE_SLOT_COUNT> m_sEmoticonesId;
+  PlayerInventory m_inventory;
+  bool m_bIsReady = false;
+  qvJsonObjectPtr m_inboxMessages;
+  qvJsonObjectPtr m_friendsDictionnary;
+  qvJsonListPtr m_duelsList;
+  std::array<std::optional<MiniGameStats>, MiniGameManager::miniGameCount> m_miniGameStats;
+  std::string m_sCurrentTutorial;
+  int m_xTutoDoneFlag = 0;
+  int m_xMiniGameAvailable = 63;
+  int m_xMiniGameTutoDone = 63;
+  float m_fRefreshPartyRankTime = -1.0f;
+  float m_fQuestRefreshTimer = -1.0f;
+  int m_nPlayerId = -1;
+  std::string m_sFriendCode;
+  bool m_bIsfreeAds = false;
+  std::vector<Purchase> m_purchases;
+  std::array<MiniGamePlayerData, MiniGameManager::miniGameCount> m_miniGameDatas{};
+  std::vector<std::string> m_blasonList;
+  std::vector<std::string> m_titleList;
+  std::vector<std::string> m_emoticonesList;
+  std::vector<int> m_updatedQuestList;
+  std::array<int, COLLECTION_TYPE_COUNT> m_collectionsSteps{-1, -1, -1};
+  std::vector<int> m_lastOpponentLevelDeltaList;
+  std::array<bool, SOUND_TYPE_COUNT> m_bActiveSounds{true, true};
+  bool m_bHasShopAvailable = false;
+  qvGameSave m_gameSave;
+  bool m_bLoaded = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "account/backend/IBackendClientHost.h"
+
+class GameSingleton;
+
+// What the game flow gives the backend client. Requests the flow cannot carry out in this build
+// (screens, battle, social network) are logged and skipped.
+class FlowBackendHost : public IBackendClientHost {
+ public:
+  explicit FlowBackendHost(GameSingleton& root) : m_root(&root) {}
+
+  qvJsonObjectPtr GetLoginParams() override;
+  WornCustomisation GetWornCustomisation() override { return {}; }
+  std::string GetSocialUserId() override { return {}; }
+  std::string GetStoredSocialId() override { return {}; }
+  void FetchSocialProfile() override;
+  void RecordPurchase(const std::string& sItemId, const std::string& sPaymentData,
+                      const std::string& sAdditionalData) override;
+  void SetFreeAds() override;
+  void LogAnalyticsEvent(const std::string& sCategory, const std::string& sAction, const std::string& sLabel,
+                         int nValue) override;
+  void ShowWaitingMask() override;
+  std::string GetCurrentStateName() override;
+  void StopNetworkSession() override;
+  void EnterWaitState() override;
+  void ResetTransitionCurtain() override;
+  void ResetBattle() override;
+  void ShowErrorPopup(ErrorPopupType eType) override;
+
+ private:
+  GameSingleton* m_root;  // the host lives on the root and dies with it
+};
