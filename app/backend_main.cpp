@@ -1,6 +1,5 @@
 // The local stand-in of the game's web backend, on loopback, until Ctrl-C.
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,13 +8,10 @@
 #include <string>
 
 #include "engine/PreferenceStore.h"
+#include "engine/StopSignal.h"
 #include "services/backend/BackendServer.h"
 
 namespace {
-
-std::atomic<bool> g_stop{false};  // the only process-wide state: what a signal handler may touch
-
-void OnSignal(int) { g_stop.store(true); }
 
 // The game's built-in server address points here.
 constexpr std::uint16_t kDefaultPort = 18080;
@@ -59,8 +55,7 @@ int main(int argc, char** argv) {
                  "[--min-version N] [--maintenance]\n");
     return 2;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  const std::atomic<bool>& stopRequested = engine::InstallStopSignals();
   try {
     if (config.sDatabasePath != ":memory:") {
       const std::filesystem::path folder = std::filesystem::path(config.sDatabasePath).parent_path();
@@ -73,7 +68,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "backend: serving %s/request.php, data in %s\n", server.BaseUrl().c_str(),
                  config.sDatabasePath.c_str());
-    while (!g_stop.load()) server.Poll(100);
+    while (!stopRequested.load()) server.Poll(100);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "backend: %s\n", e.what());
     return 1;

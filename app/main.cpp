@@ -1,19 +1,15 @@
 // The game's executable: one device on the real clock, headless.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/Context.h"
+#include "engine/StopSignal.h"
 #include "engine/FrameLoop.h"
 #include "flow/FlowContent.h"
 
 namespace {
-
-std::atomic<bool> g_stop{false};  // the only process-wide state: what a signal handler may touch
-
-void OnSignal(int) { g_stop.store(true); }
 
 struct Arguments {
   std::int64_t frames = -1;
@@ -42,8 +38,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: merryvale [--frames N]\n");
     return 2;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  const std::atomic<bool>& stopRequested = engine::InstallStopSignals();
 
   engine::ContextOptions options;
   options.name = "merryvale";
@@ -57,7 +52,7 @@ int main(int argc, char** argv) {
     device.scene().LoadScene(kFirstSceneName);
   }
 
-  const std::int64_t frames = engine::RunFrameLoop(device, {args.frames, &g_stop, true});
+  const std::int64_t frames = engine::RunFrameLoop(device, {args.frames, &stopRequested, true});
 
   engine::ContextScope scope(device);
   engine::LogInfo("Merryvale stopped after " + std::to_string(frames) + " frames");

@@ -2,7 +2,6 @@
 // machine (or the LAN, with --bind 0.0.0.0).
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,15 +9,12 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/StopSignal.h"
 #include "engine/net/EnetTransport.h"
 #include "engine/net/NetworkSettings.h"
 #include "services/matchmaker/MatchMakerServer.h"
 
 namespace {
-
-std::atomic<bool> g_stop{false};  // the only process-wide state: what a signal handler may touch
-
-void OnSignal(int) { g_stop.store(true); }
 
 struct Arguments {
   long port = engine::net::NetworkSettings::kDefaultMatchMakerPort;
@@ -60,8 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: matchmaker [--port N] [--bind ADDRESS] [--seconds S]\n");
     return 2;
   }
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  const std::atomic<bool>& stopRequested = engine::InstallStopSignals();
 
   engine::net::EnetOptions options;
   options.sBindHost = args.bind;
@@ -73,7 +68,7 @@ int main(int argc, char** argv) {
   engine::LogInfo("matchmaker listening on " + args.bind + ":" + std::to_string(server.port()));
 
   const auto start = std::chrono::steady_clock::now();
-  while (!g_stop.load()) {
+  while (!stopRequested.load()) {
     if (args.seconds >= 0 &&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= args.seconds)
       break;

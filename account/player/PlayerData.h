@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "account/backend/NetworkBDDManager.h"
+#include "account/design/CollectionData.h"
+#include "account/design/ITutorialPlayer.h"
 #include "account/design/TutorialManager.h"
+#include "account/player/IItemOwner.h"
 #include "account/player/MiniGameStats.h"
 #include "account/player/PlayerInventory.h"
 #include "engine/Event.h"
@@ -20,7 +23,7 @@
 // replies patch it, and screens subscribe to its change events. A few values are the device's
 // own and live in the preference store. It decides nothing the backend rules on: changes the
 // backend must know go out through NetworkBDDManager's senders.
-class PlayerData : public qvSingleton<PlayerData> {
+class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITutorialPlayer {
  public:
   class MiniGamePlayerData {
    public:
@@ -66,6 +69,7 @@ class PlayerData : public qvSingleton<PlayerData> {
   using OnNewQuest = engine::Event<int>;
   using OnEndFTUE = engine::Event<>;
   using OnMiniGameAvailableChange = engine::Event<>;
+  using OnCustomAcquisition = engine::Event<GameItem::CustoType, const std::string&>;
 
   PlayerData();
 
@@ -87,7 +91,7 @@ class PlayerData : public qvSingleton<PlayerData> {
 
   void Reset();
 
-  // Device-local values.
+  // Device-local values. Load also makes the device's instance its item owner and tutorial player.
   void Load();
   void InternalSave();
 
@@ -112,10 +116,10 @@ class PlayerData : public qvSingleton<PlayerData> {
   std::string sDeviceId() const;
 
   // Tutorial step.
-  bool IsFTUEEnded() const { return m_sCurrentTutorial.empty(); }
+  bool IsFTUEEnded() const override { return m_sCurrentTutorial.empty(); }
   bool CheckEndTutorial(TutorialManager::endTutorialType endTutoType);
   bool CheckQuestAndProgression() const;
-  bool IsTutoFlagDone(int xFlag) const;
+  bool IsTutoFlagDone(int xFlag) const override;
   void FlagTutoDone(int xFlag);
 
   // Mini-game masks and levels.
@@ -128,6 +132,24 @@ class PlayerData : public qvSingleton<PlayerData> {
   int ComputeMiniGameTutorial() const;
   std::vector<int> ComputeMiniGameLevels() const;
   int ComputeAverageMiniGameLevel() const;
+
+  // Owned customisation pieces and what the inventory asks of its owner.
+  bool IsUnlimitedEnergyGame() const override;
+  void UnlockBlason(const std::string& sBlasonId) override;
+  void UnlockTitle(const std::string& sTitleId) override;
+  void UnlockEmoticone(const std::string& sEmoticoneId) override;
+  void CheckEmotes(const std::vector<std::string>& sNewEmotes) override;
+  // No party schedule is known to the account mirror itself: none is current.
+  std::optional<PartyDates> GetCurrentPartyDates() const override { return std::nullopt; }
+  void SetCurrentPartyGoldenTicket() override {}
+  void UpdateCollectionItemSteps(int nValue, CollectionData::CollectionType collectionType);
+  int GetCollectionStep(CollectionData::CollectionType collectionType) const;
+  engine::EventToken AddCustomAcquisitionCallback(OnCustomAcquisition::Handler cbk) {
+    return m_cbkCustomAcquisition.Add(std::move(cbk));
+  }
+  void RemoveCustomAcquisitionCallback(engine::EventToken cbk) { m_cbkCustomAcquisition.Remove(cbk); }
+  // True when the gems cover it; otherwise the info popup says so.
+  bool CheckEnoughCurrency(int nCurrencyNeed);
 
   // Inbox, friends, duels.
   void UpdateMessage(const qvJsonObjectPtr& newMessages);
@@ -151,7 +173,7 @@ class PlayerData : public qvSingleton<PlayerData> {
   void isReady(bool bReady) { m_bIsReady = bReady; }
   bool freeAds() const { return m_bIsfreeAds; }
   void freeAds(bool bFree) { m_bIsfreeAds = bFree; }
-  bool bIsNewPlayer() const { return m_bIsNewPlayer; }
+  bool bIsNewPlayer() const override { return m_bIsNewPlayer; }
   void bIsNewPlayer(bool bNew) { m_bIsNewPlayer = bNew; }
   const qvJsonObjectPtr& inboxMessages() const { return m_inboxMessages; }
   void inboxMessages(qvJsonObjectPtr messages) { m_inboxMessages = std::move(messages); }
@@ -202,6 +224,8 @@ class PlayerData : public qvSingleton<PlayerData> {
   void ApplyDataPair(std::string_view sKey, std::string_view sValue);
   void SetEmoteSlots(const std::vector<std::string_view>& pieces);
   std::vector<std::string>* CustomListFor(int nType);
+  // Adds a piece not yet owned and advances its collection; false when it was owned already.
+  bool AddOwnedPiece(std::vector<std::string>& list, const std::string& sId, CollectionData::CollectionType eType);
   void LoadLevelDeltas(std::string_view sLevelDelta);
   std::string JoinLevelDeltas() const;
 
@@ -212,6 +236,7 @@ class PlayerData : public qvSingleton<PlayerData> {
   std::string m_sTitleId;
   std::array<std::string, EMOTE_SLOT_COUNT> m_sEmoticonesId;
   PlayerInventory m_inventory;
+  OnCustomAcquisition m_cbkCustomAcquisition;
   bool m_bIsReady = false;
   qvJsonObjectPtr m_inboxMessages;
   qvJsonObjectPtr m_friendsDictionnary;

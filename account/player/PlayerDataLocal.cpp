@@ -50,6 +50,10 @@ void PlayerData::Load() {
   const std::vector<std::string_view> emotes = PackedText::Split(sEmotes, '#');
   if (!sEmotes.empty() && emotes.size() >= EMOTE_SLOT_COUNT) SetEmoteSlots(emotes);
   m_bLoaded = true;
+  if (IsInstanceValid() && instance().get() == this) {
+    IItemOwner::Register(instance());
+    ITutorialPlayer::Register(instance());
+  }
 }
 
 void PlayerData::InternalSave() {

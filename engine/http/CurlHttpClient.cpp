@@ -145,21 +145,27 @@ void SetHeaders(Easy& easy, const std::vector<HttpHeader>& headers) {
 
 HttpError ErrorOf(CURLcode code) {
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpError::Timeout;
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return HttpError::Connect;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpError::Connect;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return HttpError::Refused;
-    default: return HttpError::Network;
+    case CURLE_URL_MALFORMAT:
+      return HttpError::Refused;
+    default:
+      return HttpError::Network;
   }
 }
 
 HttpResponse ResponseOf(Easy& easy, CURLcode code) {
   if (code != CURLE_OK) {
     std::string text = curl_easy_strerror(code);
-    if (easy.bodyTooLarge) text = "reply larger than the client accepts";
-    else if (easy.errorBuffer[0] != '\0') text += std::string(": ") + easy.errorBuffer;
+    if (easy.bodyTooLarge)
+      text = "reply larger than the client accepts";
+    else if (easy.errorBuffer[0] != '\0')
+      text += std::string(": ") + easy.errorBuffer;
     return HttpResponse::Failure(ErrorOf(code), text);
   }
   long status = 0;

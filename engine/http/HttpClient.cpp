@@ -73,7 +73,8 @@ HttpTransfer HttpClient::PostForm(HttpFormRequest request, HttpCallback onDone) 
 }
 
 HttpResponse HttpClient::Get(const std::string& url, double timeoutSeconds) {
-  if (std::string refusal = CheckHttpUrl(url); !refusal.empty()) return HttpResponse::Failure(HttpError::Refused, refusal);
+  if (std::string refusal = CheckHttpUrl(url); !refusal.empty())
+    return HttpResponse::Failure(HttpError::Refused, refusal);
   return BlockingGet(url, timeoutSeconds);
 }
 

@@ -22,10 +22,10 @@ struct HttpTransferState {
   HttpFormRequest request;
   HttpCallback onDone;
   HttpResponse response;
-  double startedAt = 0;     // the device's real time when the post was made
-  bool connected = false;   // the request is going out: the connect time-out no longer applies
-  bool finished = false;    // the response is final; delivery follows in the same step
-  bool delivered = false;   // Done: the caller may read the response
+  double startedAt = 0;    // the device's real time when the post was made
+  bool connected = false;  // the request is going out: the connect time-out no longer applies
+  bool finished = false;   // the response is final; delivery follows in the same step
+  bool delivered = false;  // Done: the caller may read the response
   HttpClient* owner = nullptr;
 };
 }  // namespace detail

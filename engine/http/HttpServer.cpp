@@ -46,17 +46,28 @@ std::string_view Trim(std::string_view text) {
 
 const char* Reason(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Content Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -113,7 +124,8 @@ Parsed ParseRequest(const std::string& buffer) {
     const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
     const auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return Parsed::Fault(400);
-    parsed.request.headers.push_back(HttpHeader{std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1)))});
+    parsed.request.headers.push_back(
+        HttpHeader{std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1)))});
   }
   if (parsed.request.FindHeader("Transfer-Encoding") != nullptr) return Parsed::Fault(501);
   std::size_t length = 0;
@@ -199,7 +211,8 @@ void HttpServer::Poll(int timeoutMs) {
   if (m_listener < 0) return;
   std::vector<pollfd> fds;
   fds.push_back(pollfd{m_listener, POLLIN, 0});
-  for (auto& c : m_connections) fds.push_back(pollfd{c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
+  for (auto& c : m_connections)
+    fds.push_back(pollfd{c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
   if (::poll(fds.data(), fds.size(), std::max(timeoutMs, 0)) <= 0) return;
   // Connections accepted now are served from the next poll; the list below matches `fds`.
   const std::size_t existing = m_connections.size();

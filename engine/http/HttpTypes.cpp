@@ -19,13 +19,20 @@ bool HttpFormRequest::HasFile() const {
 
 const char* HttpErrorName(HttpError error) {
   switch (error) {
-    case HttpError::None: return "none";
-    case HttpError::Refused: return "refused";
-    case HttpError::Connect: return "connect";
-    case HttpError::Timeout: return "timeout";
-    case HttpError::Network: return "network";
-    case HttpError::Status: return "status";
-    case HttpError::Cancelled: return "cancelled";
+    case HttpError::None:
+      return "none";
+    case HttpError::Refused:
+      return "refused";
+    case HttpError::Connect:
+      return "connect";
+    case HttpError::Timeout:
+      return "timeout";
+    case HttpError::Network:
+      return "network";
+    case HttpError::Status:
+      return "status";
+    case HttpError::Cancelled:
+      return "cancelled";
   }
   return "?";
 }

@@ -70,7 +70,8 @@ std::string BackendDispatcher::Dispatch(std::string_view sRequest, const std::st
   } else if (params != nullptr && !params->IsNull() && !params->IsObject()) {
     result = BackendResult::Error(BackendError::GeneralError, "oParams is not an object");
   } else {
-    BackendCall call{sMethod, params != nullptr && params->IsObject() ? params->AsObject() : qvMakeJsonObject(), -1, Now()};
+    BackendCall call{sMethod, params != nullptr && params->IsObject() ? params->AsObject() : qvMakeJsonObject(), -1,
+                     Now()};
     result = Run(entry->second, call, sSessionId);
   }
   auto reply = qvMakeJsonObject();

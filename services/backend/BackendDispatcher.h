@@ -29,7 +29,7 @@ enum class BackendError {
 // "nUserId" a client puts in its parameters.
 struct BackendCall {
   std::string sMethod;
-  qvJsonObjectPtr params;  // never null
+  qvJsonObjectPtr params;     // never null
   std::int32_t nUserId = -1;  // the session's account; -1 for methods that need none
   std::int64_t nNow = 0;
 };

@@ -44,9 +44,10 @@ qvJsonListPtr EmptyObjects(int count) {
 // The whole account, as the login reply carries it. Everything but the identity is still the
 // fresh account's: the methods that change it come with the rest of the service.
 qvJsonObjectPtr AccountParams(const BackendAccount& account, bool bNew, std::int64_t nNow) {
-  auto progression = Object({{"level", 0},
-                             {"bLevelComplete", false},
-                             {"objectives", ListOf({Object({{"sObjectiveId", kFresh.sFirstObjective}, {"nCurrentValue", 0}})})}});
+  auto progression =
+      Object({{"level", 0},
+              {"bLevelComplete", false},
+              {"objectives", ListOf({Object({{"sObjectiveId", kFresh.sFirstObjective}, {"nCurrentValue", 0}})})}});
   return Object({{"nUserId", account.nUserId},
                  {"sPlayerName", account.sName},
                  {"bNewUser", bNew},
@@ -93,8 +94,8 @@ BackendResult BackendUserMethods::Login(BackendCall& call) {
   const BackendAccount account = ResolveAccount(sDeviceId, nClaimedUserId, call.nNow, bCreated);
   m_database.DeleteSessionsOlderThan(call.nNow - m_config.nSessionLifetimeSeconds);
   const std::string sSession = m_database.CreateSession(account.nUserId, call.nNow);
-  m_dispatcher.Log(engine::LogType::Log, "user.login: account " + std::to_string(account.nUserId) +
-                                             (bCreated ? " created" : " logged in"));
+  m_dispatcher.Log(engine::LogType::Log,
+                   "user.login: account " + std::to_string(account.nUserId) + (bCreated ? " created" : " logged in"));
 
   auto params = qvMakeJsonObject();
   params->Set("PHPSESSID", sSession);

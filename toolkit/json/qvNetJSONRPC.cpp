@@ -30,7 +30,8 @@ bool IsSecretKey(std::string_view sKey) {
 qvJsonValue Redacted(const qvJsonValue& value) {
   if (const qvJsonObjectPtr object = value.AsObject()) {
     auto copy = qvMakeJsonObject();
-    for (const auto& [key, member] : *object) copy->Set(key, IsSecretKey(key) ? qvJsonValue(kRedacted) : Redacted(member));
+    for (const auto& [key, member] : *object)
+      copy->Set(key, IsSecretKey(key) ? qvJsonValue(kRedacted) : Redacted(member));
     return copy;
   }
   if (const qvJsonListPtr list = value.AsList()) {
@@ -110,7 +111,9 @@ void qvNetJSONRPC::NetMessage::SetParam(std::string sName, qvJsonValue oValue) {
   dicParams->Set(std::move(sName), std::move(oValue));
 }
 
-qvJsonValue qvNetJSONRPC::NetMessage::GetParam(std::string_view sName) const { return qvDicTools::GetValue(dicParams, sName); }
+qvJsonValue qvNetJSONRPC::NetMessage::GetParam(std::string_view sName) const {
+  return qvDicTools::GetValue(dicParams, sName);
+}
 
 int qvNetJSONRPC::NetMessage::GetParamInt32(std::string_view sName) const {
   return qvDicTools::GetValueInt32(dicParams, sName, 0);
@@ -193,9 +196,12 @@ engine::Routine qvNetJSONRPC::SendWebRequestAsync(NetMessage netMessage, std::op
   m_callback.Invoke(reply);
 }
 
-engine::HttpFormRequest qvNetJSONRPC::BuildForm(const std::string& sRequest, const std::optional<Bytes>& pBinData) const {
+engine::HttpFormRequest qvNetJSONRPC::BuildForm(const std::string& sRequest,
+                                                const std::optional<Bytes>& pBinData) const {
   engine::HttpFormRequest form{m_sServerUrl, {engine::HttpFormField::Text("sRequest", sRequest)}, {}};
-  if (pBinData) form.fields.push_back(engine::HttpFormField::File("pBinData", std::string(pBinData->begin(), pBinData->end()), "file.dat"));
+  if (pBinData)
+    form.fields.push_back(
+        engine::HttpFormField::File("pBinData", std::string(pBinData->begin(), pBinData->end()), "file.dat"));
   if (m_bPostSessionId) {
     if (m_sSessionId) form.fields.push_back(engine::HttpFormField::Text("SID", *m_sSessionId));
   } else if (m_dicHeaders) {
@@ -223,7 +229,8 @@ void qvNetJSONRPC::OnSuccess(const engine::HttpResponse& response, bool bGetSess
 }
 
 void qvNetJSONRPC::OnFailure(const engine::HttpResponse& response, const NetMessage& netMessage,
-                             const std::optional<std::string>& sEarlierSession, int nConsecutiveFails, bool bGetSession) {
+                             const std::optional<std::string>& sEarlierSession, int nConsecutiveFails,
+                             bool bGetSession) {
   // Logged before the flag is set, so only the first failure after a success is an upload.
   LogFailure(response, netMessage, sEarlierSession);
   m_nMaxConsecutiveFails = std::max(m_nMaxConsecutiveFails, nConsecutiveFails);

@@ -1,10 +1,9 @@
-#include "engine/http/CurlHttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "engine/http/CurlHttpClient.h"
 #include "engine/http/HttpForm.h"
 #include "engine/http/HttpServer.h"
 #include "tests/engine/http/LoopbackPeers.h"
@@ -152,8 +151,8 @@ TEST_F(CurlHttpClientTest, NobodyListeningIsAConnectFailure) {
 TEST_F(CurlHttpClientTest, HungServerEndsInTheTotalTimeOutOfTheDeviceClock) {
   http_testing::SilentListener hung;
   int calls = 0;
-  auto transfer = client().PostForm({hung.Url(), {HttpFormField::Text("a", "1")}, {}},
-                                    [&](const HttpResponse&) { ++calls; });
+  auto transfer =
+      client().PostForm({hung.Url(), {HttpFormField::Text("a", "1")}, {}}, [&](const HttpResponse&) { ++calls; });
   sim().RunFor(engine::HttpClient::kTotalTimeoutSeconds - 1);
   EXPECT_FALSE(transfer.Done());
   ASSERT_TRUE(RunUntilDone(transfer, 64));
@@ -198,7 +197,9 @@ TEST_F(CurlHttpClientTest, ReplacedClientCancelsWhatWasInFlight) {
 class BlockingGetTest : public CurlHttpClientTest {
  protected:
   BlockingGetTest() {
-    m_answer = [](const HttpServerRequest& r) { return HttpServerReply::Text(r.path == "/texts" ? 200 : 404, "hello"); };
+    m_answer = [](const HttpServerRequest& r) {
+      return HttpServerReply::Text(r.path == "/texts" ? 200 : 404, "hello");
+    };
     m_thread = std::thread([this] {
       while (!m_stop) m_server.Poll(5);
     });

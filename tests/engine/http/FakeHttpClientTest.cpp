@@ -1,7 +1,6 @@
-#include "engine/http/FakeHttpClient.h"
-
 #include <gtest/gtest.h>
 
+#include "engine/http/FakeHttpClient.h"
 #include "tests/testing/Testing.h"
 
 namespace {

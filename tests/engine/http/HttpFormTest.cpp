@@ -1,6 +1,6 @@
-#include "engine/http/HttpForm.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/http/HttpForm.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ TEST(HttpFormTest, BrokenInputIsNoForm) {
       {"application/x-www-form-urlencoded", "a=%zz"},
       {"application/x-www-form-urlencoded", "a=%"},
       {"text/plain", "a=1"},
-      {"multipart/form-data", "--x\r\n\r\n"},                       // no boundary parameter
-      {"multipart/form-data; boundary=x", "garbage"},               // no opening delimiter
+      {"multipart/form-data", "--x\r\n\r\n"},          // no boundary parameter
+      {"multipart/form-data; boundary=x", "garbage"},  // no opening delimiter
       {"multipart/form-data; boundary=x", "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1"},  // cut
       {"multipart/form-data; boundary=x", "--x\r\nNo-Colon\r\n\r\n1\r\n--x--"},
       {"multipart/form-data; boundary=x", "--x\r\nContent-Type: text/plain\r\n\r\n1\r\n--x--"},  // no name
@@ -38,10 +38,11 @@ TEST(HttpFormTest, BrokenInputIsNoForm) {
 TEST(HttpFormTest, MultipartKeepsBinaryFilePartsIntact) {
   const char raw[] = "\0\r\n--b\r\nend";
   const std::string bytes(raw, sizeof raw - 1);
-  const std::string body = "--b0\r\nContent-Disposition: form-data; name=\"sRequest\"\r\n\r\n{}\r\n"
-                           "--b0\r\nContent-Disposition: form-data; name=\"pBinData\"; filename=\"data.bin\"\r\n"
-                           "Content-Type: application/octet-stream\r\n\r\n" +
-                           bytes + "\r\n--b0--\r\n";
+  const std::string body =
+      "--b0\r\nContent-Disposition: form-data; name=\"sRequest\"\r\n\r\n{}\r\n"
+      "--b0\r\nContent-Disposition: form-data; name=\"pBinData\"; filename=\"data.bin\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n" +
+      bytes + "\r\n--b0--\r\n";
   auto fields = ParseHttpForm("multipart/form-data; boundary=\"b0\"", body);
   ASSERT_TRUE(fields);
   ASSERT_EQ(fields->size(), 2u);

@@ -1,9 +1,8 @@
-#include "engine/http/HttpServer.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "engine/http/HttpServer.h"
 #include "tests/engine/http/LoopbackPeers.h"
 
 namespace {
@@ -36,7 +35,8 @@ TEST_F(HttpServerTest, BrokenRequestsGetAnErrorStatusAndAClosedConnection) {
       {"POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /x HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n", "HTTP/1.1 413 Content Too Large"},
       {"POST /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented"},
-      {"GET /x HTTP/1.1\r\nX: " + std::string(engine::HttpServer::kMaxHeaderBytes, 'a'), "HTTP/1.1 431 Request Header Fields Too Large"},
+      {"GET /x HTTP/1.1\r\nX: " + std::string(engine::HttpServer::kMaxHeaderBytes, 'a'),
+       "HTTP/1.1 431 Request Header Fields Too Large"},
       {"GET /throw HTTP/1.1\r\nConnection: close\r\n\r\n", "HTTP/1.1 500 Internal Server Error"},
   };
   for (const auto& [request, status] : cases) {

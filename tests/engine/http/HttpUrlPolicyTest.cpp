@@ -1,8 +1,7 @@
-#include "engine/http/HttpUrlPolicy.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/http/FakeHttpClient.h"
+#include "engine/http/HttpUrlPolicy.h"
 #include "tests/testing/Testing.h"
 
 namespace {

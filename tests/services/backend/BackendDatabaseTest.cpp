@@ -1,5 +1,3 @@
-#include "services/backend/BackendDatabase.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <iterator>
 #include <set>
 
+#include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendSecrets.h"
 
 namespace {
@@ -53,8 +52,8 @@ TEST(BackendDatabaseTest, AccountsAreBoundToTheirDeviceWithUniqueFriendCodes) {
 class BackendDatabaseFileTest : public ::testing::Test {
  protected:
   void TearDown() override { std::filesystem::remove(m_path); }
-  std::filesystem::path m_path = std::filesystem::temp_directory_path() /
-                                 ("merryvale-backend-" + backend::RandomHex(8) + ".sqlite");
+  std::filesystem::path m_path =
+      std::filesystem::temp_directory_path() / ("merryvale-backend-" + backend::RandomHex(8) + ".sqlite");
 };
 
 TEST_F(BackendDatabaseFileTest, SessionsSurviveARestartAndAreStoredOnlyAsHashes) {

@@ -29,12 +29,14 @@ class BackendRoundTripTest : public testing_support::DeviceTest {
   }
   NetMessage Send(qvNetJSONRPC& rpc, NetMessage request, bool bGetSession, int maxFrames = 200) {
     std::optional<NetMessage> reply;
-    m_host.StartRoutine(rpc.SendWebRequestAsync(std::move(request), {}, bGetSession,
-                                                [&](const NetMessage& r) { reply = r; }));
-    EXPECT_TRUE(sim().RunUntil([&] {
-      m_server.Poll(0);
-      return reply.has_value();
-    }, maxFrames));
+    m_host.StartRoutine(
+        rpc.SendWebRequestAsync(std::move(request), {}, bGetSession, [&](const NetMessage& r) { reply = r; }));
+    EXPECT_TRUE(sim().RunUntil(
+        [&] {
+          m_server.Poll(0);
+          return reply.has_value();
+        },
+        maxFrames));
     return reply.value_or(NetMessage("", false));
   }
 

@@ -1,5 +1,3 @@
-#include "services/backend/BackendServer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 
 #include "engine/http/HttpClient.h"
 #include "services/backend/BackendSecrets.h"
+#include "services/backend/BackendServer.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
 
@@ -57,7 +56,9 @@ class BackendDispatchTest : public ::testing::Test {
     params->Set("nUserId", nUserId);
     return params;
   }
-  qvJsonObjectPtr Login(const std::string& sDevice, int nUserId = -1) { return Call("user.login", LoginParams(sDevice, nUserId)); }
+  qvJsonObjectPtr Login(const std::string& sDevice, int nUserId = -1) {
+    return Call("user.login", LoginParams(sDevice, nUserId));
+  }
 
   static std::int64_t Error(const qvJsonObjectPtr& reply) { return *reply->Find("nError")->AsInteger(); }
   static qvJsonObjectPtr Params(const qvJsonObjectPtr& reply) { return reply->Find("oParams")->AsObject(); }
@@ -75,14 +76,18 @@ TEST_F(BackendDispatchTest, FreshLoginCreatesAWellFormedAccountWithASession) {
   ASSERT_EQ(Error(reply), 0);
   const auto params = Params(reply);
   const std::pair<const char*, Kind> shape[] = {
-      {"PHPSESSID", Kind::String},     {"nUserId", Kind::Integer},        {"sPlayerName", Kind::String},
-      {"bNewUser", Kind::Boolean},     {"sInventory", Kind::String},      {"sMinigame", Kind::String},
-      {"sCustom", Kind::String},       {"collectionStep", Kind::String},  {"sUserDatas", Kind::String},
-      {"message", Kind::Object},       {"friends", Kind::Object},         {"minigameStats", Kind::List},
-      {"quests", Kind::List},          {"questsRemainTime", Kind::Integer}, {"party", Kind::List},
-      {"events", Kind::List},          {"nPlayerLevel", Kind::Integer},   {"progression", Kind::Object},
-      {"userShop", Kind::Object},      {"userShopSpecialOffer", Kind::Object}, {"friendCode", Kind::String},
-      {"freeAds", Kind::Boolean},      {"lastUpdate", Kind::Integer},
+      {"PHPSESSID", Kind::String},     {"nUserId", Kind::Integer},
+      {"sPlayerName", Kind::String},   {"bNewUser", Kind::Boolean},
+      {"sInventory", Kind::String},    {"sMinigame", Kind::String},
+      {"sCustom", Kind::String},       {"collectionStep", Kind::String},
+      {"sUserDatas", Kind::String},    {"message", Kind::Object},
+      {"friends", Kind::Object},       {"minigameStats", Kind::List},
+      {"quests", Kind::List},          {"questsRemainTime", Kind::Integer},
+      {"party", Kind::List},           {"events", Kind::List},
+      {"nPlayerLevel", Kind::Integer}, {"progression", Kind::Object},
+      {"userShop", Kind::Object},      {"userShopSpecialOffer", Kind::Object},
+      {"friendCode", Kind::String},    {"freeAds", Kind::Boolean},
+      {"lastUpdate", Kind::Integer},
   };
   for (const auto& [key, kind] : shape) {
     ASSERT_NE(params->Find(key), nullptr) << key;
@@ -147,7 +152,8 @@ TEST_F(BackendDispatchTest, EveryRequestGetsAnEnvelopeWithItsMethodEchoed) {
       {R"({"sMethod":"User.Login","oParams":{}})", "User.Login", 5},
       {"{\"sMethod\":\"user.l\\u00f6gin\\n\",\"oParams\":{}}", "user.l\xC3\xB6gin\n", 5},
       {R"({"sMethod":"user.login","oParams":[1]})", "user.login", 1},
-      {R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"d","nUserId":"abc"}})", "user.login", 1},
+      {R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"d","nUserId":"abc"}})", "user.login",
+       1},
       {R"({"sMethod":"user.login","oParams":{"sVersion":"16","sUniqueDeviceId":"d","nUserId":-1}})", "user.login", 4},
       {R"({"sMethod":"user.login","oParams":{"sVersion":"17","nUserId":-1}})", "user.login", 5},
       {R"({"sMethod":"user.login"})", "user.login", 4},
@@ -189,10 +195,12 @@ class BackendHttpTest : public testing_support::DeviceTest {
   BackendHttpTest() { EXPECT_EQ(m_server.Start(), ""); }
   engine::HttpResponse Post(const std::string& path, std::vector<engine::HttpFormField> fields) {
     auto transfer = engine::HttpClient::Of(device()).PostForm({m_server.BaseUrl() + path, std::move(fields), {}});
-    EXPECT_TRUE(sim().RunUntil([&] {
-      m_server.Poll(0);
-      return transfer.Done();
-    }, 200));
+    EXPECT_TRUE(sim().RunUntil(
+        [&] {
+          m_server.Poll(0);
+          return transfer.Done();
+        },
+        200));
     return transfer.Response();
   }
   BackendServer m_server{backend::BackendConfig{}};
@@ -203,7 +211,8 @@ TEST_F(BackendHttpTest, OnlyTheRequestPathSpeaksTheEnvelope) {
   const auto noRequest = Post("/Merryvale/request.php", {engine::HttpFormField::Text("x", "1")});
   EXPECT_EQ(noRequest.status, 200);
   EXPECT_EQ(noRequest.body.find(R"({"sMethod":"","nError":1,)"), 0u) << noRequest.body;
-  const auto plain = Post("/request.php", {engine::HttpFormField::Text("sRequest", R"({"sMethod":"a.b","oParams":{}})")});
+  const auto plain =
+      Post("/request.php", {engine::HttpFormField::Text("sRequest", R"({"sMethod":"a.b","oParams":{}})")});
   EXPECT_EQ(plain.status, 200);
   EXPECT_EQ(plain.body.find(R"({"sMethod":"a.b","nError":5,)"), 0u) << plain.body;
 }

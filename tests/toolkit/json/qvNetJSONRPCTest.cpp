@@ -1,5 +1,3 @@
-#include "toolkit/json/qvNetJSONRPC.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,6 +6,7 @@
 #include "engine/http/FakeHttpClient.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
+#include "toolkit/json/qvNetJSONRPC.h"
 
 namespace {
 
@@ -90,9 +89,9 @@ TEST_F(qvNetJSONRPCTest, SessionComesFromTheLoginReplyAndTravelsAsSid) {
   EXPECT_TRUE(m_rpc.HasSession());
 
   const std::pair<std::string, bool> steps[] = {
-      {Envelope("user.login", 0, R"({"nUserId":3})"), true},        // no PHPSESSID: the session stays
+      {Envelope("user.login", 0, R"({"nUserId":3})"), true},           // no PHPSESSID: the session stays
       {Envelope("user.addEnergy", 0, R"({"PHPSESSID":"x"})"), false},  // not a session request
-      {Envelope("user.login", 0, R"({"PHPSESSID":""})"), true},     // empty: ignored
+      {Envelope("user.login", 0, R"({"PHPSESSID":""})"), true},        // empty: ignored
   };
   for (const auto& [body, bGetSession] : steps) {
     const std::size_t post = m_fake.posts().size();
@@ -116,9 +115,11 @@ TEST_F(qvNetJSONRPCTest, CookieModeCarriesTheSessionAsAHeaderInsteadOfSid) {
   m_fake.QueueReply(login);
   m_fake.QueueBody(Envelope("user.addEnergy", 0));
   int nReplies = 0;
-  m_host.StartRoutine(rpc.SendWebRequestAsync(NetMessage("user.login", true), {}, true, [&](const NetMessage&) { ++nReplies; }));
+  m_host.StartRoutine(
+      rpc.SendWebRequestAsync(NetMessage("user.login", true), {}, true, [&](const NetMessage&) { ++nReplies; }));
   ASSERT_TRUE(sim().RunUntil([&] { return nReplies == 1; }, 100));
-  m_host.StartRoutine(rpc.SendWebRequestAsync(NetMessage("user.addEnergy", true), {}, false, [&](const NetMessage&) { ++nReplies; }));
+  m_host.StartRoutine(
+      rpc.SendWebRequestAsync(NetMessage("user.addEnergy", true), {}, false, [&](const NetMessage&) { ++nReplies; }));
   ASSERT_TRUE(sim().RunUntil([&] { return nReplies == 2; }, 100));
   EXPECT_TRUE(m_fake.posts()[0].headers.empty());
   EXPECT_EQ(FieldNames(1), (std::vector<std::string>{"sRequest"}));
@@ -296,7 +297,8 @@ TEST_F(qvNetJSONRPCTest, FailureLogNamesMethodStatusAndErrorButNoSecret) {
   EXPECT_EQ(history[11].message, "[NET] Error=connection reset status=0");
   for (const auto& entry : history) {
     EXPECT_EQ(entry.type, entry.message.rfind("[NET] method=", 0) == 0 ? engine::LogType::Error : engine::LogType::Log);
-    for (const char* secret : {"sess-secret-1", "new-secret", "device-secret", "fb-secret", "tok-secret", "receipt-secret"})
+    for (const char* secret :
+         {"sess-secret-1", "new-secret", "device-secret", "fb-secret", "tok-secret", "receipt-secret"})
       EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
   }
 }
