@@ -1,7 +1,7 @@
 #include "flow/FlowBackendHost.h"
 
+#include "account/player/PlayerData.h"
 #include "engine/Context.h"
-#include "flow/GameParams.h"
 #include "flow/GameSingleton.h"
 
 namespace {
@@ -9,20 +9,24 @@ void Skipped(const std::string& sWhat) { engine::LogInfo("Backend host: " + sWha
 }  // namespace
 
 qvJsonObjectPtr FlowBackendHost::GetLoginParams() {
-  // The account mirror keeps the user id of the last run; without it the login asks for a new one.
-  auto params = std::make_shared<qvJsonObject>();
-  params->Set("sVersion", qvJsonValue(GameParams::VERSION_NUMBER));
-  params->Set("sUniqueDeviceId", qvJsonValue(engine::Context::Require().application().deviceUniqueIdentifier()));
-  params->Set("eSource", qvJsonValue(std::int64_t{1}));
-  params->Set("nUserId", qvJsonValue(std::int64_t{-1}));
-  return params;
+  return PlayerData::instance()->ToDictionary(NetworkBDDManager::RequestMethod::UserLogin);
 }
 
-void FlowBackendHost::FetchSocialProfile() { Skipped("social profile"); }
-void FlowBackendHost::RecordPurchase(const std::string&, const std::string&, const std::string&) {
-  Skipped("purchase record");
+IBackendClientHost::WornCustomisation FlowBackendHost::GetWornCustomisation() {
+  const auto player = PlayerData::instance();
+  WornCustomisation worn{player->blasonId(), player->titleId(), {}};
+  for (const auto& sId : player->emoticonesId()) worn.sEmoticones.push_back(sId);
+  return worn;
 }
-void FlowBackendHost::SetFreeAds() { Skipped("free adverts"); }
+
+void FlowBackendHost::RecordPurchase(const std::string& sItemId, const std::string& sPaymentData,
+                                     const std::string& sAdditionalData) {
+  PlayerData::instance()->AddPurchase(sItemId, sPaymentData, sAdditionalData);
+}
+
+void FlowBackendHost::SetFreeAds() { PlayerData::instance()->freeAds(true); }
+
+void FlowBackendHost::FetchSocialProfile() { Skipped("social profile"); }
 void FlowBackendHost::LogAnalyticsEvent(const std::string&, const std::string&, const std::string&, int) {}
 void FlowBackendHost::ShowWaitingMask() { Skipped("waiting mask"); }
 

@@ -11,7 +11,7 @@ class FlowBackendHost : public IBackendClientHost {
   explicit FlowBackendHost(GameSingleton& root) : m_root(&root) {}
 
   qvJsonObjectPtr GetLoginParams() override;
-  WornCustomisation GetWornCustomisation() override { return {}; }
+  WornCustomisation GetWornCustomisation() override;
   std::string GetSocialUserId() override { return {}; }
   std::string GetStoredSocialId() override { return {}; }
   void FetchSocialProfile() override;

@@ -10,6 +10,7 @@
 #include "account/design/MiniGameInfos.h"
 #include "account/design/MiniGameLevels.h"
 #include "account/design/TutorialManager.h"
+#include "account/player/PlayerData.h"
 #include "flow/FlowBackendHost.h"
 #include "flow/GameConstants.h"
 #include "flow/GameSettings.h"
@@ -63,7 +64,8 @@ void GameSingleton::Awake() {
   device.application().SetRunInBackground(true);
   Step("run in background");
   if (!LoadDesignTables()) return;
-  Step("player data: not loaded (no player data in this build)");
+  PlayerData::instance()->Load();
+  Step("player data loaded");
   Step("store purchases: not started (no purchase service in this build)");
   Step("adverts: not initialised (no advertising service in this build)");
   engine::CurrentSoundSystem().SetMasterVolume(1.0f);

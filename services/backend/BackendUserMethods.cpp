@@ -1,5 +1,7 @@
 #include "services/backend/BackendUserMethods.h"
 
+#include "services/backend/BackendFreshAccount.h"
+
 #include "toolkit/qvDicTools.h"
 #include "toolkit/qvParseTools.h"
 
@@ -8,24 +10,8 @@ namespace backend {
 namespace {
 
 constexpr int kMiniGameCount = 8;
-constexpr std::int64_t kQuestRenewalSeconds = 3600;
-
-// What a fresh account owns, in the packed forms the client reads: gems and coins, 30 energy,
-// one joker of each kind, every mini-game at level 0, the starting blason, title and emotes.
-struct FreshAccount {
-  const char* sInventory = "1:0_0|1_0;2:0_30;3:0_1|1_1|2_1";
-  const char* sMinigame = "0:0|1:0|2:0|3:0|4:0|5:0|6:0|7:0";
-  const char* sCustom = "1:bls_001|7:tit_001|5:emo_001;emo_002;emo_003";
-  const char* collectionStep = "-1|-1|-1";
-  const char* sUserDatas =
-      "xMiniGameTuto:0;nEnergyMax:30;sEmoticones:emo_001|emo_002|emo_003;sTitleId:tit_001;xTutoMask:0;"
-      "sTutoId:TUTO2_000;xAvailableGame:1;sBlasonId:bls_001";
-  const char* sShopBlasons = "bls_010|bls_011|bls_012|bls_013";
-  const char* sShopEmoticones = "emo_010|emo_011|emo_012|emo_013";
-  const char* sSpecialOfferBundle = "StarterPackBundle0";
-  const char* sFirstObjective = "L0_play";
-};
-constexpr FreshAccount kFresh;
+// One description of a fresh account, shared with the other methods' replies.
+using Fresh = BackendFreshAccount;
 
 qvJsonObjectPtr Object(std::initializer_list<std::pair<const char*, qvJsonValue>> members) {
   auto object = qvMakeJsonObject();
@@ -47,26 +33,26 @@ qvJsonObjectPtr AccountParams(const BackendAccount& account, bool bNew, std::int
   auto progression =
       Object({{"level", 0},
               {"bLevelComplete", false},
-              {"objectives", ListOf({Object({{"sObjectiveId", kFresh.sFirstObjective}, {"nCurrentValue", 0}})})}});
+              {"objectives", ListOf({Object({{"sObjectiveId", Fresh::sFirstObjective}, {"nCurrentValue", 0}})})}});
   return Object({{"nUserId", account.nUserId},
                  {"sPlayerName", account.sName},
                  {"bNewUser", bNew},
-                 {"sInventory", kFresh.sInventory},
-                 {"sMinigame", kFresh.sMinigame},
-                 {"sCustom", kFresh.sCustom},
-                 {"collectionStep", kFresh.collectionStep},
-                 {"sUserDatas", kFresh.sUserDatas},
+                 {"sInventory", Fresh::sInventory},
+                 {"sMinigame", Fresh::sMinigame},
+                 {"sCustom", Fresh::sCustom},
+                 {"collectionStep", Fresh::collectionStep},
+                 {"sUserDatas", Fresh::sUserDatas},
                  {"message", qvMakeJsonObject()},
                  {"friends", qvMakeJsonObject()},
                  {"minigameStats", EmptyObjects(kMiniGameCount)},
                  {"quests", qvMakeJsonList()},
-                 {"questsRemainTime", kQuestRenewalSeconds},
+                 {"questsRemainTime", Fresh::nQuestRenewalSeconds},
                  {"party", qvMakeJsonList()},
                  {"events", qvMakeJsonList()},
                  {"nPlayerLevel", 0},
                  {"progression", progression},
-                 {"userShop", Object({{"sBlasonsId", kFresh.sShopBlasons}, {"sEmoticonesId", kFresh.sShopEmoticones}})},
-                 {"userShopSpecialOffer", Object({{"sBundleId", kFresh.sSpecialOfferBundle}, {"RemainTime", -1}})},
+                 {"userShop", Object({{"sBlasonsId", Fresh::sShopBlasons}, {"sEmoticonesId", Fresh::sShopEmoticones}})},
+                 {"userShopSpecialOffer", Object({{"sBundleId", Fresh::sSpecialOfferBundle}, {"RemainTime", -1}})},
                  {"friendCode", account.sFriendCode},
                  {"freeAds", false},
                  {"lastUpdate", static_cast<std::uint32_t>(nNow)}});

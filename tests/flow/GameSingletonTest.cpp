@@ -11,6 +11,7 @@
 #include "engine/sound/SoundSystem.h"
 #include "account/backend/NetworkBDDManager.h"
 #include "flow/GameConstants.h"
+#include "toolkit/json/qvJSON.h"
 #include "tests/testing/Testing.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
       if (all[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
     return -1;
   };
-  const char* order[] = {"letterbox", "run in background", "design tables loaded", "player data", "store purchases",
+  const char* order[] = {"letterbox", "run in background", "design tables loaded", "player data loaded", "store purchases",
                          "adverts", "master volume", "backend client added", "state machine created",
                          "log hook registered", "notifications", "backend address", "first state",
                          "frame rate target 30"};
@@ -54,6 +55,10 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   ASSERT_NE(root.networkManager(), nullptr);
   EXPECT_EQ(root.networkManager(), root.gameObject().GetComponent<NetworkBDDManager>());
   EXPECT_EQ(IBackendClientHost::Current()->GetCurrentStateName(), "");
+  // The login goes out with the account mirror's parameters.
+  const auto login = IBackendClientHost::Current()->GetLoginParams();
+  ASSERT_TRUE(login);
+  EXPECT_EQ(qvJSON::Serialize(qvJsonValue(login)).rfind("{\"sVersion\":\"17\"", 0), 0u);
 }
 
 TEST_F(GameSingletonTest, ABrokenTableStopsTheStartUpWithItsName) {

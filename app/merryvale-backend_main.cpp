@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   config.sDatabasePath = (engine::UserDataDirectory() / "backend.sqlite").string();
   if (!Parse(argc, argv, config)) {
     std::fprintf(stderr,
-                 "usage: backend [--port N] [--host 127.0.0.1|::1|localhost] [--db FILE|:memory:] "
+                 "usage: merryvale-backend [--port N] [--host 127.0.0.1|::1|localhost] [--db FILE|:memory:] "
                  "[--min-version N] [--maintenance]\n");
     return 2;
   }
