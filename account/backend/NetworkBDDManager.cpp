@@ -53,40 +53,6 @@ NetworkBDDManager::NetMessage::NetMessage(RequestMethod eMethodValue, std::strin
                                           qvJsonObjectPtr sParams)
     : eMethod(eMethodValue), sMethod(std::move(sMethodName)), sParamDic(std::move(sParams)) {}
 
-qvJsonValue NetworkBDDManager::NetMessage::GetParam(std::string_view sName) const {
-  return qvDicTools::GetValue(sParamDic, sName);
-}
-int NetworkBDDManager::NetMessage::GetParamInt32(std::string_view sName) const {
-  return qvDicTools::GetValueInt32(sParamDic, sName, 0);
-}
-std::uint32_t NetworkBDDManager::NetMessage::GetParamUInt32(std::string_view sName, std::uint32_t nDefault) const {
-  return qvDicTools::GetValueUInt32(sParamDic, sName, nDefault);
-}
-float NetworkBDDManager::NetMessage::GetParamFloat(std::string_view sName) const {
-  return qvDicTools::GetValueFloat(sParamDic, sName, 0);
-}
-double NetworkBDDManager::NetMessage::GetParamDouble(std::string_view sName) const {
-  return qvDicTools::GetValueDouble(sParamDic, sName, 0);
-}
-bool NetworkBDDManager::NetMessage::GetParamBool(std::string_view sName) const {
-  return qvDicTools::GetValueBool(sParamDic, sName, false);
-}
-std::optional<std::string> NetworkBDDManager::NetMessage::GetParamString(std::string_view sName) const {
-  return qvDicTools::GetValueString(sParamDic, sName);
-}
-qvJsonListPtr NetworkBDDManager::NetMessage::GetParamList(std::string_view sName) const {
-  return qvDicTools::GetValueList(sParamDic, sName);
-}
-qvJsonObjectPtr NetworkBDDManager::NetMessage::GetParamDictionary(std::string_view sName) const {
-  return qvDicTools::GetValueDictionary(sParamDic, sName);
-}
-std::optional<std::vector<int>> NetworkBDDManager::NetMessage::GetParamListAsIntArray(std::string_view sName) const {
-  return qvDicTools::GetValueListAsIntArray(sParamDic, sName);
-}
-std::optional<std::vector<std::optional<std::string>>> NetworkBDDManager::NetMessage::GetParamListAsStringArray(
-    std::string_view sName) const {
-  return qvDicTools::GetValueListAsStringArray(sParamDic, sName);
-}
 
 NetworkBDDManager::NetRequest::NetRequest(NetMessage message, bool bSession, bool bKeep, std::optional<Bytes> binData,
                                           NetResultCallback callback)

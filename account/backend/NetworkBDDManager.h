@@ -16,6 +16,7 @@
 #include "account/player/GameItem.h"
 #include "engine/Event.h"
 #include "toolkit/json/qvNetJSONRPC.h"
+#include "toolkit/json/qvParamGetters.h"
 #include "toolkit/qvComponent.h"
 
 // The game's client of its web backend: one queue of remote calls sent one at a time through the
@@ -43,7 +44,7 @@ class NetworkBDDManager : public qvComponent {
   };
 
   // One request, or its result as every handler receives it.
-  class NetMessage {
+  class NetMessage : public qvParamGetters<NetMessage> {
    public:
     NetMessage(RequestMethod eMethod, std::string sMethod, qvJsonObjectPtr sParamDic);
 
@@ -54,20 +55,7 @@ class NetworkBDDManager : public qvComponent {
     qvJsonObjectPtr sParamDic;
 
     bool HasError() const { return eError != RequestError::None; }
-    // Through the dictionary getters: a missing key gives the default, a present value that
-    // cannot be converted raises.
     const qvJsonObjectPtr& GetParams() const { return sParamDic; }
-    qvJsonValue GetParam(std::string_view sName) const;
-    int GetParamInt32(std::string_view sName) const;
-    std::uint32_t GetParamUInt32(std::string_view sName, std::uint32_t nDefault) const;
-    float GetParamFloat(std::string_view sName) const;
-    double GetParamDouble(std::string_view sName) const;
-    bool GetParamBool(std::string_view sName) const;
-    std::optional<std::string> GetParamString(std::string_view sName) const;
-    qvJsonListPtr GetParamList(std::string_view sName) const;
-    qvJsonObjectPtr GetParamDictionary(std::string_view sName) const;
-    std::optional<std::vector<int>> GetParamListAsIntArray(std::string_view sName) const;
-    std::optional<std::vector<std::optional<std::string>>> GetParamListAsStringArray(std::string_view sName) const;
   };
 
   using NetResultCallback = std::function<void(const NetMessage&)>;

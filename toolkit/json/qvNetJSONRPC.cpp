@@ -111,50 +111,6 @@ void qvNetJSONRPC::NetMessage::SetParam(std::string sName, qvJsonValue oValue) {
   dicParams->Set(std::move(sName), std::move(oValue));
 }
 
-qvJsonValue qvNetJSONRPC::NetMessage::GetParam(std::string_view sName) const {
-  return qvDicTools::GetValue(dicParams, sName);
-}
-
-int qvNetJSONRPC::NetMessage::GetParamInt32(std::string_view sName) const {
-  return qvDicTools::GetValueInt32(dicParams, sName, 0);
-}
-
-std::uint32_t qvNetJSONRPC::NetMessage::GetParamUInt32(std::string_view sName) const {
-  return qvDicTools::GetValueUInt32(dicParams, sName, 0);
-}
-
-float qvNetJSONRPC::NetMessage::GetParamFloat(std::string_view sName) const {
-  return qvDicTools::GetValueFloat(dicParams, sName, 0);
-}
-
-double qvNetJSONRPC::NetMessage::GetParamDouble(std::string_view sName) const {
-  return qvDicTools::GetValueDouble(dicParams, sName, 0);
-}
-
-bool qvNetJSONRPC::NetMessage::GetParamBool(std::string_view sName) const {
-  return qvDicTools::GetValueBool(dicParams, sName, false);
-}
-
-std::optional<std::string> qvNetJSONRPC::NetMessage::GetParamString(std::string_view sName) const {
-  return qvDicTools::GetValueString(dicParams, sName);
-}
-
-qvJsonListPtr qvNetJSONRPC::NetMessage::GetParamList(std::string_view sName) const {
-  return qvDicTools::GetValueList(dicParams, sName);
-}
-
-qvJsonObjectPtr qvNetJSONRPC::NetMessage::GetParamDictionary(std::string_view sName) const {
-  return qvDicTools::GetValueDictionary(dicParams, sName);
-}
-
-std::optional<std::vector<int>> qvNetJSONRPC::NetMessage::GetParamListAsIntArray(std::string_view sName) const {
-  return qvDicTools::GetValueListAsIntArray(dicParams, sName);
-}
-
-std::optional<std::vector<std::optional<std::string>>> qvNetJSONRPC::NetMessage::GetParamListAsStringArray(
-    std::string_view sName) const {
-  return qvDicTools::GetValueListAsStringArray(dicParams, sName);
-}
 
 // --- qvNetJSONRPC -------------------------------------------------------------------------------
 

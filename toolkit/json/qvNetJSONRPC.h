@@ -11,7 +11,9 @@
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/http/HttpTypes.h"
+#include "toolkit/json/qvParamGetters.h"
 #include "toolkit/json/qvJsonValue.h"
+#include "toolkit/json/qvParamGetters.h"
 
 // The JSON-RPC transport to the game's web backend. A call is an envelope {"sMethod", "oParams"}
 // posted as the form field "sRequest" (then "pBinData" and "SID"); the reply is an envelope
@@ -26,7 +28,7 @@ class qvNetJSONRPC {
   static constexpr std::size_t kLoggedBodyBytes = 256;
 
   // A request envelope, or a parsed reply.
-  class NetMessage {
+  class NetMessage : public qvParamGetters<NetMessage> {
    public:
     // With bInitData, an empty parameter dictionary inside a new envelope; else both null (a
     // message about to receive a reply).
@@ -48,20 +50,6 @@ class qvNetJSONRPC {
     void SetParams(qvJsonObjectPtr params);
     void SetParam(std::string sName, qvJsonValue oValue);
     const qvJsonObjectPtr& GetParams() const { return dicParams; }
-
-    // Through the dictionary getters: a missing parameter gives the default shown, a present one
-    // that cannot be converted raises.
-    qvJsonValue GetParam(std::string_view sName) const;
-    int GetParamInt32(std::string_view sName) const;
-    std::uint32_t GetParamUInt32(std::string_view sName) const;
-    float GetParamFloat(std::string_view sName) const;
-    double GetParamDouble(std::string_view sName) const;
-    bool GetParamBool(std::string_view sName) const;
-    std::optional<std::string> GetParamString(std::string_view sName) const;
-    qvJsonListPtr GetParamList(std::string_view sName) const;
-    qvJsonObjectPtr GetParamDictionary(std::string_view sName) const;
-    std::optional<std::vector<int>> GetParamListAsIntArray(std::string_view sName) const;
-    std::optional<std::vector<std::optional<std::string>>> GetParamListAsStringArray(std::string_view sName) const;
   };
 
   using NetRequestCallback = std::function<void(const NetMessage&)>;
