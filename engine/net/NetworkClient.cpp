@@ -11,18 +11,6 @@
 
 namespace engine::net {
 
-namespace {
-
-std::vector<std::uint8_t> Frame(MsgType type, const std::function<void(NetworkWriter&)>& body) {
-  NetworkWriter w;
-  w.StartMessage(ToWire(type));
-  if (body) body(w);
-  if (!w.FinishMessage()) return {};
-  return w.TakeBytes();
-}
-
-}  // namespace
-
 bool NetworkClient::ConnectRemote(const std::string& address) {
   auto transport = m_system.settings().createTransport ? m_system.settings().createTransport() : nullptr;
   if (!transport) {
@@ -74,7 +62,7 @@ void NetworkClient::Ready() {
         "OnServerReady", [&](NetworkManager& m) { m.OnServerReady(conn); }, [&] { server.SetClientReady(conn); });
     return;
   }
-  Send(Frame(MsgType::Ready, nullptr));
+  Send(BuildFrame(MsgType::Ready, nullptr));
 }
 
 void NetworkClient::AddPlayer() {
@@ -85,7 +73,7 @@ void NetworkClient::AddPlayer() {
         "OnServerAddPlayer", [&](NetworkManager& m) { m.OnServerAddPlayer(conn); }, [] {});
     return;
   }
-  Send(Frame(MsgType::AddPlayer, nullptr));
+  Send(BuildFrame(MsgType::AddPlayer, nullptr));
 }
 
 void NetworkClient::Disconnect() {
@@ -111,7 +99,7 @@ void NetworkClient::SendCommand(NetworkIdentity& identity, std::uint32_t id, std
     LogWarning("Command " + std::string(name) + " not sent: no link to the host");
     return;
   }
-  Send(Frame(MsgType::Command, [&](NetworkWriter& w) {
+  Send(BuildFrame(MsgType::Command, [&](NetworkWriter& w) {
     w.WritePackedUInt32(id);
     w.WritePackedUInt32(identity.netId());
     if (args) args(w);
@@ -143,7 +131,7 @@ void NetworkClient::HandleEvent(TransportEvent& event) {
   if (!m_connection || event.nConn != m_connection->m_nTransportConn || m_connection->m_bIsClosing) return;
   switch (event.eKind) {
     case TransportEvent::Kind::Connected:
-      Send(Frame(MsgType::Hello, [this](NetworkWriter& w) {
+      Send(BuildFrame(MsgType::Hello, [this](NetworkWriter& w) {
         w.WritePackedUInt32(kProtocolVersion);
         w.WriteFixedUInt32(m_system.ConsistencyHash());
       }));

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/net/NetworkReader.h"
+#include "engine/net/NetworkWriter.h"
 
 namespace engine::net {
 
@@ -23,6 +26,15 @@ enum class MsgType : std::uint16_t {
 };
 
 constexpr std::uint16_t ToWire(MsgType type) { return static_cast<std::uint16_t>(type); }
+
+// One whole frame of that type with the body the callback writes; empty when it does not fit.
+inline std::vector<std::uint8_t> BuildFrame(MsgType type, const std::function<void(NetworkWriter&)>& body) {
+  NetworkWriter w;
+  w.StartMessage(ToWire(type));
+  if (body) body(w);
+  if (!w.FinishMessage()) return {};
+  return w.TakeBytes();
+}
 
 // Bumped whenever the layer's own messages change shape.
 constexpr std::uint32_t kProtocolVersion = 1;

@@ -12,18 +12,6 @@
 
 namespace engine::net {
 
-namespace {
-
-std::vector<std::uint8_t> Frame(MsgType type, const std::function<void(NetworkWriter&)>& body) {
-  NetworkWriter w;
-  w.StartMessage(ToWire(type));
-  if (body) body(w);
-  if (!w.FinishMessage()) return {};
-  return w.TakeBytes();
-}
-
-}  // namespace
-
 bool NetworkServer::Listen(std::uint16_t port) {
   StopListening();
   auto transport = m_system.settings().createTransport ? m_system.settings().createTransport() : nullptr;
@@ -179,7 +167,7 @@ void NetworkServer::HandleHello(const ConnectionPtr& conn, NetworkReader& body) 
     return;
   }
   conn->m_bIsConnected = true;
-  SendTo(*conn, Frame(MsgType::Welcome, nullptr));
+  SendTo(*conn, BuildFrame(MsgType::Welcome, nullptr));
   m_system.Notify(
       "OnServerConnect", [&](NetworkManager& m) { m.OnServerConnect(conn); }, [] {});
 }
@@ -209,7 +197,7 @@ bool NetworkServer::AnyReadyRemote() const {
 std::vector<std::uint8_t> NetworkServer::BuildSpawn(NetworkIdentity& identity, bool forOwner) const {
   const auto behaviours = identity.behaviours();
   bool ok = true;
-  auto frame = Frame(MsgType::ObjectSpawn, [&](NetworkWriter& w) {
+  auto frame = BuildFrame(MsgType::ObjectSpawn, [&](NetworkWriter& w) {
     w.WritePackedUInt32(identity.m_nNetId);
     w.WriteString(identity.assetId());
     w.WriteBool(forOwner);
@@ -275,7 +263,7 @@ bool NetworkServer::AddPlayerForConnection(const ConnectionPtr& conn, GameObject
 }
 
 void NetworkServer::BroadcastDestroy(std::uint32_t netId) {
-  SendToReady(Frame(MsgType::ObjectDestroy, [&](NetworkWriter& w) { w.WritePackedUInt32(netId); }));
+  SendToReady(BuildFrame(MsgType::ObjectDestroy, [&](NetworkWriter& w) { w.WritePackedUInt32(netId); }));
 }
 
 void NetworkServer::Destroy(NetworkIdentity& identity) {
@@ -324,7 +312,7 @@ void NetworkServer::Disconnect(const ConnectionPtr& conn) {
 }
 
 void NetworkServer::SendRpc(NetworkIdentity& identity, std::uint32_t id, const NetworkBehaviour::ArgWriter& args) {
-  auto frame = Frame(MsgType::Rpc, [&](NetworkWriter& w) {
+  auto frame = BuildFrame(MsgType::Rpc, [&](NetworkWriter& w) {
     w.WritePackedUInt32(id);
     w.WritePackedUInt32(identity.m_nNetId);
     if (args) args(w);
@@ -359,7 +347,7 @@ void NetworkServer::FlushDirtyState(bool force) {
       b->m_fLastSendTime = now;
     }
     if (parts.empty()) continue;
-    SendToReady(Frame(MsgType::UpdateVars, [&](NetworkWriter& w) {
+    SendToReady(BuildFrame(MsgType::UpdateVars, [&](NetworkWriter& w) {
       w.WritePackedUInt32(identity->m_nNetId);
       w.WritePackedUInt32(static_cast<std::uint32_t>(parts.size()));
       for (auto& [index, part] : parts) {
