@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/backend/NetworkBDDManager.h"
 #include "services/backend/BackendConfig.h"
 #include "toolkit/json/qvJsonValue.h"
 
@@ -13,17 +14,9 @@ namespace backend {
 
 class BackendDatabase;
 
-// The error numbers of the game's envelope ("nError").
-enum class BackendError {
-  None = 0,
-  GeneralError = 1,
-  InvalidMessage = 2,
-  InvalidSession = 3,
-  ObsoleteVersion = 4,
-  OperationDenied = 5,
-  LackCurrency = 6,
-  Maintenance = 7,
-};
+// The error numbers of the game's envelope ("nError"): the client's own table, so that the two
+// sides can never number them apart.
+using BackendError = NetworkBDDManager::RequestError;
 
 // One remote call as a method sees it. The account comes from the session, never from the
 // "nUserId" a client puts in its parameters.
