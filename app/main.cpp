@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/Context.h"
-#include "engine/StopSignal.h"
 #include "engine/FrameLoop.h"
+#include "engine/StopSignal.h"
 #include "flow/FlowContent.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Our JSON and XML codecs against RapidJSON and pugixml on the game's kind of documents: a
 // login-reply-like JSON of about 50 KB and design-table XML of similar size.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <pugixml.hpp>
 #include <string>
 
 #include "engine/Context.h"
@@ -19,9 +19,9 @@ std::string MakeLoginReply() {
   s += R"("sUserDatas":"name:Ann|level:12|xp:3400|nEnergyMax:30","quests":[)";
   for (int i = 0; s.size() < 50000; ++i) {
     if (i) s += ',';
-    s += R"({"sId":"QUEST_)" + std::to_string(i) + R"(","nProgress":)" + std::to_string(i * 7 % 100) +
-         R"(,"fRatio":)" + std::to_string(i % 10) + ".25" + R"(,"bDone":)" + (i % 3 ? "false" : "true") +
-         R"(,"aRewards":[1,2,3,)" + std::to_string(i) + R"(],"sText":"Win \"three\" battles \u00e9"})";
+    s += R"({"sId":"QUEST_)" + std::to_string(i) + R"(","nProgress":)" + std::to_string(i * 7 % 100) + R"(,"fRatio":)" +
+         std::to_string(i % 10) + ".25" + R"(,"bDone":)" + (i % 3 ? "false" : "true") + R"(,"aRewards":[1,2,3,)" +
+         std::to_string(i) + R"(],"sText":"Win \"three\" battles \u00e9"})";
   }
   s += "]}}";
   return s;

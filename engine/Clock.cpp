@@ -33,9 +33,7 @@ std::uint32_t Time::UtcNowSeconds() const {
   return static_cast<std::uint32_t>(m_source->UtcMicros() / 1000000);
 }
 
-std::int64_t Time::LocalNowSeconds() const {
-  return m_source->UtcMicros() / 1000000 + m_source->LocalOffsetSeconds();
-}
+std::int64_t Time::LocalNowSeconds() const { return m_source->UtcMicros() / 1000000 + m_source->LocalOffsetSeconds(); }
 
 void Time::BeginFrame(double dt) {
   if (dt < 0) dt = 0;

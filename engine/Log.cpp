@@ -9,11 +9,16 @@ namespace engine {
 
 const char* LogTypeName(LogType type) {
   switch (type) {
-    case LogType::Error: return "error";
-    case LogType::Assert: return "assert";
-    case LogType::Warning: return "warning";
-    case LogType::Log: return "info";
-    case LogType::Exception: return "exception";
+    case LogType::Error:
+      return "error";
+    case LogType::Assert:
+      return "assert";
+    case LogType::Warning:
+      return "warning";
+    case LogType::Log:
+      return "info";
+    case LogType::Exception:
+      return "exception";
   }
   return "?";
 }

@@ -184,7 +184,8 @@ struct SqlitePreferenceStore::Impl {
         case StoredType::Int:
           if (valueType == SQLITE_INTEGER) {
             const sqlite3_int64 value = sqlite3_column_int64(load, 2);
-            if (value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max()) {
+            if (value >= std::numeric_limits<std::int32_t>::min() &&
+                value <= std::numeric_limits<std::int32_t>::max()) {
               cache.SetInt(key, static_cast<std::int32_t>(value));
               continue;
             }
@@ -214,8 +215,8 @@ struct SqlitePreferenceStore::Impl {
   // One autocommit statement: a write is either fully on disk or not at all.
   void Run(sqlite3_stmt* statement, std::string_view what, const std::string& key) const {
     if (sqlite3_step(statement) != SQLITE_DONE) {
-      LogError("preferences: cannot " + std::string(what) + " '" + key + "' in '" + path +
-               "': " + sqlite3_errmsg(db) + "; the change lasts only for this run");
+      LogError("preferences: cannot " + std::string(what) + " '" + key + "' in '" + path + "': " + sqlite3_errmsg(db) +
+               "; the change lasts only for this run");
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -264,9 +265,8 @@ void SqlitePreferenceStore::SetString(const std::string& key, const std::string&
 }
 
 void SqlitePreferenceStore::SetInt(const std::string& key, std::int32_t value) {
-  m_impl->Write(key, StoredType::Int, [value](sqlite3_stmt* statement, int index) {
-    sqlite3_bind_int(statement, index, value);
-  });
+  m_impl->Write(key, StoredType::Int,
+                [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int(statement, index, value); });
   m_impl->cache.SetInt(key, value);
 }
 

@@ -187,9 +187,7 @@ GameObject* Scene::Find(const std::string& name) const {
   return found;
 }
 
-void Scene::RegisterComponent(Component& component) {
-  m_components.emplace_back(&component);
-}
+void Scene::RegisterComponent(Component& component) { m_components.emplace_back(&component); }
 
 void Scene::AddRoot(GameObject& object, int index) {
   if (index < 0 || index > static_cast<int>(m_roots.size())) index = static_cast<int>(m_roots.size());

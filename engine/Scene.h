@@ -126,4 +126,3 @@ class Scene {
 };
 
 }  // namespace engine
-

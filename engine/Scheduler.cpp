@@ -132,8 +132,8 @@ void RoutineScheduler::Compact() {
 }
 
 void InvokeScheduler::Add(Component& owner, std::string name, double due, double repeat, std::function<void()> fn) {
-  m_entries.push_back(std::make_shared<Entry>(
-      Entry{&owner, Ref<Component>(owner), std::move(name), due, repeat, std::move(fn)}));
+  m_entries.push_back(
+      std::make_shared<Entry>(Entry{&owner, Ref<Component>(owner), std::move(name), due, repeat, std::move(fn)}));
 }
 
 void InvokeScheduler::Cancel(const Component& owner, const std::string* name) {
@@ -142,9 +142,8 @@ void InvokeScheduler::Cancel(const Component& owner, const std::string* name) {
 }
 
 bool InvokeScheduler::IsPending(const Component& owner, const std::string& name) const {
-  return std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& e) {
-    return e->owner == &owner && e->name == name && !e->cancelled;
-  });
+  return std::any_of(m_entries.begin(), m_entries.end(),
+                     [&](const auto& e) { return e->owner == &owner && e->name == name && !e->cancelled; });
 }
 
 void InvokeScheduler::RunDue(const Time& time) {

@@ -39,5 +39,6 @@ void FlowBackendHost::EnterWaitState() { Skipped("wait state"); }
 void FlowBackendHost::ResetTransitionCurtain() { Skipped("transition curtain"); }
 void FlowBackendHost::ResetBattle() { Skipped("battle reset"); }
 void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
-  engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) + " (no popup in this build)");
+  engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) +
+                     " (no popup in this build)");
 }

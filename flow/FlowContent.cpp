@@ -4,7 +4,6 @@
 #include "flow/GameSingleton.h"
 
 void RegisterFlowContent(engine::Catalogue& catalogue) {
-  catalogue.RegisterScene(kFirstSceneName, [](engine::Scene& scene) {
-    scene.CreateObject("Root").AddComponent<GameSingleton>();
-  });
+  catalogue.RegisterScene(kFirstSceneName,
+                          [](engine::Scene& scene) { scene.CreateObject("Root").AddComponent<GameSingleton>(); });
 }

@@ -1,7 +1,5 @@
 #include "flow/GameSingleton.h"
 
-#include "engine/Context.h"
-#include "engine/sound/SoundSystem.h"
 #include "account/backend/NetworkBDDManager.h"
 #include "account/design/CollectionData.h"
 #include "account/design/Customisation.h"
@@ -11,6 +9,8 @@
 #include "account/design/MiniGameLevels.h"
 #include "account/design/TutorialManager.h"
 #include "account/player/PlayerData.h"
+#include "engine/Context.h"
+#include "engine/sound/SoundSystem.h"
 #include "flow/FlowBackendHost.h"
 #include "flow/GameConstants.h"
 #include "flow/GameSettings.h"
@@ -37,9 +37,9 @@ bool GameSingleton::LoadDesignTables() {
   // In the order the tables depend on each other; the quests, parties, events, shop list and
   // level-up tables are not part of this build.
   const std::pair<const char*, void (*)()> tables[] = {
-      {"MiniGameLevels", &MiniGameLevels::Init},   {"MiniGameInfos", &MiniGameInfos::Init},
-      {"Customisations", &Customisation::Init},   {"Collections", &CollectionData::Init},
-      {"Tutorials", &TutorialManager::Init},      {"LevelBotDifficulty", &LevelBotDifficultyManager::Init},
+      {"MiniGameLevels", &MiniGameLevels::Init}, {"MiniGameInfos", &MiniGameInfos::Init},
+      {"Customisations", &Customisation::Init},  {"Collections", &CollectionData::Init},
+      {"Tutorials", &TutorialManager::Init},     {"LevelBotDifficulty", &LevelBotDifficultyManager::Init},
   };
   for (const auto& [name, init] : tables) {
     try {
@@ -76,11 +76,11 @@ void GameSingleton::Awake() {
   Step("backend client added");
   m_gameStateMachine = std::make_unique<GameStateMachine>();
   Step("state machine created");
-  m_logForwarder = std::make_unique<LogForwarder>(
-      [this] { return m_networkBDDManager && m_networkBDDManager->bLoggedIn(); },
-      [this](const std::string& sMessage, const std::string& sStackTrace, int eLogType) {
-        m_networkBDDManager->DebugAddLog(sMessage, sStackTrace, eLogType);
-      });
+  m_logForwarder =
+      std::make_unique<LogForwarder>([this] { return m_networkBDDManager && m_networkBDDManager->bLoggedIn(); },
+                                     [this](const std::string& sMessage, const std::string& sStackTrace, int eLogType) {
+                                       m_networkBDDManager->DebugAddLog(sMessage, sStackTrace, eLogType);
+                                     });
   m_logToken = device.log().onEntry().Add([this](const engine::LogEntry& entry) { onLogMessage(entry); });
   Step("log hook registered");
   Step("notifications: not scheduled (no notification scheduler in this build)");

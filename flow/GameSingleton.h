@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/Event.h"
-#include "flow/LogForwarder.h"
 #include "engine/Object.h"
+#include "flow/LogForwarder.h"
 #include "flow/states/GameStateMachine.h"
 #include "toolkit/qvSingletonComponent.h"
 

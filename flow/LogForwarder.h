@@ -16,7 +16,8 @@ class LogForwarder {
   using Sink = std::function<void(const std::string& sMessage, const std::string& sStackTrace, int eLogType)>;
 
   // `canForward` says whether the backend client exists and is logged in; `sink` queues the request.
-  LogForwarder(std::function<bool()> canForward, Sink sink) : m_canForward(std::move(canForward)), m_sink(std::move(sink)) {}
+  LogForwarder(std::function<bool()> canForward, Sink sink)
+      : m_canForward(std::move(canForward)), m_sink(std::move(sink)) {}
 
   // Returns whether the entry was forwarded.
   bool OnLogMessage(const engine::LogEntry& entry, double fRealTime);

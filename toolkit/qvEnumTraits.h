@@ -26,7 +26,9 @@ template <class E>
 struct qvEnumTraits;  // specialised by QV_ENUM_TRAITS; no primary definition on purpose
 
 template <class E>
-concept qvReflectedEnum = std::is_enum_v<E> && requires { qvEnumTraits<E>::entries; };
+concept qvReflectedEnum = std::is_enum_v<E> && requires {
+  qvEnumTraits<E>::entries;
+};
 
 template <qvReflectedEnum E>
 constexpr std::span<const qvEnumEntry<E>> qvEnumEntries() {
@@ -71,19 +73,20 @@ constexpr bool qvEnumIsDefined(std::int64_t value) {
   return false;
 }
 
-#define QV_ENUM_ENTRY(Enum, Member) ::qvEnumEntry<Enum>{#Member, Enum::Member}
+#define QV_ENUM_ENTRY(Enum, Member) \
+  ::qvEnumEntry<Enum> { #Member, Enum::Member }
 
-#define QV_ENUM_TRAITS(Enum, ...)                                     \
-  template <>                                                         \
-  struct qvEnumTraits<Enum> {                                         \
-    static constexpr ::qvEnumEntry<Enum> entries[] = {__VA_ARGS__};   \
+#define QV_ENUM_TRAITS(Enum, ...)                                   \
+  template <>                                                       \
+  struct qvEnumTraits<Enum> {                                       \
+    static constexpr ::qvEnumEntry<Enum> entries[] = {__VA_ARGS__}; \
   }
 
-#define QV_FLAGS_ENUM_TRAITS(Enum, ...)                               \
-  template <>                                                         \
-  struct qvEnumTraits<Enum> {                                         \
-    static constexpr bool isFlags = true;                             \
-    static constexpr ::qvEnumEntry<Enum> entries[] = {__VA_ARGS__};   \
+#define QV_FLAGS_ENUM_TRAITS(Enum, ...)                             \
+  template <>                                                       \
+  struct qvEnumTraits<Enum> {                                       \
+    static constexpr bool isFlags = true;                           \
+    static constexpr ::qvEnumEntry<Enum> entries[] = {__VA_ARGS__}; \
   }
 
 // The enum's value list in slot order, as the enum-indexed containers lay it out: one entry per

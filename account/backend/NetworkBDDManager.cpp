@@ -49,10 +49,8 @@ std::shared_ptr<IBackendClientHost> HostFor(std::string_view sWhat) {
 
 // --- NetMessage ---------------------------------------------------------------------------------
 
-NetworkBDDManager::NetMessage::NetMessage(RequestMethod eMethodValue, std::string sMethodName,
-                                          qvJsonObjectPtr sParams)
+NetworkBDDManager::NetMessage::NetMessage(RequestMethod eMethodValue, std::string sMethodName, qvJsonObjectPtr sParams)
     : eMethod(eMethodValue), sMethod(std::move(sMethodName)), sParamDic(std::move(sParams)) {}
-
 
 NetworkBDDManager::NetRequest::NetRequest(NetMessage message, bool bSession, bool bKeep, std::optional<Bytes> binData,
                                           NetResultCallback callback)
@@ -83,7 +81,8 @@ void NetworkBDDManager::AddRequest(RequestMethod eMethod, qvJsonObjectPtr sParam
   if (!sParamDic) sParamDic = qvMakeJsonObject();
   if (eMethod != RequestMethod::UserLogin) sParamDic->Set("nUserId", m_nUserId);
   NetMessage netMessage(eMethod, std::string(NetworkBDDMethods::WireName(eMethod)), std::move(sParamDic));
-  AddRequest(std::move(netMessage), eMethod == RequestMethod::UserLogin, bMandatory, std::nullopt, std::move(pCallback));
+  AddRequest(std::move(netMessage), eMethod == RequestMethod::UserLogin, bMandatory, std::nullopt,
+             std::move(pCallback));
 }
 
 void NetworkBDDManager::AddRequest(NetMessage netMessage, bool bGetSession, bool bMandatory,
@@ -297,8 +296,9 @@ void NetworkBDDManager::UserSetFacebook(bool bSet) {
 void NetworkBDDManager::UserContinueFacebook() {
   const auto host = HostFor("user.continueFacebook");
   if (!host) return;
-  Send(RequestMethod::UserContinueFacebook, Params({{"sUniqueDeviceId", context().application().deviceUniqueIdentifier()},
-                                                    {"sFacebookId", host->GetSocialUserId()}}));
+  Send(RequestMethod::UserContinueFacebook,
+       Params({{"sUniqueDeviceId", context().application().deviceUniqueIdentifier()},
+               {"sFacebookId", host->GetSocialUserId()}}));
 }
 
 void NetworkBDDManager::GetFacebookUserProfiles(const std::vector<std::string>& sfbIds) {
@@ -323,7 +323,8 @@ void NetworkBDDManager::UserUpdateDatas() {
 }
 
 void NetworkBDDManager::SaveTutorialProgression(const std::string& sCurrentTutorial) {
-  if (const auto host = HostFor("the tutorial analytics")) host->LogAnalyticsEvent("Tuto", sCurrentTutorial, sCurrentTutorial, 1);
+  if (const auto host = HostFor("the tutorial analytics"))
+    host->LogAnalyticsEvent("Tuto", sCurrentTutorial, sCurrentTutorial, 1);
   Send(RequestMethod::UserUpdateTutorial, Params({{"sCurrentTutorial", sCurrentTutorial}}));
 }
 
@@ -332,7 +333,8 @@ void NetworkBDDManager::SaveTutorialMaskDone(int nFlagId) {
 }
 
 void NetworkBDDManager::AddEnergy(int nAdd, GameItem::ItemSource eSource, bool bFree) {
-  Send(RequestMethod::UserAddEnergy, Params({{"nAdd", nAdd}, {"eSource", static_cast<int>(eSource)}, {"bFree", bFree}}));
+  Send(RequestMethod::UserAddEnergy,
+       Params({{"nAdd", nAdd}, {"eSource", static_cast<int>(eSource)}, {"bFree", bFree}}));
 }
 
 void NetworkBDDManager::UseEnergy(int battleType) {
@@ -345,7 +347,8 @@ void NetworkBDDManager::CancelBattle(int battleType) {
 
 void NetworkBDDManager::UseJoker(const std::vector<int>& nJokerUse, int nBattleId, int nRoundId) {
   if (std::all_of(nJokerUse.begin(), nJokerUse.end(), [](int n) { return n == 0; })) return;
-  Send(RequestMethod::UserUseJoker, Params({{"jokerUse", nJokerUse}, {"nBattleId", nBattleId}, {"nRoundId", nRoundId}}));
+  Send(RequestMethod::UserUseJoker,
+       Params({{"jokerUse", nJokerUse}, {"nBattleId", nBattleId}, {"nRoundId", nRoundId}}));
 }
 
 void NetworkBDDManager::BagSetItem(int eType, int nIndex, const std::vector<int>& valuesPerSource) {
@@ -374,7 +377,9 @@ void NetworkBDDManager::RequestDuel(int nOpponentId) {
   Send(RequestMethod::MessageSendDuelRequest, Params({{"nOpponentId", nOpponentId}}));
 }
 
-void NetworkBDDManager::CancelDuel(int nDuelId) { Send(RequestMethod::MessageCancelDuel, Params({{"nDuelId", nDuelId}})); }
+void NetworkBDDManager::CancelDuel(int nDuelId) {
+  Send(RequestMethod::MessageCancelDuel, Params({{"nDuelId", nDuelId}}));
+}
 
 void NetworkBDDManager::AnswerDuel(int nDuelId, bool bAccept) {
   Send(RequestMethod::MessageSendDuelAnswer, Params({{"nDuelId", nDuelId}, {"bAccept", bAccept}}));
@@ -467,15 +472,17 @@ void NetworkBDDManager::CheckQuestsComplete(std::string_view sQuestType, int nMi
 }
 
 void NetworkBDDManager::CheckQuestsArrayComplete(qvJsonListPtr quests, bool bUpdateDailyQuests) {
-  Send(RequestMethod::QuestsCheckArrayComplete,
-       Params({{"quests", quests ? std::move(quests) : qvMakeJsonList()}, {"bUpdateDailyQuests", bUpdateDailyQuests ? "1" : "0"}}));
+  Send(RequestMethod::QuestsCheckArrayComplete, Params({{"quests", quests ? std::move(quests) : qvMakeJsonList()},
+                                                        {"bUpdateDailyQuests", bUpdateDailyQuests ? "1" : "0"}}));
 }
 
 void NetworkBDDManager::ClaimQuestsReward(int nQuestId) {
   Send(RequestMethod::QuestsClaimReward, Params({{"nQuestId", nQuestId}}));
 }
 
-void NetworkBDDManager::CancelQuests(int nQuestId) { Send(RequestMethod::QuestsCancel, Params({{"nQuestId", nQuestId}})); }
+void NetworkBDDManager::CancelQuests(int nQuestId) {
+  Send(RequestMethod::QuestsCancel, Params({{"nQuestId", nQuestId}}));
+}
 
 void NetworkBDDManager::QuestAskNew() { Send(RequestMethod::QuestsAskNewQuest, Params({})); }
 

@@ -8,8 +8,7 @@
 #include "flow/GameParams.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
-PlayerData::PlayerData()
-    : m_gameSave(GameConstants::COMPANY_NAME, GameConstants::GAME_NAME, true, false, false) {
+PlayerData::PlayerData() : m_gameSave(GameConstants::COMPANY_NAME, GameConstants::GAME_NAME, true, false, false) {
   Reset();
 }
 
@@ -64,9 +63,7 @@ void PlayerData::SetActiveSound(SoundType soundType, bool bActive) {
   InternalSave();
 }
 
-std::string PlayerData::sDeviceId() const {
-  return engine::Context::Require().application().deviceUniqueIdentifier();
-}
+std::string PlayerData::sDeviceId() const { return engine::Context::Require().application().deviceUniqueIdentifier(); }
 
 qvJsonObjectPtr PlayerData::ToDictionary(NetworkBDDManager::RequestMethod /*eMethod*/) const {
   qvJsonObjectPtr dic = qvMakeJsonObject();
@@ -108,8 +105,8 @@ bool PlayerData::IsTutoFlagDone(int xFlag) const {
 }
 
 void PlayerData::FlagTutoDone(int xFlag) {
-  m_xTutoDoneFlag = static_cast<int>(static_cast<std::uint32_t>(m_xTutoDoneFlag) |
-                                     (1u << (static_cast<unsigned>(xFlag) & 31u)));
+  m_xTutoDoneFlag =
+      static_cast<int>(static_cast<std::uint32_t>(m_xTutoDoneFlag) | (1u << (static_cast<unsigned>(xFlag) & 31u)));
 }
 
 void PlayerData::UpdateAvailableGame(int xAvailableGame) {

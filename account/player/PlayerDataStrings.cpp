@@ -80,14 +80,22 @@ void PlayerData::SetEmoteSlots(const std::vector<std::string_view>& pieces) {
 }
 
 void PlayerData::ApplyDataPair(std::string_view sKey, std::string_view sValue) {
-  if (sKey == "xMiniGameTuto") m_xMiniGameTutoDone = qvParseTools::ParseIntSafe(sValue, m_xMiniGameTutoDone);
-  else if (sKey == "nEnergyMax") m_maxEnergy = qvParseTools::ParseIntSafe(sValue, m_maxEnergy);
-  else if (sKey == "sEmoticones") SetEmoteSlots(PackedText::Split(sValue, '|'));
-  else if (sKey == "sTitleId") m_sTitleId = sValue;
-  else if (sKey == "xTutoMask") m_xTutoDoneFlag = qvParseTools::ParseIntSafe(sValue, m_xTutoDoneFlag);
-  else if (sKey == "sTutoId") m_sCurrentTutorial = sValue;
-  else if (sKey == "xAvailableGame") m_xMiniGameAvailable = qvParseTools::ParseIntSafe(sValue, m_xMiniGameAvailable);
-  else if (sKey == "sBlasonId") m_sBlasonId = sValue;
+  if (sKey == "xMiniGameTuto")
+    m_xMiniGameTutoDone = qvParseTools::ParseIntSafe(sValue, m_xMiniGameTutoDone);
+  else if (sKey == "nEnergyMax")
+    m_maxEnergy = qvParseTools::ParseIntSafe(sValue, m_maxEnergy);
+  else if (sKey == "sEmoticones")
+    SetEmoteSlots(PackedText::Split(sValue, '|'));
+  else if (sKey == "sTitleId")
+    m_sTitleId = sValue;
+  else if (sKey == "xTutoMask")
+    m_xTutoDoneFlag = qvParseTools::ParseIntSafe(sValue, m_xTutoDoneFlag);
+  else if (sKey == "sTutoId")
+    m_sCurrentTutorial = sValue;
+  else if (sKey == "xAvailableGame")
+    m_xMiniGameAvailable = qvParseTools::ParseIntSafe(sValue, m_xMiniGameAvailable);
+  else if (sKey == "sBlasonId")
+    m_sBlasonId = sValue;
 }
 
 void PlayerData::DeserializeDatas(std::string_view sData) {

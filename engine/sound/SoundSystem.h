@@ -14,7 +14,10 @@ class SoundInstance {
   explicit SoundInstance(std::string path) : m_path(std::move(path)) {}
 
   const std::string& path() const { return m_path; }
-  void Start() { m_playing = true; ++m_starts; }
+  void Start() {
+    m_playing = true;
+    ++m_starts;
+  }
   // With fade-out the sound ends on its own; either way the instance no longer plays.
   void Stop(bool allowFadeOut) {
     m_playing = false;

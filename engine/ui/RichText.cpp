@@ -112,7 +112,8 @@ bool Reader::ApplyTag(std::string_view inner) {
   const std::string_view name = body.substr(0, split);
   // The value keeps its case (font names); the name was matched in lower case.
   const std::size_t nameStart = closing ? 1 : 0;
-  const std::string_view value = split == std::string_view::npos ? std::string_view{} : inner.substr(nameStart + split + 1);
+  const std::string_view value =
+      split == std::string_view::npos ? std::string_view{} : inner.substr(nameStart + split + 1);
 
   if (name == "sprite" && !closing) return ApplySprite(lower);
   if (name == "color" || name == "b" || name == "i" || name == "font") Flush();

@@ -214,8 +214,8 @@ BackendResult BackendMethods::CreateBattle(BackendCall& call) {
 }
 
 BackendResult BackendMethods::TellBattleEnded(BackendCall&) {
-  return BackendResult::Ok(Object(
-      {{"progressionUpdate", NoProgression()}, {"currency", ""}, {"eventCurrency", 0}, {"bonusCurrency", 0}}));
+  return BackendResult::Ok(
+      Object({{"progressionUpdate", NoProgression()}, {"currency", ""}, {"eventCurrency", 0}, {"bonusCurrency", 0}}));
 }
 
 BackendResult BackendMethods::CreateMiniGame(BackendCall&) {

@@ -1,7 +1,6 @@
 #include "services/backend/BackendUserMethods.h"
 
 #include "services/backend/BackendFreshAccount.h"
-
 #include "toolkit/qvDicTools.h"
 #include "toolkit/qvParseTools.h"
 

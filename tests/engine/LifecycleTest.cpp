@@ -60,9 +60,7 @@ TEST_F(LifecycleTest, HooksRunInEngineOrderAcrossTheWholeLife) {
       {"disable again is silent", [&] { b->SetEnabled(false); }, {}},
       {"enable component", [&] { b->SetEnabled(true); }, {"b.OnEnable"}},
       {"destroy is deferred", [&] { scene().Destroy(parent); }, {}},
-      {"end of frame destroys the tree",
-       [&] { Step(); },
-       {"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}},
+      {"end of frame destroys the tree", [&] { Step(); }, {"a.OnDisable", "b.OnDisable", "a.OnDestroy", "b.OnDestroy"}},
   };
   for (auto& c : cases) {
     c.act();
@@ -86,9 +84,8 @@ TEST_F(LifecycleTest, StartWaitsForEnableAndUpdateRunsOnlyWhileActiveAndEnabled)
 
 TEST_F(LifecycleTest, InactiveInstantiateWakesOnFirstActivationBeforeCallerSetUp) {
   journal.clear();
-  device().catalogue().RegisterPrefab("probe", [this](engine::GameObject& root) {
-    root.AddComponent<Probe>(journal, "clone");
-  });
+  device().catalogue().RegisterPrefab("probe",
+                                      [this](engine::GameObject& root) { root.AddComponent<Probe>(journal, "clone"); });
   engine::GameObject* clone = scene().Instantiate("probe", nullptr, false);
   ASSERT_NE(clone, nullptr);
   EXPECT_TRUE(Take().empty());

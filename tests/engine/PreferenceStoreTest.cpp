@@ -1,10 +1,7 @@
-#include "engine/PreferenceStore.h"
-
 #include <gtest/gtest.h>
-
 #include <poll.h>
-#include <sqlite3.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +9,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <ostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,11 +17,13 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/PreferenceStore.h"
 #include "tests/testing/Testing.h"
 
 namespace engine {
@@ -370,7 +368,8 @@ TEST(SqlitePreferenceStoreTest, ProcessKilledMidWriteLeavesEveryCommittedValue) 
   const auto readAck = [&acks](int timeoutMs) -> std::optional<std::int32_t> {
     pollfd pending{acks[0], POLLIN, 0};
     std::int32_t value = 0;
-    if (poll(&pending, 1, timeoutMs) != 1 || read(acks[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {
+    if (poll(&pending, 1, timeoutMs) != 1 ||
+        read(acks[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {
       return std::nullopt;
     }
     return value;

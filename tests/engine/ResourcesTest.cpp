@@ -1,18 +1,17 @@
-#include "engine/Resources.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/Resources.h"
 #include "tests/testing/Testing.h"
 
 namespace engine {
@@ -84,8 +83,8 @@ void PutBigEndian32(std::string& bytes, std::size_t at, std::uint32_t value) {
 
 // Signature and IHDR as an encoder writes them, followed by the rest of a (fake) image.
 std::string PngBytes(std::uint32_t width, std::uint32_t height) {
-  std::string bytes = "\x89PNG\r\n\x1A\n"s + "\0\0\0\x0DIHDR"s + std::string(8, '\0') +
-                      "\x08\x06\0\0\0"s + "CRC!" + "\0\0\0\0IEND\xAE\x42\x60\x82"s;
+  std::string bytes = "\x89PNG\r\n\x1A\n"s + "\0\0\0\x0DIHDR"s + std::string(8, '\0') + "\x08\x06\0\0\0"s + "CRC!" +
+                      "\0\0\0\0IEND\xAE\x42\x60\x82"s;
   PutBigEndian32(bytes, 16, width);
   PutBigEndian32(bytes, 20, height);
   return bytes;
@@ -94,8 +93,8 @@ std::string PngBytes(std::uint32_t width, std::uint32_t height) {
 // --- Path safety ---
 
 TEST(ResourcesIsSafePathTest, AcceptsOrdinaryResourcePaths) {
-  for (const std::string& path : {"a"s, "GameDesign/Quests"s, "a.b/c"s, "..a"s, "a.."s, ".hidden/x"s, "a b/c d"s,
-                                  "\xC3\xA9t\xC3\xA9/x"s}) {
+  for (const std::string& path :
+       {"a"s, "GameDesign/Quests"s, "a.b/c"s, "..a"s, "a.."s, ".hidden/x"s, "a b/c d"s, "\xC3\xA9t\xC3\xA9/x"s}) {
     EXPECT_TRUE(Resources::IsSafePath(path)) << path;
   }
 }
@@ -234,8 +233,8 @@ TEST(ResourcesListTextsTest, ListsTextFilesDirectlyInTheFolderSortedByPath) {
   TempDir dir;
   const fs::path folder = dir.Path() / "Game" / "Design";
   // "a-b.json" sorts before "a.xml" by file name but after "a" by resource path.
-  for (const char* name : {"b.xml", "a-b.json", "a.txt", "a.xml", "c.csv", "e.png", "f", "h.XML", ".xml", "..xml",
-                           "sub/g.xml"}) {
+  for (const char* name :
+       {"b.xml", "a-b.json", "a.txt", "a.xml", "c.csv", "e.png", "f", "h.XML", ".xml", "..xml", "sub/g.xml"}) {
     WriteFile(folder / name, name);
   }
   fs::create_directories(folder / "dir.xml");
@@ -293,7 +292,8 @@ const BrokenPngCase kBrokenPngs[] = {
     {"TextFile", "just some text that is long enough to hold a header"},
     {"CutShortOfTheHeight", PngBytes(4, 4).substr(0, 23)},
     {"Empty", ""},
-    {"FirstChunkNotHeader", [] {
+    {"FirstChunkNotHeader",
+     [] {
        std::string bytes = PngBytes(4, 4);
        bytes.replace(12, 4, "IDAT");
        return bytes;

@@ -31,26 +31,36 @@ TEST_F(RoutineTest, EachWaitResumesInTheRightFrame) {
     std::uint64_t expectedFrame;  // frames after the start frame (frame 0)
   };
   std::vector<Case> cases = {
-      {"next frame", [this](std::uint64_t& out) -> Routine {
+      {"next frame",
+       [this](std::uint64_t& out) -> Routine {
          co_await engine::NextFrame();
          out = Frame();
-       }, 1},
-      {"game time 0.25 s at half speed", [this](std::uint64_t& out) -> Routine {
+       },
+       1},
+      {"game time 0.25 s at half speed",
+       [this](std::uint64_t& out) -> Routine {
          co_await engine::WaitSeconds(0.25);
          out = Frame();
-       }, 16},
-      {"real time 0.25 s", [this](std::uint64_t& out) -> Routine {
+       },
+       16},
+      {"real time 0.25 s",
+       [this](std::uint64_t& out) -> Routine {
          co_await engine::WaitRealSeconds(0.25);
          out = Frame();
-       }, 8},
-      {"zero wait still takes a frame", [this](std::uint64_t& out) -> Routine {
+       },
+       8},
+      {"zero wait still takes a frame",
+       [this](std::uint64_t& out) -> Routine {
          co_await engine::WaitSeconds(0);
          out = Frame();
-       }, 1},
-      {"wait until flag", [this, &flag](std::uint64_t& out) -> Routine {
+       },
+       1},
+      {"wait until flag",
+       [this, &flag](std::uint64_t& out) -> Routine {
          co_await engine::WaitUntil([&flag] { return flag; });
          out = Frame();
-       }, 5},
+       },
+       5},
   };
   for (auto& c : cases) {
     const std::uint64_t start = Frame();
@@ -168,9 +178,9 @@ TEST_F(RoutineTest, ManualAdvanceSteppsNestedFirstAndIgnoresWaits) {
     ++outerSteps;
   };
   Routine r = outer();
-  EXPECT_TRUE(r.Advance());   // outer runs to its await
+  EXPECT_TRUE(r.Advance());  // outer runs to its await
   EXPECT_EQ(outerSteps, 1);
-  EXPECT_TRUE(r.Advance());   // the nested one takes the step
+  EXPECT_TRUE(r.Advance());  // the nested one takes the step
   EXPECT_EQ(innerSteps, 1);
   EXPECT_FALSE(r.Advance());  // nested ends, so the outer advances and ends
   EXPECT_EQ(innerSteps, 2);

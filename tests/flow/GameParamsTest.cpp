@@ -1,9 +1,8 @@
-#include "flow/GameParams.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/sound/SoundSystem.h"
 #include "flow/GameConstants.h"
+#include "flow/GameParams.h"
 #include "flow/GameSettings.h"
 #include "tests/testing/Testing.h"
 

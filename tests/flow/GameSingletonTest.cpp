@@ -1,18 +1,16 @@
-#include "flow/GameSingleton.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
-#include "engine/sound/SoundSystem.h"
 #include "account/backend/NetworkBDDManager.h"
+#include "engine/sound/SoundSystem.h"
 #include "flow/GameConstants.h"
-#include "toolkit/json/qvJSON.h"
+#include "flow/GameSingleton.h"
 #include "tests/testing/Testing.h"
+#include "toolkit/json/qvJSON.h"
 
 namespace {
 
@@ -39,10 +37,10 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
       if (all[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
     return -1;
   };
-  const char* order[] = {"letterbox", "run in background", "design tables loaded", "player data loaded", "store purchases",
-                         "adverts", "master volume", "backend client added", "state machine created",
-                         "log hook registered", "notifications", "backend address", "first state",
-                         "frame rate target 30"};
+  const char* order[] = {
+      "letterbox",     "run in background", "design tables loaded", "player data loaded",    "store purchases",
+      "adverts",       "master volume",     "backend client added", "state machine created", "log hook registered",
+      "notifications", "backend address",   "first state",          "frame rate target 30"};
   int previous = -1;
   for (const char* step : order) {
     const int at = index(step);
@@ -50,7 +48,8 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
     previous = at;
   }
   EXPECT_EQ(device().application().targetFrameRate(), 30);
-  EXPECT_EQ(all[index("backend address")], "backend address " + std::string(GameConstants::SERVER_URL) + "/request.php");
+  EXPECT_EQ(all[index("backend address")],
+            "backend address " + std::string(GameConstants::SERVER_URL) + "/request.php");
   EXPECT_TRUE(root.gameObject().survivesSceneLoad());
   ASSERT_NE(root.networkManager(), nullptr);
   EXPECT_EQ(root.networkManager(), root.gameObject().GetComponent<NetworkBDDManager>());
@@ -115,11 +114,11 @@ TEST(GameSingletonLetterboxTest, TableOfScreens) {
     bool boxed;
     float height, y, scale;
   } cases[] = {
-      {1080, 1920, false, 1, 0, 1},            // exactly 9:16
-      {1080, 1950, false, 1, 0, 1},            // 0.5538 + 0.01 is not below 0.5625
+      {1080, 1920, false, 1, 0, 1},  // exactly 9:16
+      {1080, 1950, false, 1, 0, 1},  // 0.5538 + 0.01 is not below 0.5625
       {1080, 2160, true, 0.8889f, 0.0556f, 1.0f},
       {1440, 3120, true, 0.8205f, 0.0897f, 1.3333f},
-      {1080, 0, false, 1, 0, 1},               // headless, no height: nothing to divide by
+      {1080, 0, false, 1, 0, 1},  // headless, no height: nothing to divide by
       {0, 0, false, 1, 0, 1},
   };
   for (const auto& c : cases) {

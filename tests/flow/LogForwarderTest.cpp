@@ -1,8 +1,8 @@
-#include "flow/LogForwarder.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "flow/LogForwarder.h"
 
 namespace {
 
@@ -15,15 +15,17 @@ TEST(LogForwarderTest, OnlySeriousEntriesOnceLoggedIn) {
   bool loggedIn = false;
   std::vector<Sent> sent;
   LogForwarder forwarder([&] { return loggedIn; },
-                         [&](const std::string& m, const std::string&, int t) { sent.push_back({m, t}); });
+                         [&](const std::string& m, const std::string&, int t) {
+                           sent.push_back({m, t});
+                         });
   using engine::LogType;
   struct Case {
     bool loggedIn;
     LogType type;
     bool forwarded;
   } cases[] = {
-      {false, LogType::Error, false},    {true, LogType::Warning, false}, {true, LogType::Log, false},
-      {true, LogType::Error, true},      {true, LogType::Assert, true},   {true, LogType::Exception, true},
+      {false, LogType::Error, false}, {true, LogType::Warning, false}, {true, LogType::Log, false},
+      {true, LogType::Error, true},   {true, LogType::Assert, true},   {true, LogType::Exception, true},
   };
   for (const auto& c : cases) {
     loggedIn = c.loggedIn;
@@ -36,11 +38,12 @@ TEST(LogForwarderTest, OnlySeriousEntriesOnceLoggedIn) {
 TEST(LogForwarderTest, NeverFeedsItselfAndCapsPerMinute) {
   std::vector<Sent> sent;
   LogForwarder* self = nullptr;
-  LogForwarder forwarder([] { return true; }, [&](const std::string& m, const std::string&, int t) {
-    sent.push_back({m, t});
-    // The backend client failing to queue the entry logs an error of its own.
-    self->OnLogMessage({engine::LogType::Error, "failed to send " + m, ""}, 0);
-  });
+  LogForwarder forwarder([] { return true; },
+                         [&](const std::string& m, const std::string&, int t) {
+                           sent.push_back({m, t});
+                           // The backend client failing to queue the entry logs an error of its own.
+                           self->OnLogMessage({engine::LogType::Error, "failed to send " + m, ""}, 0);
+                         });
   self = &forwarder;
   forwarder.OnLogMessage({engine::LogType::Error, "first", ""}, 0);
   ASSERT_EQ(sent.size(), 1u);

@@ -1,6 +1,6 @@
-#include "toolkit/qvEnumTraits.h"
-
 #include <gtest/gtest.h>
+
+#include "toolkit/qvEnumTraits.h"
 
 namespace {
 enum class Colour { Red = 1, Green = 2, Blue = 4, Crimson = 1 };

@@ -111,7 +111,6 @@ void qvNetJSONRPC::NetMessage::SetParam(std::string sName, qvJsonValue oValue) {
   dicParams->Set(std::move(sName), std::move(oValue));
 }
 
-
 // --- qvNetJSONRPC -------------------------------------------------------------------------------
 
 qvNetJSONRPC::qvNetJSONRPC(std::string sServerUrl, bool bPostSessionId)

@@ -11,7 +11,6 @@
 #include "engine/Event.h"
 #include "engine/Routine.h"
 #include "engine/http/HttpTypes.h"
-#include "toolkit/json/qvParamGetters.h"
 #include "toolkit/json/qvJsonValue.h"
 #include "toolkit/json/qvParamGetters.h"
 

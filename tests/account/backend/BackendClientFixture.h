@@ -40,7 +40,8 @@ class BackendClientTest : public testing_support::DeviceTest {
     IBackendClientHost::Register(m_host);
     for (std::size_t n = 1; n < NetworkBDDMethods::kReplyHandlerCount; ++n) {
       m_bdd.SetReplyHandler(static_cast<Handler>(n), [this](const NetworkBDDManager::NetMessage& result) {
-        m_results.push_back({std::string(NetworkBDDMethods::WireName(result.eMethod)), result.eError, result.sParamDic});
+        m_results.push_back(
+            {std::string(NetworkBDDMethods::WireName(result.eMethod)), result.eError, result.sParamDic});
       });
     }
   }
@@ -56,8 +57,8 @@ class BackendClientTest : public testing_support::DeviceTest {
   void LogIn(int nUserId = 42, std::uint32_t nLastUpdate = 0) {
     m_bdd.UserLogin();
     Answer("user.login", 0,
-           R"({"PHPSESSID":"session-1","nUserId":)" + std::to_string(nUserId) +
-               R"(,"lastUpdate":)" + std::to_string(nLastUpdate) + "}");
+           R"({"PHPSESSID":"session-1","nUserId":)" + std::to_string(nUserId) + R"(,"lastUpdate":)" +
+               std::to_string(nLastUpdate) + "}");
     Pump();
     ASSERT_EQ(m_bdd.nUserId(), nUserId);
   }

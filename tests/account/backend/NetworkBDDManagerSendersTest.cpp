@@ -50,7 +50,10 @@ const std::vector<SenderRow>& SenderRows() {
        R"({"sMethod":"user.setFacebook","oParams":{"sUniqueDeviceId":"device-A","sFacebookId":"","nUserId":42}})"},
       {"continue", [](Manager& m) { m.UserContinueFacebook(); },
        R"({"sMethod":"user.continueFacebook","oParams":{"sUniqueDeviceId":"device-A","sFacebookId":"fb-9","nUserId":42}})"},
-      {"profiles", [](Manager& m) { m.GetFacebookUserProfiles({"fb-1", "fb-2"}); },
+      {"profiles",
+       [](Manager& m) {
+         m.GetFacebookUserProfiles({"fb-1", "fb-2"});
+       },
        R"({"sMethod":"user.getFacebookuserProfile","oParams":{"sfbIds":["fb-1","fb-2"],"nUserId":42}})"},
       {"name", [](Manager& m) { m.UserUpdateName("Ann"); },
        R"({"sMethod":"user.updateName","oParams":{"sName":"Ann","nUserId":42}})"},
@@ -68,9 +71,15 @@ const std::vector<SenderRow>& SenderRows() {
        R"({"sMethod":"user.useEnergy","oParams":{"battleType":0,"nUserId":42}})"},
       {"cancel battle", [](Manager& m) { m.CancelBattle(1); },
        R"({"sMethod":"user.cancelBattle","oParams":{"battleType":1,"nUserId":42}})"},
-      {"jokers", [](Manager& m) { m.UseJoker({1, 0, 2}, 55, 2); },
+      {"jokers",
+       [](Manager& m) {
+         m.UseJoker({1, 0, 2}, 55, 2);
+       },
        R"({"sMethod":"user.useJoker","oParams":{"jokerUse":[1,0,2],"nBattleId":55,"nRoundId":2,"nUserId":42}})"},
-      {"bag", [](Manager& m) { m.BagSetItem(3, 1, {0, 2}); },
+      {"bag",
+       [](Manager& m) {
+         m.BagSetItem(3, 1, {0, 2});
+       },
        R"({"sMethod":"bag.setItem","oParams":{"eType":3,"nIndex":1,"valuesPerSource":[0,2],"nUserId":42}})"},
       {"poll", [](Manager& m) { m.UpdateSituationAndCheckChange(); },
        R"({"sMethod":"user.updateSituationAndCheckChange","oParams":{"lastUpdate":0,"sCurrent":"GameMainPlaceState","nUserId":42}})"},
@@ -102,9 +111,15 @@ const std::vector<SenderRow>& SenderRows() {
        R"({"sMethod":"battle.setScore","oParams":{"nPlayerId":"-1","nBattleId":77,"nMiniGameId":5,"nScore":1200,"nUserId":42}})"},
       {"own score", [](Manager& m) { m.SetMiniGameScore(77, 5, 800, false); },
        R"({"sMethod":"battle.setScore","oParams":{"nPlayerId":"42","nBattleId":77,"nMiniGameId":5,"nScore":800,"nUserId":42}})"},
-      {"stats", [](Manager& m) { m.SetMiniGameStats(77, 5, {{7, 1}, {3, 12}}); },
+      {"stats",
+       [](Manager& m) {
+         m.SetMiniGameStats(77, 5, {{7, 1}, {3, 12}});
+       },
        R"({"sMethod":"battle.setStats","oParams":{"nBattleId":77,"nMiniGameId":5,"dic":{"3":12,"7":1},"nUserId":42}})"},
-      {"score and stats", [](Manager& m) { m.SetMiniGameScoreAndStats(77, 5, 900, {{3, 12}, {7, 1}}); },
+      {"score and stats",
+       [](Manager& m) {
+         m.SetMiniGameScoreAndStats(77, 5, 900, {{3, 12}, {7, 1}});
+       },
        R"({"sMethod":"battle.setScoreAndStats","oParams":{"nPlayerId":"42","nBattleId":77,"nMiniGameId":5,"nScore":900,"dic":{"3":12,"7":1},"nUserId":42}})"},
       {"end battle", [](Manager& m) { m.SetBattleEnded(77); },
        R"({"sMethod":"battle.endBattle","oParams":{"nBattleId":77,"nUserId":42}})"},

@@ -1,9 +1,8 @@
-#include "account/backend/NetworkBDDManager.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
+#include "account/backend/NetworkBDDManager.h"
 #include "engine/http/HttpClient.h"
 #include "tests/account/backend/BackendClientFixture.h"
 
@@ -144,8 +143,9 @@ TEST_F(NetworkBDDManagerTest, TheFirstLoginCarriesNoSessionAndLaterRequestsCarry
   m_bdd.UserLogin();  // one login only while it is outstanding
   ASSERT_EQ(PostCount(), 1u);
   EXPECT_EQ(Field(0, "SID"), nullptr);
-  EXPECT_EQ(RequestText(0),
-            R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"device-A","eSource":1,"nUserId":7}})");
+  EXPECT_EQ(
+      RequestText(0),
+      R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"device-A","eSource":1,"nUserId":7}})");
   Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42,"lastUpdate":0})");
   Pump();
   EXPECT_EQ(m_bdd.nUserId(), 42);
@@ -196,9 +196,9 @@ TEST_F(NetworkBDDManagerTest, ARequestAHandlerQueuesGoesOutWhenTheHandlerReturns
 // request, so the stale reply can neither remove the login nor send the next request early.
 TEST_F(NetworkBDDManagerTest, AStaleReplyBesideALoginRemovesNothingAndSendsNothing) {
   LogIn();
-  m_bdd.UseEnergy(0);      // in flight, dropped by the login
-  m_bdd.UserLogin();       // posted at once beside it
-  m_bdd.CreateBattle(0);   // waits behind the login
+  m_bdd.UseEnergy(0);     // in flight, dropped by the login
+  m_bdd.UserLogin();      // posted at once beside it
+  m_bdd.CreateBattle(0);  // waits behind the login
   ASSERT_EQ(MethodsPosted(1), (std::vector<std::string>{"user.useEnergy", "user.login"}));
 
   Answer("user.useEnergy", 0, R"({"nUsedLifeCount":10})");
@@ -399,8 +399,9 @@ TEST_F(PollTest, TheFirstPollComesJustAfterFifteenSecondsWithTheStampAndTheState
   ASSERT_GT(fFirst, 0);
   // The timer starts in the frame after the stamp; the poll comes in the first frame past 15 s.
   EXPECT_DOUBLE_EQ(fFirst, fStamped + sim().step() + 15 + sim().step());
-  EXPECT_EQ(RequestText(PostCount() - 1),
-            R"({"sMethod":"user.updateSituationAndCheckChange","oParams":{"lastUpdate":1767225600,"sCurrent":"GameMatchMakingState","nUserId":42}})");
+  EXPECT_EQ(
+      RequestText(PostCount() - 1),
+      R"({"sMethod":"user.updateSituationAndCheckChange","oParams":{"lastUpdate":1767225600,"sCurrent":"GameMatchMakingState","nUserId":42}})");
 
   Answer("user.updateSituationAndCheckChange", 0, R"({"lastUpdate":1767225615})");
   const double fSecond = RunUntilNextPost(20);

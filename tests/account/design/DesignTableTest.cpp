@@ -1,7 +1,4 @@
-#include "account/design/DesignTable.h"
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +6,7 @@
 
 #include "account/design/CollectionData.h"
 #include "account/design/Customisation.h"
+#include "account/design/DesignTable.h"
 #include "account/design/LevelBotDifficultyManager.h"
 #include "account/design/MiniGameInfos.h"
 #include "account/design/MiniGameLevels.h"

@@ -23,9 +23,9 @@ TEST_F(PlayerDataLocalTest, FirstStartAppliesEveryDefault) {
   EXPECT_TRUE(data.IsNameEmpty());
   EXPECT_EQ(data.m_energyTimer, 0u);
   EXPECT_EQ(data.m_adRewardTimer, 0u);
-  for (const int nInform : {data.m_nLastPartyStartInformId, data.m_nLastEventInformId,
-                            data.m_nLastPartyGoldenTicketInformId, data.m_nPartyGoldenTicketDay,
-                            data.m_nPartyHaveToGoldenTicketInformId, data.m_nWelcomePackAlert})
+  for (const int nInform :
+       {data.m_nLastPartyStartInformId, data.m_nLastEventInformId, data.m_nLastPartyGoldenTicketInformId,
+        data.m_nPartyGoldenTicketDay, data.m_nPartyHaveToGoldenTicketInformId, data.m_nWelcomePackAlert})
     EXPECT_EQ(nInform, -1);
   EXPECT_EQ(data.bActiveSounds(), (std::array<bool, 2>{true, true}));
   EXPECT_FALSE(data.m_bHasRatePopupShown || data.m_bHasFbPopupShown || data.m_bHasUnlimitedPackPopupShown);
@@ -64,11 +64,20 @@ TEST_F(PlayerDataLocalTest, EveryKeySurvivesARestart) {
   const std::vector<std::pair<std::string, std::string>> texts{
       {"PlayerName", "Ada"}, {"activeSounds", "10"}, {"sFacebookId", "fb-7"}, {"sLevelDelta", "-2|0|3"}};
   for (const auto& [sKey, sValue] : texts) EXPECT_EQ(prefs().GetString(sKey), sValue) << sKey;
-  const std::vector<std::pair<std::string, int>> ints{
-      {"energyTimer", static_cast<int>(0xF0000001u)}, {"adRewardTimer", 1700000000}, {"nLastPartyStartInformId", 11},
-      {"nLastEventInformId", 12}, {"nLastPartyGoldenTicketInformId", 13}, {"nPartyGoldenTicketDay", 200},
-      {"nPartyHaveToGoldenTicketInformId", 14}, {"hasRatePopupShown", 1}, {"nPlayerId", 42}, {"nBattlePlayed", 9},
-      {"hasFbPopupShown", 1}, {"hasUnlimitedPackPopupShown", 1}, {"nWelcomePackAlert", 5}, {"nAdBattlePlayed", 12}};
+  const std::vector<std::pair<std::string, int>> ints{{"energyTimer", static_cast<int>(0xF0000001u)},
+                                                      {"adRewardTimer", 1700000000},
+                                                      {"nLastPartyStartInformId", 11},
+                                                      {"nLastEventInformId", 12},
+                                                      {"nLastPartyGoldenTicketInformId", 13},
+                                                      {"nPartyGoldenTicketDay", 200},
+                                                      {"nPartyHaveToGoldenTicketInformId", 14},
+                                                      {"hasRatePopupShown", 1},
+                                                      {"nPlayerId", 42},
+                                                      {"nBattlePlayed", 9},
+                                                      {"hasFbPopupShown", 1},
+                                                      {"hasUnlimitedPackPopupShown", 1},
+                                                      {"nWelcomePackAlert", 5},
+                                                      {"nAdBattlePlayed", 12}};
   for (const auto& [sKey, nValue] : ints) EXPECT_EQ(prefs().GetInt(sKey, -999), nValue) << sKey;
 
   PlayerData next;

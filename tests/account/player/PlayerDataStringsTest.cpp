@@ -27,9 +27,13 @@ TEST_F(PlayerDataStringsTest, UserDatasApplyTheirKeysAndLeaveAbsentOnesAlone) {
       {"sTitleId:tit_01;xTutoMask:6", [](const PlayerData& d) { EXPECT_EQ(d.maxEnergy(), 3); }},
       {"nEnergyMax:5", [](const PlayerData& d) { EXPECT_EQ(d.maxEnergy(), 5); }},
       {"sEmoticones:emo_a",
-       [](const PlayerData& d) { EXPECT_EQ(d.emoticonesId(), (std::array<std::string, 3>{"emo_a", "", ""})); }},
+       [](const PlayerData& d) {
+         EXPECT_EQ(d.emoticonesId(), (std::array<std::string, 3>{"emo_a", "", ""}));
+       }},
       {"sEmoticones:emo_a||emo_c",
-       [](const PlayerData& d) { EXPECT_EQ(d.emoticonesId(), (std::array<std::string, 3>{"emo_a", "", "emo_c"})); }},
+       [](const PlayerData& d) {
+         EXPECT_EQ(d.emoticonesId(), (std::array<std::string, 3>{"emo_a", "", "emo_c"}));
+       }},
       {"xMiniGameTuto:3;xAvailableGame:7;sBlasonId:bls_1;sTitleId:tit_2;xTutoMask:4;sTutoId:TUTO_010;bogus:1",
        [](const PlayerData& d) {
          EXPECT_EQ(d.xMiniGameTutoDone(), 3);

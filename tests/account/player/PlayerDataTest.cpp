@@ -23,7 +23,8 @@ class PlayerDataTest : public backend_testing::BackendClientTest {
   PlayerDataTest() { IBackendClientHost::Register(m_handHost); }
 
   std::size_t HandHides() const {
-    return static_cast<std::size_t>(std::count(m_handHost->m_calls.begin(), m_handHost->m_calls.end(), "HideHandCursor"));
+    return static_cast<std::size_t>(
+        std::count(m_handHost->m_calls.begin(), m_handHost->m_calls.end(), "HideHandCursor"));
   }
   // The tutorial ids sent, in order, from the posts after nFrom.
   std::vector<std::string> TutorialsSent(std::size_t nFrom) const {
@@ -141,7 +142,8 @@ TEST_F(PlayerDataTest, MiniGameMasksAndLevels) {
 TEST_F(PlayerDataTest, InboxKeepsKnownMessagesAndFriendsAreReplaced) {
   PlayerData data;
   std::vector<std::string> seen;
-  data.m_onMessageUpdate.Add([&seen](const qvJsonObjectPtr& dic) { seen.push_back(qvJSON::Serialize(qvJsonValue(dic))); });
+  data.m_onMessageUpdate.Add(
+      [&seen](const qvJsonObjectPtr& dic) { seen.push_back(qvJSON::Serialize(qvJsonValue(dic))); });
   data.UpdateMessage(qvJSON::Deserialize(R"({"m1":"old"})").AsObject());
   data.UpdateMessage(qvJSON::Deserialize(R"({"m1":"new","m2":"b"})").AsObject());
   EXPECT_EQ(qvJSON::Serialize(qvJsonValue(data.inboxMessages())), R"({"m1":"old","m2":"b"})");

@@ -1,10 +1,10 @@
-#include "flow/states/GameStateMachine.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "flow/states/GameStateMachine.h"
 
 // At global scope, like the game's own states, so that the name carries no namespace.
 class GameProbeState : public GameStateOf<GameProbeState> {};

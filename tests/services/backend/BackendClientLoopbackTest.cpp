@@ -41,11 +41,13 @@ class BackendClientLoopbackTest : public testing_support::DeviceTest {
   }
 
   bool RunUntilResults(std::size_t n, int nMaxFrames = 400) {
-    return sim().RunUntil([&] {
-      m_server->Poll(0);
-      if (m_proxy) m_proxy->Poll(0);
-      return m_results.size() >= n;
-    }, nMaxFrames);
+    return sim().RunUntil(
+        [&] {
+          m_server->Poll(0);
+          if (m_proxy) m_proxy->Poll(0);
+          return m_results.size() >= n;
+        },
+        nMaxFrames);
   }
   void LogIn() {
     m_bdd.UserLogin();
@@ -58,7 +60,8 @@ class BackendClientLoopbackTest : public testing_support::DeviceTest {
   std::vector<std::string> m_serviceLog;
   std::unique_ptr<backend::BackendServer> m_server;
   std::unique_ptr<engine::HttpServer> m_proxy;
-  std::shared_ptr<backend_testing::RecordingBackendHost> m_host = std::make_shared<backend_testing::RecordingBackendHost>();
+  std::shared_ptr<backend_testing::RecordingBackendHost> m_host =
+      std::make_shared<backend_testing::RecordingBackendHost>();
   Manager& m_bdd = scene().CreateObject("GameSingleton").AddComponent<Manager>();
   std::vector<Seen> m_results;
 };
@@ -153,7 +156,8 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
   m_host->m_worn = {"bls_001", "tit_001", {"emo_001", "emo_002", "emo_003"}};
   // A second account to play against.
   const auto other = qvJSON::Deserialize(m_server->dispatcher().Dispatch(
-      R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"device-B","eSource":1,"nUserId":-1}})", ""));
+      R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"device-B","eSource":1,"nUserId":-1}})",
+      ""));
   const int nOther = static_cast<int>(*other.AsObject()->Find("oParams")->AsObject()->Find("nUserId")->AsInteger());
   auto quest = qvMakeJsonObject();
   quest->Set("questType", "playGame");
@@ -179,12 +183,22 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
       {"user.updateDatas", [](Manager& m, int) { m.UserUpdateDatas(); }, 0, {"bBlasonChange", "bTitleChange"}},
       {"user.updateTutorial", [](Manager& m, int) { m.SaveTutorialProgression("TUTO2_001"); }, 0, {}},
       {"user.saveTutorialMask", [](Manager& m, int) { m.SaveTutorialMaskDone(1); }, 0, {"xTutoFlag"}},
-      {"user.addEnergy", [](Manager& m, int) { m.AddEnergy(1, GameItem::ItemSource::Time, true); }, 0, {"nAdd", "eSource"}},
+      {"user.addEnergy",
+       [](Manager& m, int) { m.AddEnergy(1, GameItem::ItemSource::Time, true); },
+       0,
+       {"nAdd", "eSource"}},
       {"user.useEnergy", [](Manager& m, int) { m.UseEnergy(3); }, 0, {"nUsedLifeCount"}},
       {"user.cancelBattle", [](Manager& m, int) { m.CancelBattle(0); }, 0, {"nAdd", "eSource"}},
-      {"user.useJoker", [](Manager& m, int) { m.UseJoker({1, 0, 0}, 1, 0); }, 0, {}},
+      {"user.useJoker",
+       [](Manager& m, int) {
+         m.UseJoker({1, 0, 0}, 1, 0);
+       },
+       0,
+       {}},
       {"bag.setItem", [](Manager& m, int) { m.BagSetItem(1, 0, {5}); }, 5, {}},
-      {"user.updateSituationAndCheckChange", [](Manager& m, int) { m.UpdateSituationAndCheckChange(); }, 0,
+      {"user.updateSituationAndCheckChange",
+       [](Manager& m, int) { m.UpdateSituationAndCheckChange(); },
+       0,
        {"lastUpdate", "userShopSpecialOffer", "questsRemainTime"}},
       {"friend.research", [](Manager& m, int) { m.SearchFriend("ZZZZZZ"); }, 0, {"error"}},
       {"friend.askRelationship", [](Manager& m, int n) { m.AskFriendRelationship(n); }, 0, {}},
@@ -192,24 +206,42 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
       {"message.sendDuelRequest", [](Manager& m, int n) { m.RequestDuel(n); }, 0, {"nDuelId", "nOpponentId"}},
       {"message.cancelDuel", [](Manager& m, int) { m.CancelDuel(1); }, 0, {}},
       {"message.sendDuelAnswer", [](Manager& m, int) { m.AnswerDuel(1, true); }, 0, {}},
-      {"shop.buyItem", [](Manager& m, int) { m.ShopBuyItem("Gems100", "com.thornwick.gems100", "receipt-1", ""); }, 5, {}},
+      {"shop.buyItem",
+       [](Manager& m, int) { m.ShopBuyItem("Gems100", "com.thornwick.gems100", "receipt-1", ""); },
+       5,
+       {}},
       {"battle.createBattle", [](Manager& m, int) { m.CreateBattle(3); }, 0, {"id", "battleType", "partyGamePlayed"}},
       {"battle.joinBattle", [](Manager& m, int) { m.JoinBattle(1); }, 0, {}},
-      {"battle.tellBattleEnded", [](Manager& m, int) { m.TellBattleEnded(1, true, false, false); }, 0,
+      {"battle.tellBattleEnded",
+       [](Manager& m, int) { m.TellBattleEnded(1, true, false, false); },
+       0,
        {"progressionUpdate", "currency", "eventCurrency", "bonusCurrency"}},
       {"battle.createMiniGame", [](Manager& m, int) { m.CreateMiniGame(1, 0, 3, 0); }, 0, {"id"}},
       {"battle.setScore", [](Manager& m, int) { m.SetMiniGameScore(1, 1, 500, true); }, 0, {"xAvailableGame"}},
-      {"battle.setStats", [](Manager& m, int) { m.SetMiniGameStats(1, 1, {{0, 4}}); }, 0, {}},
-      {"battle.setScoreAndStats", [](Manager& m, int) { m.SetMiniGameScoreAndStats(1, 1, 700, {{0, 4}}); }, 0,
+      {"battle.setStats",
+       [](Manager& m, int) {
+         m.SetMiniGameStats(1, 1, {{0, 4}});
+       },
+       0,
+       {}},
+      {"battle.setScoreAndStats",
+       [](Manager& m, int) {
+         m.SetMiniGameScoreAndStats(1, 1, 700, {{0, 4}});
+       },
+       0,
        {"xAvailableGame"}},
       {"battle.endBattle", [](Manager& m, int) { m.SetBattleEnded(1); }, 0, {}},
       {"battle.changeServer", [](Manager& m, int) { m.BattleChangeServer(1, 300); }, 0, {"id", "currentMiniGameId"}},
       {"battle.kickClient", [](Manager& m, int) { m.BattleKickClient(1, 300); }, 0, {}},
       {"minigame.upgrade", [](Manager& m, int) { m.UpgradeMiniGame(0); }, 6, {"sInventory"}},
       {"minigame.unlock", [](Manager& m, int) { m.UnlockMiniGame(1); }, 0, {}},
-      {"quests.checkComplete", [](Manager& m, int) { m.CheckQuestsComplete("playGame", 0, 1, true); }, 0,
+      {"quests.checkComplete",
+       [](Manager& m, int) { m.CheckQuestsComplete("playGame", 0, 1, true); },
+       0,
        {"questUpdate"}},
-      {"quests.checkArrayComplete", [&](Manager& m, int) { m.CheckQuestsArrayComplete(quests, true); }, 0,
+      {"quests.checkArrayComplete",
+       [&](Manager& m, int) { m.CheckQuestsArrayComplete(quests, true); },
+       0,
        {"questUpdate"}},
       {"quests.claimReward", [](Manager& m, int) { m.ClaimQuestsReward(1); }, 5, {}},
       {"quests.cancel", [](Manager& m, int) { m.CancelQuests(1); }, 5, {}},

@@ -1,11 +1,10 @@
-#include "services/backend/BackendMethods.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "account/backend/NetworkBDDMethods.h"
 #include "services/backend/BackendFaults.h"
+#include "services/backend/BackendMethods.h"
 #include "services/backend/BackendServer.h"
 #include "toolkit/json/qvJSON.h"
 
@@ -59,18 +58,20 @@ TEST_F(BackendMethodsTest, TheSessionNamesTheAccountNotTheUserIdItSends) {
   const auto [sSessionB, accountB] = LogIn("device-b");
   const std::string sCodeA = Text(accountA, "friendCode");
   const std::string sClaimB = std::to_string(*accountB->Find("nUserId")->AsInteger());
-  const auto own = Params(Call("friend.research", R"({"sResearch":")" + sCodeA + R"(","nUserId":)" + sClaimB + "}", sSessionA));
+  const auto own =
+      Params(Call("friend.research", R"({"sResearch":")" + sCodeA + R"(","nUserId":)" + sClaimB + "}", sSessionA));
   EXPECT_EQ(*own->Find("error")->AsInteger(), 2) << "A searched its own code, whatever id it claimed";
-  const auto other = Params(Call("friend.research", R"({"sResearch":")" + sCodeA + R"(","nUserId":)" + sClaimB + "}", sSessionB));
+  const auto other =
+      Params(Call("friend.research", R"({"sResearch":")" + sCodeA + R"(","nUserId":)" + sClaimB + "}", sSessionB));
   EXPECT_NE(*other->Find("error")->AsInteger(), 2);
 }
 
 TEST_F(BackendMethodsTest, LackingCurrencyCarriesTheInventoryTheLoginGave) {
   const auto [sSession, account] = LogIn("device-a");
-  for (const auto& [sMethod, sParams] : std::vector<std::pair<std::string, std::string>>{
-           {"user.changeName", R"({"sName":"Bob"})"},
-           {"minigame.upgrade", R"({"nMiniGame":2})"},
-           {"quests.askNewQuest", "{}"}}) {
+  for (const auto& [sMethod, sParams] :
+       std::vector<std::pair<std::string, std::string>>{{"user.changeName", R"({"sName":"Bob"})"},
+                                                        {"minigame.upgrade", R"({"nMiniGame":2})"},
+                                                        {"quests.askNewQuest", "{}"}}) {
     const auto reply = Call(sMethod, sParams, sSession);
     EXPECT_EQ(Error(reply), 6) << sMethod;
     EXPECT_EQ(Text(Params(reply), "sInventory"), Text(account, "sInventory")) << sMethod;
@@ -107,8 +108,8 @@ TEST_F(BackendMethodsTest, BadValuesAreRefusedNotServed) {
 TEST_F(BackendMethodsTest, ALogFromTheClientIsOneBoundedLine) {
   const auto [sSession, account] = LogIn("device-a");
   const std::string sLong(500, 'x');
-  EXPECT_EQ(Error(Call("debug.addLog", R"({"sMessage":"boom\nforged line )" + sLong + R"(","sStackTrace":"","eLogType":0})",
-                       sSession)),
+  EXPECT_EQ(Error(Call("debug.addLog",
+                       R"({"sMessage":"boom\nforged line )" + sLong + R"(","sStackTrace":"","eLogType":0})", sSession)),
             0);
   ASSERT_FALSE(m_log.empty());
   EXPECT_NE(m_log.back().find("boom forged line"), std::string::npos);
