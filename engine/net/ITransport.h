@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,6 +46,22 @@ class ITransport {
   // Blocks up to timeoutMs until something may have arrived; for service loops, never the game.
   virtual void WaitForTraffic(int /*timeoutMs*/) {}
 };
+
+// Hands each event of one poll to `handle`, stopping as soon as a handler stops or restarts the
+// session (what is left belongs to the old one). `transport` and `session` are read live.
+template <class Handle>
+void DeliverTransportEvents(const std::unique_ptr<ITransport>& transport, const std::uint64_t& session,
+                            std::vector<TransportEvent>& events, Handle&& handle) {
+  if (!transport) return;
+  ITransport* const polled = transport.get();
+  const std::uint64_t polledSession = session;
+  events.clear();
+  polled->Poll(events);
+  for (auto& event : events) {
+    if (transport.get() != polled || session != polledSession) break;
+    handle(event);
+  }
+}
 
 // "host:port" split; false when the port is missing or not a number in 0..65535.
 bool SplitAddress(const std::string& address, std::string& host, std::uint16_t& port);

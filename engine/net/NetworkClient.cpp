@@ -116,15 +116,8 @@ void NetworkClient::Flush() {
 }
 
 void NetworkClient::Poll() {
-  if (!m_transport) return;
-  ITransport* transport = m_transport.get();
-  const std::uint64_t session = m_system.m_nSession;
-  m_events.clear();
-  transport->Poll(m_events);
-  for (auto& event : m_events) {
-    if (m_transport.get() != transport || m_system.m_nSession != session) break;
-    HandleEvent(event);
-  }
+  DeliverTransportEvents(m_transport, m_system.m_nSession, m_events,
+                         [this](TransportEvent& event) { HandleEvent(event); });
 }
 
 void NetworkClient::HandleEvent(TransportEvent& event) {

@@ -66,16 +66,8 @@ void NetworkServer::AcceptLocal(const ConnectionPtr& local) {
 }
 
 void NetworkServer::Poll() {
-  if (!m_transport) return;
-  ITransport* transport = m_transport.get();
-  const std::uint64_t session = m_system.m_nSession;
-  m_events.clear();
-  transport->Poll(m_events);
-  for (auto& event : m_events) {
-    // A handler may stop or restart the session: what is left belongs to the old one.
-    if (m_transport.get() != transport || m_system.m_nSession != session) break;
-    HandleEvent(event);
-  }
+  DeliverTransportEvents(m_transport, m_system.m_nSession, m_events,
+                         [this](TransportEvent& event) { HandleEvent(event); });
 }
 
 void NetworkServer::Flush() {
