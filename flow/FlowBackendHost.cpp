@@ -38,6 +38,7 @@ void FlowBackendHost::StopNetworkSession() { Skipped("network session stop"); }
 void FlowBackendHost::EnterWaitState() { Skipped("wait state"); }
 void FlowBackendHost::ResetTransitionCurtain() { Skipped("transition curtain"); }
 void FlowBackendHost::ResetBattle() { Skipped("battle reset"); }
+void FlowBackendHost::LaunchMatchMaking() { Skipped("match making"); }
 void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
   engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) +
                      " (no popup in this build)");

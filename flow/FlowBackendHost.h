@@ -27,6 +27,7 @@ class FlowBackendHost : public IBackendClientHost {
   void ResetTransitionCurtain() override;
   void ResetBattle() override;
   void ShowErrorPopup(ErrorPopupType eType) override;
+  void LaunchMatchMaking() override;
 
  private:
   GameSingleton* m_root;  // the host lives on the root and dies with it

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "account/party/PartyTypes.h"
+
 // Tuning values shared by the game, and the device's registry of looping sounds.
 class GameParams {
  public:
@@ -33,4 +35,14 @@ class GameParams {
   // Stops with fade-out, releases and forgets; an unknown path does nothing.
   static void StopPersistentSoundStatic(const std::string& sSoundName);
   static bool IsPersistentSoundPlaying(const std::string& sSoundName);
+
+  // Jokers are open once the first-joker tutorial is done, or from MIN_LEVEL_FOR_JOKER with a
+  // double-point joker in the bag.
+  static bool IsJokerEnable();
+  // The skin of the running event when it has one, else of the running party, else none.
+  static PartyTypes::partySpecialEvent GetGameSpecialEvent();
+  // The running party's type; none without a party.
+  static PartyTypes::PartyType GetGamePartyType();
+  // The hub looks like night during a party, unless an event runs too.
+  static bool IsDay();
 };

@@ -8,8 +8,14 @@
 #include "account/design/MiniGameInfos.h"
 #include "account/design/MiniGameLevels.h"
 #include "account/design/TutorialManager.h"
+#include "account/party/EventManager.h"
+#include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
+#include "account/progression/LevelUp.h"
+#include "account/quests/Quests.h"
+#include "account/shop/ShopManager.h"
 #include "engine/Context.h"
+#include "engine/ads/Advertising.h"
 #include "engine/sound/SoundSystem.h"
 #include "flow/FlowBackendHost.h"
 #include "flow/GameConstants.h"
@@ -34,12 +40,19 @@ void GameSingleton::Step(const std::string& sWhat) {
 }
 
 bool GameSingleton::LoadDesignTables() {
-  // In the order the tables depend on each other; the quests, parties, events, shop list and
-  // level-up tables are not part of this build.
+  // In the order the tables depend on each other.
   const std::pair<const char*, void (*)()> tables[] = {
-      {"MiniGameLevels", &MiniGameLevels::Init}, {"MiniGameInfos", &MiniGameInfos::Init},
-      {"Customisations", &Customisation::Init},  {"Collections", &CollectionData::Init},
-      {"Tutorials", &TutorialManager::Init},     {"LevelBotDifficulty", &LevelBotDifficultyManager::Init},
+      {"MiniGameLevels", &MiniGameLevels::Init},
+      {"MiniGameInfos", &MiniGameInfos::Init},
+      {"Customisations", &Customisation::Init},
+      {"Quests", &Quests::Init},
+      {"Party", &PartyManager::Init},
+      {"Event", &EventManager::Init},
+      {"ShopList", &ShopManager::Init},
+      {"Collections", &CollectionData::Init},
+      {"Tutorials", &TutorialManager::Init},
+      {"LevelUp", &LevelUp::Init},
+      {"LevelBotDifficulty", &LevelBotDifficultyManager::Init},
   };
   for (const auto& [name, init] : tables) {
     try {
@@ -67,7 +80,8 @@ void GameSingleton::Awake() {
   PlayerData::instance()->Load();
   Step("player data loaded");
   Step("store purchases: not started (no purchase service in this build)");
-  Step("adverts: not initialised (no advertising service in this build)");
+  engine::Advertising::Of(device).Initialize(GameConstants::ADS_GAME_ID(), false);
+  Step("adverts initialised");
   engine::CurrentSoundSystem().SetMasterVolume(1.0f);
   Step("master volume 1");
   m_backendHost = std::make_shared<FlowBackendHost>(*this);
@@ -108,7 +122,12 @@ void GameSingleton::onLogMessage(const engine::LogEntry& entry) {
 }
 
 void GameSingleton::OnApplicationPause(bool bPaused) {
+  const auto player = PlayerData::instance();
   if (bPaused) {
+    player->StopPlayerTimeRoutine();
     if (m_onApplicationPauseDlg) m_onApplicationPauseDlg();
+    return;
   }
+  // Before the first login reply there is no account to catch up on.
+  if (player->isReady()) player->RefreshEnergyTimer();
 }

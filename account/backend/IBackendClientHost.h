@@ -59,6 +59,17 @@ class IBackendClientHost {
   virtual void HideHandCursor() {}
   // Opens the info popup (not over the hub) showing that text.
   virtual void ShowInfoPopup(const std::string& /*sText*/) {}
+  // Energy and battle launch: a host without a battle answers as if none were coming or running.
+  // The coming battle is the tutorial's instructor battle.
+  virtual bool WillBeAnInstructorGame() { return false; }
+  // The running battle is against a bot.
+  virtual bool IsBotGame() { return false; }
+  // The running battle is a duel between friends.
+  virtual bool IsFriendDuel() { return false; }
+  // Keeps the hub behind the match-making screen and enters a new match-making state.
+  virtual void LaunchMatchMaking() {}
+  // The player is logged in to the social network.
+  virtual bool IsFacebookLoggedIn() { return false; }
 
   // The device's host, or null. Held weakly: the host's lifetime is its own.
   static std::shared_ptr<IBackendClientHost> Current() { return Slot().m_host.lock(); }

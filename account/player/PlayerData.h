@@ -13,7 +13,13 @@
 #include "account/player/IItemOwner.h"
 #include "account/player/MiniGameStats.h"
 #include "account/player/PlayerInventory.h"
+#include "account/progression/LevelUp.h"
+#include "account/quests/Quests.h"
+#include "account/shop/PlayerShopData.h"
+#include "engine/Component.h"
 #include "engine/Event.h"
+#include "flow/battle/BattleType.h"
+#include "flow/hud/NoMainPlacePopup.h"
 #include "minigames/framework/MiniGameManager.h"
 #include "toolkit/json/qvJsonValue.h"
 #include "toolkit/qvSingleton.h"
@@ -139,9 +145,9 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   void UnlockTitle(const std::string& sTitleId) override;
   void UnlockEmoticone(const std::string& sEmoticoneId) override;
   void CheckEmotes(const std::vector<std::string>& sNewEmotes) override;
-  // No party schedule is known to the account mirror itself: none is current.
-  std::optional<PartyDates> GetCurrentPartyDates() const override { return std::nullopt; }
-  void SetCurrentPartyGoldenTicket() override {}
+  // The current party of the device's PartyManager.
+  std::optional<PartyDates> GetCurrentPartyDates() const override;
+  void SetCurrentPartyGoldenTicket() override;
   void UpdateCollectionItemSteps(int nValue, CollectionData::CollectionType collectionType);
   int GetCollectionStep(CollectionData::CollectionType collectionType) const;
   engine::EventToken AddCustomAcquisitionCallback(OnCustomAcquisition::Handler cbk) {
@@ -163,6 +169,97 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   const Purchase* GetLastPurchase() const { return m_purchases.empty() ? nullptr : &m_purchases.back(); }
   void RemoveLastPurchase();
 
+  // Energy, battle launch, rating and the party rank refresh.
+  // Seconds until the energy is full: -1 when unlimited or already full, never below 0 otherwise.
+  std::int64_t GetTimeBeforeEnergyFull() const;
+  // The backend has booked a battle's energy.
+  void UseLife(int nValue);
+  // Asks the backend for energy and announces the new amount at once.
+  void AddLife(int nAdd, GameItem::ItemSource eSource, bool bCanBeExtra);
+  void SetEnergy(int energy) { m_onEnergyChange(energy); }
+  // Counts the points earned while the game was away, then (re)starts the player routine.
+  void RefreshEnergyTimer();
+  engine::Routine PlayerDataRoutine();
+  void StopPlayerTimeRoutine();
+  std::string GetPlayButtonText(BattleType battleType) const;
+  // False when the energy does not cover the battle; nothing is sent then.
+  bool CheckAndLaunchBattle(BattleType battleType);
+  DifficultySearchMode GetAvailableDifficulty() const;
+  int ComputeElo() const;
+  // The lowest and highest average rating of a listed match that may be joined.
+  std::array<int, 2> ComputeEloSearch() const;
+  // The level of a listed match from its average rating, halves to the even neighbour.
+  static int OpponentLevelFromElo(double fAverageElo);
+  void InsertOpponentLevel(int nLevel);
+  // A level announced at battle start; bot battles and friend duels do not count.
+  void GetOpponentLevel(int nLevel);
+  // The party ranking is asked again once the backend has had time to count the last battle.
+  void AskToRefreshPartyRank();
+  bool IsPlayerTimeRoutineRunning() const;
+
+  // Rewarded adverts and the hub's one-shot popups; each popup shown is remembered on the device.
+  void AddOneBattleStat();
+  bool IsAdReward() const;
+  void UpdateNextAdReward();
+  void SetWelcomePackAlert(int nAlert);
+  bool IsWelcomeAlertAvailable() const;
+  bool CheckShowPartyStartPopup();
+  bool CheckShowEventStartPopup();
+  void SetPartyGoldenTicketInform();
+  // At most once a local calendar day per armed party.
+  bool CheckShowPartyGoldenTicketInform();
+  // The first pending popup of the unlimited pack, the rating and the social-network invitation.
+  bool HasPopupToShow(NoMainPlacePopup& popToShow);
+
+ private:
+  int CurrentEnergy() const;
+  int PlayerLevel() const;
+  void CatchUpEnergy();
+  // One step of the routine's regeneration, and of the pending rank request.
+  void UpdateEnergyTimer();
+  void UpdatePartyRankRefresh();
+  // True, and remembered, when nId is not the one last informed of.
+  bool RememberInform(int& nLastInformId, int nId);
+
+  engine::Ref<engine::Component> m_playerTimeRoutineOwner;
+  engine::RoutineHandle m_playerTimeRoutine;
+
+ public:
+  // Shop: the backend's rotation and special offer for this player.
+  PlayerShopData& playerShopData() { return m_playerShopData; }
+  const PlayerShopData& playerShopData() const { return m_playerShopData; }
+
+ private:
+  PlayerShopData m_playerShopData;
+
+ public:
+  // Quests and level progression: the running quests and the level mirrored from the backend.
+  std::vector<Quests::QuestRunning> quests() const { return m_quests; }
+  // Replaces the running list (login reply); every quest counts as updated.
+  void SetupQuests(const qvJsonListPtr& questsList, int nQuestRemainTime);
+  // Appends quests from the situation poll or a bought quest.
+  void AddNewQuests(const qvJsonListPtr& newQuests, int nQuestRemainTime);
+  // The backend's progress: [{"nQuestId", "eState", "nScore"}].
+  void UpdateQuests(const qvJsonListPtr& updateQuestList);
+  int GetQuestComplete() const;
+  // Null when no running quest has that id.
+  const Quests::QuestRunning* GetQuestRunning(int nQuestId) const;
+  void RemoveQuest(int nQuestId);
+  // Local progress shown until the backend's reply overwrites it.
+  void CountQuestProgress(Quests::QuestType questType, int nMiniGameId, int nAddValue);
+  // The hub reminds of one updated quest at a time, oldest first.
+  bool HasUpdatedQuest() const { return !m_updatedQuestList.empty(); }
+  std::optional<int> PopUpdatedQuest();
+  // Real time since start at which the backend renews the daily quests.
+  float questRefreshTimer() const { return m_fQuestRefreshTimer; }
+  LevelUp::LevelInfos& levelInfos() { return m_levelInfos; }
+  const LevelUp::LevelInfos& levelInfos() const { return m_levelInfos; }
+
+ private:
+  std::vector<Quests::QuestRunning> m_quests;
+  LevelUp::LevelInfos m_levelInfos = LevelUp::LevelInfos::AtLevel(0);
+
+ public:
   // Read access.
   int maxEnergy() const { return m_maxEnergy; }
   const std::string& blasonId() const { return m_sBlasonId; }

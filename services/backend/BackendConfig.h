@@ -19,6 +19,9 @@ struct BackendConfig {
   // Every method answers Maintenance while this is set.
   bool bMaintenance = false;
   std::int64_t nSessionLifetimeSeconds = 30 * 24 * 3600;
+  // Where the design tables are read; the engine's resource root (MERRYVALE_RESOURCES or the
+  // built-in default) when empty.
+  std::string sResourceRoot;
   // Unix seconds; the system clock when empty.
   std::function<std::int64_t()> fnNow;
   // Where the service's own lines go; stderr when empty. Session ids never reach it.

@@ -37,6 +37,7 @@ class BackendDatabase {
   // A new account bound to the device, with a fresh friend code.
   BackendAccount CreateAccount(const std::string& sDeviceId, std::int64_t nNow);
   void BindDevice(const std::string& sDeviceId, std::int32_t nUserId);
+  void SetName(std::int32_t nUserId, const std::string& sName);
 
   // A new session token for the account; only its hash is stored.
   std::string CreateSession(std::int32_t nUserId, std::int64_t nNow);
@@ -44,6 +45,9 @@ class BackendDatabase {
   std::optional<std::int32_t> FindSessionUser(const std::string& sToken, std::int64_t nNow,
                                               std::int64_t nLifetimeSeconds) const;
   void DeleteSessionsOlderThan(std::int64_t nOldest);
+
+  // The connection, for the stores that keep their own tables in the same file.
+  sqlite3* handle() const;
 
  private:
   struct Impl;

@@ -1,10 +1,14 @@
 #include "services/backend/BackendDispatcher.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "services/backend/BackendDatabase.h"
+#include "services/backend/BackendStatement.h"
 #include "toolkit/json/qvJSON.h"
 
 namespace backend {
@@ -54,6 +58,8 @@ void BackendDispatcher::Log(engine::LogType eType, const std::string& sMessage) 
 }
 
 std::string BackendDispatcher::Dispatch(std::string_view sRequest, const std::string& sSessionId) {
+  std::optional<engine::ContextScope> scope;
+  if (m_designContext != nullptr) scope.emplace(*m_designContext);
   const qvJsonObjectPtr envelope = qvJSON::Deserialize(std::string(sRequest)).AsObject();
   const qvJsonValue* method = envelope ? envelope->Find("sMethod") : nullptr;
   const qvJsonValue* params = envelope ? envelope->Find("oParams") : nullptr;
@@ -92,9 +98,15 @@ BackendResult BackendDispatcher::Run(const Entry& entry, BackendCall& call, cons
                                         " sent by the session of account " + std::to_string(call.nUserId));
     }
   }
+  // One transaction per call: a refusal or a failure half-way leaves the account as it was.
+  sqlite3* db = m_database.handle();
   try {
-    return entry.method(call);
+    BackendStatement::Exec(db, "BEGIN IMMEDIATE");
+    BackendResult result = entry.method(call);
+    BackendStatement::Exec(db, result.eError == BackendError::None ? "COMMIT" : "ROLLBACK");
+    return result;
   } catch (const std::exception& e) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     // A parameter of the wrong type raises in the dictionary getters: the request is malformed.
     Log(engine::LogType::Warning, call.sMethod + ": " + e.what());
     return BackendResult::Error(BackendError::GeneralError, "malformed parameters");

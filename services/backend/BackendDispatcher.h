@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "account/backend/NetworkBDDManager.h"
+#include "engine/Context.h"
 #include "services/backend/BackendConfig.h"
 #include "toolkit/json/qvJsonValue.h"
 
@@ -51,6 +52,9 @@ class BackendDispatcher {
   // The reply body for one form's "sRequest" and "SID" (empty when the form had none).
   std::string Dispatch(std::string_view sRequest, const std::string& sSessionId);
 
+  // The Context every method runs in (the server's design tables); none when null.
+  void SetDesignContext(engine::Context* context) { m_designContext = context; }
+
   std::int64_t Now() const;
   void Log(engine::LogType eType, const std::string& sMessage) const;
 
@@ -64,6 +68,7 @@ class BackendDispatcher {
   BackendDatabase& m_database;
   const BackendConfig& m_config;
   std::map<std::string, Entry, std::less<>> m_methods;
+  engine::Context* m_designContext = nullptr;
 };
 
 }  // namespace backend

@@ -6,9 +6,9 @@
 
 namespace backend {
 
-// What a fresh account holds, as the stand-in's methods see it until accounts keep their own
-// economy: no gems, no coins, a full energy bar, one joker of each kind, the starting blason,
-// title and emotes, the first-time tutorial ahead, only the first mini-game open.
+// What a new account starts with, the one description the store and the replies share: no gems,
+// no coins, a full energy bar, one joker of each kind, the starting blason, title and emotes, the
+// first-time tutorial ahead, only the first mini-game open, the starter pack on offer.
 struct BackendFreshAccount {
   static constexpr std::string_view sInventory = "1:0_0|1_0;2:0_30;3:0_1|1_1|2_1";
   static constexpr int nGems = 0;

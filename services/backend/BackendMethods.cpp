@@ -19,26 +19,14 @@ namespace {
 using Method = NetworkBDDMethods::RequestMethod;
 using Fresh = BackendFreshAccount;
 
-constexpr int kBattleTypeFriendly = 1;
-constexpr int kBattleTypeTutorial = 3;
-constexpr int kFriendlyBattleCost = 5;
-constexpr int kBattleCost = 10;
 constexpr int kFriendErrorInvalidCode = 1;
 constexpr int kFriendErrorOwnCode = 2;
 constexpr std::size_t kLoggedTextMax = 200;
-
-// The refusals for want of currency below hold while every account is a fresh one.
-static_assert(Fresh::nGems < GameConstants::CHANGENAME_COST && Fresh::nGems < GameConstants::ASKNEWQUEST_COST &&
-              Fresh::nCoins == 0);
 
 qvJsonObjectPtr Object(std::initializer_list<std::pair<const char*, qvJsonValue>> members) {
   auto object = qvMakeJsonObject();
   for (const auto& [key, value] : members) object->Set(key, value);
   return object;
-}
-
-qvJsonObjectPtr NoProgression() {
-  return Object({{"progressionUpdate", qvMakeJsonList()}, {"levelComplete", Fresh::bLevelComplete}});
 }
 
 template <std::size_t N>
@@ -68,25 +56,15 @@ const BackendMethods::Entry BackendMethods::kEntries[] = {
     {Method::UserSetFacebook, &BackendMethods::SetFacebook, BackendError::None, nullptr},
     {Method::UserContinueFacebook, nullptr, BackendError::OperationDenied, "no account is linked to this social id"},
     {Method::UserGetFacebookuserProfile, &BackendMethods::GetFacebookProfiles, BackendError::None, nullptr},
-    {Method::UserUpdateName, &BackendMethods::UpdateName, BackendError::None, nullptr},
-    {Method::UserChangeName, nullptr, BackendError::LackCurrency, "a name change costs 100 gems"},
     {Method::UserUpdateDatas, &BackendMethods::UpdateDatas, BackendError::None, nullptr},
-    {Method::UserUpdateTutorial, &BackendMethods::Empty, BackendError::None, nullptr},
     {Method::UserSaveTutorialMask, &BackendMethods::SaveTutorialMask, BackendError::None, nullptr},
-    {Method::UserAddEnergy, &BackendMethods::AddEnergy, BackendError::None, nullptr},
-    {Method::UserUseEnergy, &BackendMethods::UseEnergy, BackendError::None, nullptr},
-    {Method::UserCancelBattle, &BackendMethods::CancelBattle, BackendError::None, nullptr},
-    {Method::UserUseJoker, &BackendMethods::Empty, BackendError::None, nullptr},
     {Method::BagSetItem, nullptr, BackendError::OperationDenied, "items are the backend's to set"},
-    {Method::UserUpdateSituationAndCheckChange, &BackendMethods::Poll, BackendError::None, nullptr},
     {Method::FriendResearch, &BackendMethods::SearchFriend, BackendError::None, nullptr},
     {Method::FriendAskRelationship, &BackendMethods::Empty, BackendError::None, nullptr},
     {Method::MessageAnswer, &BackendMethods::AnswerMessage, BackendError::None, nullptr},
     {Method::MessageSendDuelRequest, &BackendMethods::RequestDuel, BackendError::None, nullptr},
     {Method::MessageCancelDuel, &BackendMethods::Empty, BackendError::None, nullptr},
     {Method::MessageSendDuelAnswer, &BackendMethods::Empty, BackendError::None, nullptr},
-    {Method::ShopBuyItem, nullptr, BackendError::OperationDenied, "no shop offer is served yet"},
-    {Method::BattleCreateBattle, &BackendMethods::CreateBattle, BackendError::None, nullptr},
     {Method::BattleJoinBattle, &BackendMethods::Empty, BackendError::None, nullptr},
     {Method::BattleTellBattleEnded, &BackendMethods::TellBattleEnded, BackendError::None, nullptr},
     {Method::BattleCreateMiniGame, &BackendMethods::CreateMiniGame, BackendError::None, nullptr},
@@ -96,24 +74,13 @@ const BackendMethods::Entry BackendMethods::kEntries[] = {
     {Method::BattleEndBattle, &BackendMethods::Empty, BackendError::None, nullptr},
     {Method::BattleChangeServer, &BackendMethods::ChangeServer, BackendError::None, nullptr},
     {Method::BattleKickClient, &BackendMethods::Empty, BackendError::None, nullptr},
-    {Method::MiniGameUpgrade, &BackendMethods::UpgradeMiniGame, BackendError::None, nullptr},
     {Method::MiniGameUnlock, &BackendMethods::Empty, BackendError::None, nullptr},
-    {Method::QuestsCheckComplete, &BackendMethods::CheckQuests, BackendError::None, nullptr},
-    {Method::QuestsCheckArrayComplete, &BackendMethods::CheckQuests, BackendError::None, nullptr},
-    {Method::QuestsClaimReward, nullptr, BackendError::OperationDenied, "no such finished quest"},
-    {Method::QuestsCancel, nullptr, BackendError::OperationDenied, "no such running quest"},
-    {Method::QuestsAskNewQuest, nullptr, BackendError::LackCurrency, "a new quest costs 50 gems"},
-    {Method::PartyUpdateScore, nullptr, BackendError::OperationDenied, "no such party"},
-    {Method::PartyGetRanking, nullptr, BackendError::OperationDenied, "no such party"},
-    {Method::PartyUpdatePartyList, &BackendMethods::UpdatePartyList, BackendError::None, nullptr},
-    {Method::PartyCheckRankPreviousParty, &BackendMethods::Empty, BackendError::None, nullptr},
-    {Method::ProgressionClaimLevelWin, nullptr, BackendError::OperationDenied, "the level is not complete"},
     {Method::ProgressionChangeLevel, nullptr, BackendError::OperationDenied, "the level is the backend's to set"},
     {Method::DebugAddLog, &BackendMethods::AddLog, BackendError::None, nullptr},
 };
 
-BackendMethods::BackendMethods(BackendDatabase& database, BackendDispatcher& dispatcher)
-    : m_database(database), m_dispatcher(dispatcher) {}
+BackendMethods::BackendMethods(BackendDatabase& database, BackendAccountStore& store, BackendDispatcher& dispatcher)
+    : m_database(database), m_store(store), m_dispatcher(dispatcher) {}
 
 void BackendMethods::RegisterOn(BackendDispatcher& dispatcher) {
   for (const Entry& entry : kEntries) {
@@ -121,10 +88,7 @@ void BackendMethods::RegisterOn(BackendDispatcher& dispatcher) {
     if (dispatcher.Knows(sMethod)) continue;
     dispatcher.Register(std::move(sMethod), true, [this, &entry](BackendCall& call) {
       if (entry.fnHandler != nullptr) return (this->*entry.fnHandler)(call);
-      BackendResult refusal = BackendResult::Error(entry.eRefusal, entry.sWhy);
-      // The client rebuilds its inventory from the backend's view when it lacks currency.
-      if (entry.eRefusal == BackendError::LackCurrency) refusal.params->Set("sInventory", Fresh::sInventory);
-      return refusal;
+      return BackendResult::Error(entry.eRefusal, entry.sWhy);
     });
   }
 }
@@ -138,10 +102,6 @@ BackendResult BackendMethods::SetFacebook(BackendCall&) {
 
 BackendResult BackendMethods::GetFacebookProfiles(BackendCall&) {
   return BackendResult::Ok(Object({{"users", qvMakeJsonObject()}}));
-}
-
-BackendResult BackendMethods::UpdateName(BackendCall& call) {
-  return BackendResult::Ok(Object({{"sPlayerName", qvDicTools::GetValueString(call.params, "sName", "")}}));
 }
 
 BackendResult BackendMethods::UpdateDatas(BackendCall& call) {
@@ -158,36 +118,6 @@ BackendResult BackendMethods::SaveTutorialMask(BackendCall& call) {
   // A bit number of the 32-bit tutorial mask.
   if (xFlagId < 0 || xFlagId > 31) return BackendResult::Error(BackendError::OperationDenied, "no such tutorial flag");
   return BackendResult::Ok(Object({{"xTutoFlag", xFlagId}}));
-}
-
-BackendResult BackendMethods::AddEnergy(BackendCall& call) {
-  // The server's clock and cap decide, not the amount asked for; a full bar gains nothing.
-  const int nAsked = qvDicTools::GetValueInt32(call.params, "nAdd", 0);
-  const int nGranted = std::clamp(std::min(nAsked, Fresh::nEnergyMax - Fresh::nEnergy), 0, Fresh::nEnergyMax);
-  return BackendResult::Ok(Object({{"nAdd", nGranted}, {"eSource", static_cast<int>(GameItem::ItemSource::Time)}}));
-}
-
-BackendResult BackendMethods::UseEnergy(BackendCall& call) {
-  const int battleType = qvDicTools::GetValueInt32(call.params, "battleType", 0);
-  const bool bFree = battleType == kBattleTypeTutorial || !Fresh::sTutoId.empty();
-  const int nCost = bFree ? 0 : (battleType == kBattleTypeFriendly ? kFriendlyBattleCost : kBattleCost);
-  if (nCost > Fresh::nEnergy) return BackendResult::Error(BackendError::LackCurrency, "not enough energy");
-  return BackendResult::Ok(Object({{"nUsedLifeCount", nCost}}));
-}
-
-BackendResult BackendMethods::CancelBattle(BackendCall&) {
-  // Nothing was charged for the battle being cancelled, so nothing comes back.
-  return BackendResult::Ok(Object({{"nAdd", 0}, {"eSource", static_cast<int>(GameItem::ItemSource::Unknown)}}));
-}
-
-BackendResult BackendMethods::Poll(BackendCall& call) {
-  // Always a stamp (the client stops polling without one), the current offer (a missing one
-  // withdraws it) and the quests' renewal time.
-  const auto nStamp = static_cast<std::uint32_t>(std::max<std::int64_t>(call.nNow, 1));
-  return BackendResult::Ok(Object({{"lastUpdate", nStamp},
-                                   {"userShopSpecialOffer", Object({{"sBundleId", Fresh::sSpecialOfferBundle},
-                                                                    {"RemainTime", Fresh::nSpecialOfferRemainTime}})},
-                                   {"questsRemainTime", Fresh::nQuestRenewalSeconds}}));
 }
 
 BackendResult BackendMethods::SearchFriend(BackendCall& call) {
@@ -208,44 +138,25 @@ BackendResult BackendMethods::RequestDuel(BackendCall& call) {
   return BackendResult::Ok(Object({{"nDuelId", ++m_nLastDuelId}, {"nOpponentId", nOpponentId}}));
 }
 
-BackendResult BackendMethods::CreateBattle(BackendCall& call) {
-  const int battleType = qvDicTools::GetValueInt32(call.params, "battleType", 0);
-  return BackendResult::Ok(Object({{"id", ++m_nLastBattleId}, {"battleType", battleType}, {"partyGamePlayed", -1}}));
-}
-
-BackendResult BackendMethods::TellBattleEnded(BackendCall&) {
+BackendResult BackendMethods::TellBattleEnded(BackendCall& call) {
+  // Objectives are counted by the reports of each mini-game, so none progress here.
+  const auto progression =
+      Object({{"progressionUpdate", qvMakeJsonList()}, {"levelComplete", m_store.Load(call.nUserId).bLevelComplete}});
   return BackendResult::Ok(
-      Object({{"progressionUpdate", NoProgression()}, {"currency", ""}, {"eventCurrency", 0}, {"bonusCurrency", 0}}));
+      Object({{"progressionUpdate", progression}, {"currency", ""}, {"eventCurrency", 0}, {"bonusCurrency", 0}}));
 }
 
 BackendResult BackendMethods::CreateMiniGame(BackendCall&) {
   return BackendResult::Ok(Object({{"id", ++m_nLastMiniGameId}}));
 }
 
-BackendResult BackendMethods::SetScore(BackendCall&) {
-  return BackendResult::Ok(Object({{"xAvailableGame", Fresh::xAvailableGame}}));
+BackendResult BackendMethods::SetScore(BackendCall& call) {
+  return BackendResult::Ok(Object({{"xAvailableGame", m_store.Load(call.nUserId).xAvailableGame}}));
 }
 
 BackendResult BackendMethods::ChangeServer(BackendCall& call) {
   const int nBattleId = qvDicTools::GetValueInt32(call.params, "nBattleId", 0);
   return BackendResult::Ok(Object({{"id", nBattleId}, {"currentMiniGameId", -1}}));
-}
-
-BackendResult BackendMethods::UpgradeMiniGame(BackendCall& call) {
-  if (!MiniGameManager::IsMiniGame(qvDicTools::GetValueInt32(call.params, "nMiniGame", -1)))
-    return BackendResult::Error(BackendError::OperationDenied, "no such mini-game");
-  // Every level above the first costs coins, and a fresh account has none.
-  BackendResult refusal = BackendResult::Error(BackendError::LackCurrency, "not enough coins");
-  refusal.params->Set("sInventory", Fresh::sInventory);
-  return refusal;
-}
-
-BackendResult BackendMethods::CheckQuests(BackendCall&) {
-  return BackendResult::Ok(Object({{"questUpdate", qvMakeJsonList()}, {"progressionUpdate", NoProgression()}}));
-}
-
-BackendResult BackendMethods::UpdatePartyList(BackendCall&) {
-  return BackendResult::Ok(Object({{"party", qvMakeJsonList()}, {"events", qvMakeJsonList()}}));
 }
 
 BackendResult BackendMethods::AddLog(BackendCall& call) {

@@ -2,20 +2,20 @@
 
 #include <cstdint>
 
+#include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendDispatcher.h"
 
 namespace backend {
 
-// Every remote method but the login, each with a sound reply: the keys the client reads and the
-// right "nError". Accounts do not keep an economy of their own yet, so each answer is the one a
-// fresh account gets: priced actions lack currency (with the backend's "sInventory"), actions on
-// things the account does not have (quests, parties, a completed level) are denied, and the
-// client-authoritative writes ("bag.setItem", "progression.changeLevel") are always denied.
-// The account always comes from the session.
+// The remote methods that the economy, progress, party and shop methods do not serve, each with a
+// sound reply: the keys the client reads and the right "nError". Their answers are still the
+// fresh account's (social links, friends, duels, battle scores), and the client-authoritative
+// writes ("bag.setItem", "progression.changeLevel") are always denied. The account always comes
+// from the session.
 class BackendMethods {
  public:
-  BackendMethods(BackendDatabase& database, BackendDispatcher& dispatcher);
+  BackendMethods(BackendDatabase& database, BackendAccountStore& store, BackendDispatcher& dispatcher);
 
   // Registers the methods of the client's table that the dispatcher does not know yet.
   void RegisterOn(BackendDispatcher& dispatcher);
@@ -27,33 +27,23 @@ class BackendMethods {
 
   BackendResult Empty(BackendCall& call);
   BackendResult Denied(BackendCall& call);
-  BackendResult LackCurrency(BackendCall& call);
   BackendResult SetFacebook(BackendCall& call);
   BackendResult GetFacebookProfiles(BackendCall& call);
-  BackendResult UpdateName(BackendCall& call);
   BackendResult UpdateDatas(BackendCall& call);
   BackendResult SaveTutorialMask(BackendCall& call);
-  BackendResult AddEnergy(BackendCall& call);
-  BackendResult UseEnergy(BackendCall& call);
-  BackendResult CancelBattle(BackendCall& call);
-  BackendResult Poll(BackendCall& call);
   BackendResult SearchFriend(BackendCall& call);
   BackendResult AnswerMessage(BackendCall& call);
   BackendResult RequestDuel(BackendCall& call);
-  BackendResult CreateBattle(BackendCall& call);
   BackendResult TellBattleEnded(BackendCall& call);
   BackendResult CreateMiniGame(BackendCall& call);
   BackendResult SetScore(BackendCall& call);
   BackendResult ChangeServer(BackendCall& call);
-  BackendResult UpgradeMiniGame(BackendCall& call);
-  BackendResult CheckQuests(BackendCall& call);
-  BackendResult UpdatePartyList(BackendCall& call);
   BackendResult AddLog(BackendCall& call);
 
   BackendDatabase& m_database;
+  BackendAccountStore& m_store;
   BackendDispatcher& m_dispatcher;
-  // Ids of the battles, mini-games and duels of this run.
-  std::int32_t m_nLastBattleId = 0;
+  // Ids of the mini-games and duels of this run.
   std::int32_t m_nLastMiniGameId = 0;
   std::int32_t m_nLastDuelId = 0;
 };

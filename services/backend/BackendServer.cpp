@@ -7,11 +7,24 @@ namespace backend {
 BackendServer::BackendServer(BackendConfig config)
     : m_config(std::move(config)),
       m_database(m_config.sDatabasePath),
+      m_accounts(m_database),
+      m_schedule(m_database),
       m_dispatcher(m_database, m_config),
-      m_userMethods(m_database, m_dispatcher, m_config),
-      m_methods(m_database, m_dispatcher),
+      m_design(m_config.sResourceRoot,
+               [this](const std::string& sLine) { m_dispatcher.Log(engine::LogType::Error, sLine); }),
+      m_partyMethods(m_database, m_accounts, m_schedule),
+      m_progressMethods(m_accounts),
+      m_userMethods(m_database, m_accounts, m_partyMethods, m_progressMethods, m_dispatcher, m_config),
+      m_economyMethods(m_database, m_accounts, m_progressMethods),
+      m_shopMethods(m_accounts),
+      m_methods(m_database, m_accounts, m_dispatcher),
       m_http([this](const engine::HttpServerRequest& request) { return Handle(request); }) {
+  m_dispatcher.SetDesignContext(&m_design.context());
   m_userMethods.RegisterOn(m_dispatcher);
+  m_economyMethods.RegisterOn(m_dispatcher);
+  m_progressMethods.RegisterOn(m_dispatcher);
+  m_partyMethods.RegisterOn(m_dispatcher);
+  m_shopMethods.RegisterOn(m_dispatcher);
   m_methods.RegisterOn(m_dispatcher);
 }
 

@@ -4,11 +4,18 @@
 #include <string>
 
 #include "engine/http/HttpServer.h"
+#include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendConfig.h"
 #include "services/backend/BackendDatabase.h"
+#include "services/backend/BackendDesign.h"
 #include "services/backend/BackendDispatcher.h"
+#include "services/backend/BackendEconomyMethods.h"
 #include "services/backend/BackendFaults.h"
 #include "services/backend/BackendMethods.h"
+#include "services/backend/BackendPartyMethods.h"
+#include "services/backend/BackendProgressMethods.h"
+#include "services/backend/BackendSchedule.h"
+#include "services/backend/BackendShopMethods.h"
 #include "services/backend/BackendUserMethods.h"
 
 namespace backend {
@@ -32,6 +39,10 @@ class BackendServer {
 
   BackendConfig& config() { return m_config; }
   BackendDatabase& database() { return m_database; }
+  BackendAccountStore& accounts() { return m_accounts; }
+  // The parties and events on offer: set and move their dates here.
+  BackendSchedule& schedule() { return m_schedule; }
+  BackendDesign& design() { return m_design; }
   BackendDispatcher& dispatcher() { return m_dispatcher; }
   // Failures to play for the client's tests.
   BackendFaults& faults() { return m_faults; }
@@ -41,8 +52,15 @@ class BackendServer {
 
   BackendConfig m_config;
   BackendDatabase m_database;
+  BackendAccountStore m_accounts;
+  BackendSchedule m_schedule;
   BackendDispatcher m_dispatcher;
+  BackendDesign m_design;
+  BackendPartyMethods m_partyMethods;
+  BackendProgressMethods m_progressMethods;
   BackendUserMethods m_userMethods;
+  BackendEconomyMethods m_economyMethods;
+  BackendShopMethods m_shopMethods;
   BackendMethods m_methods;
   BackendFaults m_faults;
   engine::HttpServer m_http;

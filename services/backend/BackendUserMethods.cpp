@@ -1,6 +1,7 @@
 #include "services/backend/BackendUserMethods.h"
 
 #include "services/backend/BackendFreshAccount.h"
+#include "services/backend/BackendProgressMethods.h"
 #include "toolkit/qvDicTools.h"
 #include "toolkit/qvParseTools.h"
 
@@ -12,56 +13,58 @@ constexpr int kMiniGameCount = 8;
 // One description of a fresh account, shared with the other methods' replies.
 using Fresh = BackendFreshAccount;
 
-qvJsonObjectPtr Object(std::initializer_list<std::pair<const char*, qvJsonValue>> members) {
-  auto object = qvMakeJsonObject();
-  for (const auto& [key, value] : members) object->Set(key, value);
-  return object;
-}
-
-qvJsonListPtr ListOf(std::initializer_list<qvJsonValue> values) { return std::make_shared<qvJsonList>(values); }
-
 qvJsonListPtr EmptyObjects(int count) {
   auto list = qvMakeJsonList();
   for (int i = 0; i < count; ++i) list->emplace_back(qvMakeJsonObject());
   return list;
 }
 
-// The whole account, as the login reply carries it. Everything but the identity is still the
-// fresh account's: the methods that change it come with the rest of the service.
-qvJsonObjectPtr AccountParams(const BackendAccount& account, bool bNew, std::int64_t nNow) {
-  auto progression =
-      Object({{"level", 0},
-              {"bLevelComplete", false},
-              {"objectives", ListOf({Object({{"sObjectiveId", Fresh::sFirstObjective}, {"nCurrentValue", 0}})})}});
-  return Object({{"nUserId", account.nUserId},
-                 {"sPlayerName", account.sName},
-                 {"bNewUser", bNew},
-                 {"sInventory", Fresh::sInventory},
-                 {"sMinigame", Fresh::sMinigame},
-                 {"sCustom", Fresh::sCustom},
-                 {"collectionStep", Fresh::collectionStep},
-                 {"sUserDatas", Fresh::sUserDatas},
-                 {"message", qvMakeJsonObject()},
-                 {"friends", qvMakeJsonObject()},
-                 {"minigameStats", EmptyObjects(kMiniGameCount)},
-                 {"quests", qvMakeJsonList()},
-                 {"questsRemainTime", Fresh::nQuestRenewalSeconds},
-                 {"party", qvMakeJsonList()},
-                 {"events", qvMakeJsonList()},
-                 {"nPlayerLevel", 0},
-                 {"progression", progression},
-                 {"userShop", Object({{"sBlasonsId", Fresh::sShopBlasons}, {"sEmoticonesId", Fresh::sShopEmoticones}})},
-                 {"userShopSpecialOffer", Object({{"sBundleId", Fresh::sSpecialOfferBundle}, {"RemainTime", -1}})},
-                 {"friendCode", account.sFriendCode},
-                 {"freeAds", false},
-                 {"lastUpdate", static_cast<std::uint32_t>(nNow)}});
+// A new account starts on level 0's objectives; without a LevelUp table, on the fresh account's.
+std::vector<std::string> FirstObjectives() {
+  std::vector<std::string> ids = BackendProgressMethods::ObjectiveIds(0);
+  if (ids.empty()) ids.emplace_back(Fresh::sFirstObjective);
+  return ids;
 }
 
 }  // namespace
 
-BackendUserMethods::BackendUserMethods(BackendDatabase& database, BackendDispatcher& dispatcher,
-                                       const BackendConfig& config)
-    : m_database(database), m_dispatcher(dispatcher), m_config(config) {}
+BackendUserMethods::BackendUserMethods(BackendDatabase& database, BackendAccountStore& store,
+                                       const BackendPartyMethods& parties, BackendProgressMethods& progress,
+                                       BackendDispatcher& dispatcher, const BackendConfig& config)
+    : m_database(database),
+      m_store(store),
+      m_view(store),
+      m_parties(parties),
+      m_progress(progress),
+      m_dispatcher(dispatcher),
+      m_config(config) {}
+
+qvJsonObjectPtr BackendUserMethods::AccountParams(const BackendAccount& account, bool bNew, std::int64_t nNow) {
+  const BackendEconomy economy = m_store.Load(account.nUserId);
+  return JsonObject(
+      {{"nUserId", account.nUserId},
+       {"sPlayerName", account.sName},
+       {"bNewUser", bNew},
+       {"sInventory", m_store.Inventory(account.nUserId)},
+       {"sMinigame", m_view.MiniGames(account.nUserId)},
+       {"sCustom", Fresh::sCustom},
+       {"collectionStep", Fresh::collectionStep},
+       {"sUserDatas", BackendAccountView::UserDatas(economy)},
+       {"message", BackendAccountView::Inbox(m_store, account.nUserId, false)},
+       {"friends", qvMakeJsonObject()},
+       {"minigameStats", EmptyObjects(kMiniGameCount)},
+       {"quests", m_view.Quests(account.nUserId)},
+       {"questsRemainTime", BackendAccountView::QuestsRemainTime(economy, nNow)},
+       {"party", m_parties.PartyList(account.nUserId, nNow)},
+       {"events", m_parties.EventList(nNow)},
+       {"nPlayerLevel", economy.nLevel},
+       {"progression", m_view.Progression(account.nUserId, economy)},
+       {"userShop", JsonObject({{"sBlasonsId", economy.sShopBlasons}, {"sEmoticonesId", economy.sShopEmoticones}})},
+       {"userShopSpecialOffer", BackendAccountView::SpecialOffer(economy, nNow)},
+       {"friendCode", account.sFriendCode},
+       {"freeAds", false},
+       {"lastUpdate", static_cast<std::uint32_t>(nNow)}});
+}
 
 void BackendUserMethods::RegisterOn(BackendDispatcher& dispatcher) {
   dispatcher.Register("user.login", false, [this](BackendCall& call) { return Login(call); });
@@ -77,6 +80,8 @@ BackendResult BackendUserMethods::Login(BackendCall& call) {
 
   bool bCreated = false;
   const BackendAccount account = ResolveAccount(sDeviceId, nClaimedUserId, call.nNow, bCreated);
+  m_store.EnsureEconomy(account.nUserId, call.nNow, FirstObjectives());
+  m_progress.RenewQuests(account.nUserId, call.nNow);
   m_database.DeleteSessionsOlderThan(call.nNow - m_config.nSessionLifetimeSeconds);
   const std::string sSession = m_database.CreateSession(account.nUserId, call.nNow);
   m_dispatcher.Log(engine::LogType::Log,

@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <string>
 
+#include "services/backend/BackendAccountStore.h"
+#include "services/backend/BackendAccountView.h"
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendDispatcher.h"
+#include "services/backend/BackendPartyMethods.h"
+#include "services/backend/BackendProgressMethods.h"
 
 namespace backend {
 
-// The account methods of the stand-in; this first cut answers "user.login".
+// The login of the stand-in: the account bound to the device, with its stored economy.
 class BackendUserMethods {
  public:
-  BackendUserMethods(BackendDatabase& database, BackendDispatcher& dispatcher, const BackendConfig& config);
+  BackendUserMethods(BackendDatabase& database, BackendAccountStore& store, const BackendPartyMethods& parties,
+                     BackendProgressMethods& progress, BackendDispatcher& dispatcher, const BackendConfig& config);
 
   void RegisterOn(BackendDispatcher& dispatcher);
 
@@ -22,7 +27,14 @@ class BackendUserMethods {
   BackendAccount ResolveAccount(const std::string& sDeviceId, std::int32_t nClaimedUserId, std::int64_t nNow,
                                 bool& bCreated);
 
+  // The whole stored account, as the login reply carries it.
+  qvJsonObjectPtr AccountParams(const BackendAccount& account, bool bNew, std::int64_t nNow);
+
   BackendDatabase& m_database;
+  BackendAccountStore& m_store;
+  BackendAccountView m_view;
+  const BackendPartyMethods& m_parties;
+  BackendProgressMethods& m_progress;
   BackendDispatcher& m_dispatcher;
   const BackendConfig& m_config;
 };

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "account/backend/NetworkBDDManager.h"
+#include "account/player/PlayerData.h"
+#include "engine/ads/Advertising.h"
 #include "engine/sound/SoundSystem.h"
 #include "flow/GameConstants.h"
 #include "flow/GameSingleton.h"
@@ -29,6 +31,7 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   const std::vector<std::string> wake = root.startupSteps();
   EXPECT_TRUE(device().application().runInBackground());
   EXPECT_EQ(engine::CurrentSoundSystem().masterVolume(), 1.0f);
+  EXPECT_TRUE(engine::Advertising::Of(device()).IsInitialized());
   Step();
   const auto& all = root.startupSteps();
   ASSERT_GT(all.size(), wake.size());
@@ -106,6 +109,22 @@ TEST_F(GameSingletonTest, PauseCallsTheMatchMakingHookOnlyWhenGoingToTheBackgrou
   device().application().SetPaused(true);
   device().application().SetPaused(false);
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(GameSingletonTest, PauseStopsTheEnergyRoutineAndResumeRestartsItOnceLoggedIn) {
+  PlaceRoot();
+  Step();
+  const auto player = PlayerData::instance();
+  device().application().SetPaused(true);
+  device().application().SetPaused(false);
+  EXPECT_FALSE(player->IsPlayerTimeRoutineRunning()) << "no account yet: nothing to catch up";
+  player->isReady(true);
+  player->RefreshEnergyTimer();
+  ASSERT_TRUE(player->IsPlayerTimeRoutineRunning());
+  device().application().SetPaused(true);
+  EXPECT_FALSE(player->IsPlayerTimeRoutineRunning());
+  device().application().SetPaused(false);
+  EXPECT_TRUE(player->IsPlayerTimeRoutineRunning());
 }
 
 TEST(GameSingletonLetterboxTest, TableOfScreens) {

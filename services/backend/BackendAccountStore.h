@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "account/player/GameItem.h"
+#include "services/backend/BackendDatabase.h"
+
+namespace backend {
+
+// What the server keeps of one account's progress besides its items.
+struct BackendEconomy {
+  // Server time from which the next energy point counts; meaningful below the cap only.
+  std::int64_t nEnergyAnchor = 0;
+  std::string sTutoId;
+  int xAvailableGame = 0;
+  int nLevel = 0;
+  bool bLevelComplete = false;
+  std::int64_t nQuestRenewalAt = 0;
+  // The shop's rotation of blasons and emotes ("a|b|c").
+  std::string sShopBlasons;
+  std::string sShopEmoticones;
+  std::string sOfferId;
+  std::int64_t nOfferEnd = -1;  // server time; -1 = no end
+  // What the last "user.useEnergy" charged, refundable until a battle is created.
+  int nLastEnergyCharge = 0;
+};
+
+struct BackendQuest {
+  std::int32_t nQuestId = 0;  // the backend's id of this running quest
+  std::string sQuestId;       // its definition in the Quests table
+  int nValue = 0;
+  int nState = 0;  // inProgress 0, finish 1, claimed 2, cancel 3
+};
+
+struct BackendScore {
+  std::string sId;
+  int nValue = 0;
+};
+
+// The account economy in SQLite, next to the accounts: items per (type, index, source), mini-game
+// levels, running quests, level objectives, one-time purchases and store receipts.
+class BackendAccountStore {
+ public:
+  static constexpr int kMiniGameCount = 8;
+
+  explicit BackendAccountStore(BackendDatabase& database);
+
+  // Gives an account that has no economy yet the fresh account's; true when it did.
+  bool EnsureEconomy(std::int32_t nUserId, std::int64_t nNow, const std::vector<std::string>& firstObjectives);
+  BackendEconomy Load(std::int32_t nUserId) const;
+  void Save(std::int32_t nUserId, const BackendEconomy& economy);
+
+  int ItemTotal(std::int32_t nUserId, GameItem::ItemType eType, int nIndex) const;
+  void AddItem(std::int32_t nUserId, GameItem::ItemType eType, int nIndex, GameItem::ItemSource eSource, int nAmount);
+  // A reward or purchase booked into the inventory: amounts only. Customisation pieces are not
+  // amounts and are left to the owned lists; an item of no type books nothing.
+  void GrantItem(std::int32_t nUserId, const GameItem& item);
+  // Takes nAmount from the item's sources, in source order; false and nothing taken when short.
+  bool Spend(std::int32_t nUserId, GameItem::ItemType eType, int nIndex, int nAmount);
+  // The packed "sInventory" of the account.
+  std::string Inventory(std::int32_t nUserId) const;
+
+  std::vector<int> MiniGameLevels(std::int32_t nUserId) const;
+  void SetMiniGameLevel(std::int32_t nUserId, int nMiniGame, int nLevel);
+
+  std::vector<BackendQuest> Quests(std::int32_t nUserId) const;
+  BackendQuest AddQuest(std::int32_t nUserId, const std::string& sQuestId);
+  void UpdateQuest(std::int32_t nUserId, const BackendQuest& quest);
+  void RemoveQuest(std::int32_t nUserId, std::int32_t nQuestId);
+
+  std::vector<BackendScore> Objectives(std::int32_t nUserId) const;
+  void SetObjectives(std::int32_t nUserId, const std::vector<std::string>& ids);
+  void SetObjective(std::int32_t nUserId, const BackendScore& objective);
+
+  bool HasUnique(std::int32_t nUserId, int eUnique) const;
+  void AddUnique(std::int32_t nUserId, int eUnique);
+
+  // Inbox messages, kept as the JSON text of their record; the id is the message's key.
+  std::int32_t AddMessage(std::int32_t nUserId, const std::string& sRecord);
+  // Every message (for a login), or only those no reply has carried yet; either way they then
+  // count as carried.
+  std::vector<std::pair<std::int32_t, std::string>> Messages(std::int32_t nUserId, bool bNewOnly);
+
+  // The reply once given for a store receipt (kept by the receipt's hash), if any.
+  std::optional<std::string> FindReceipt(const std::string& sReceipt) const;
+  void StoreReceipt(const std::string& sReceipt, std::int32_t nUserId, const std::string& sReply);
+
+ private:
+  sqlite3* m_db;
+};
+
+}  // namespace backend

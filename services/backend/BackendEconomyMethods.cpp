@@ -1,0 +1,186 @@
+#include "services/backend/BackendEconomyMethods.h"
+
+#include <algorithm>
+
+#include "account/design/MiniGameLevels.h"
+#include "flow/GameConstants.h"
+#include "minigames/framework/MiniGameManager.h"
+#include "toolkit/qvDicTools.h"
+
+namespace backend {
+
+namespace {
+
+using Type = GameItem::ItemType;
+using Source = GameItem::ItemSource;
+
+constexpr int kBattleTypeFriendly = 1;
+constexpr int kBattleTypeTutorial = 3;
+constexpr int kEnergyIndex = 0;
+constexpr int kUnlimitedPackIndex = static_cast<int>(GameItem::CustoType::KidPack);
+constexpr int kGems = static_cast<int>(GameItem::Currency::Real);
+constexpr int kCoins = static_cast<int>(GameItem::Currency::Virtual);
+constexpr int kJokerKinds = 3;
+
+}  // namespace
+
+BackendEconomyMethods::BackendEconomyMethods(BackendDatabase& database, BackendAccountStore& store,
+                                             BackendProgressMethods& progress)
+    : m_database(database), m_store(store), m_progress(progress), m_view(store) {}
+
+void BackendEconomyMethods::RegisterOn(BackendDispatcher& dispatcher) {
+  using Handler = BackendResult (BackendEconomyMethods::*)(BackendCall&);
+  const std::pair<const char*, Handler> methods[] = {
+      {"user.addEnergy", &BackendEconomyMethods::AddEnergy},
+      {"user.useEnergy", &BackendEconomyMethods::UseEnergy},
+      {"user.cancelBattle", &BackendEconomyMethods::CancelBattle},
+      {"battle.createBattle", &BackendEconomyMethods::CreateBattle},
+      {"user.updateName", &BackendEconomyMethods::UpdateName},
+      {"user.changeName", &BackendEconomyMethods::ChangeName},
+      {"user.updateTutorial", &BackendEconomyMethods::UpdateTutorial},
+      {"user.useJoker", &BackendEconomyMethods::UseJoker},
+      {"minigame.upgrade", &BackendEconomyMethods::UpgradeMiniGame},
+      {"user.updateSituationAndCheckChange", &BackendEconomyMethods::Poll},
+  };
+  for (const auto& [sMethod, fnHandler] : methods)
+    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+}
+
+int BackendEconomyMethods::EnergyDue(const BackendEconomy& economy, int nEnergy, std::int64_t nNow) {
+  if (nEnergy >= kEnergyMax || nNow <= economy.nEnergyAnchor) return 0;
+  const std::int64_t nDue = (nNow - economy.nEnergyAnchor) / kSecondsPerEnergy;
+  return static_cast<int>(std::min<std::int64_t>(nDue, kEnergyMax - nEnergy));
+}
+
+int BackendEconomyMethods::Energy(std::int32_t nUserId) const {
+  return m_store.ItemTotal(nUserId, Type::Energy, kEnergyIndex);
+}
+
+void BackendEconomyMethods::GiveEnergy(std::int32_t nUserId, BackendEconomy& economy, int nAdd, Source eSource,
+                                       std::int64_t nNow) {
+  if (nAdd <= 0) return;
+  m_store.AddItem(nUserId, Type::Energy, kEnergyIndex, eSource, nAdd);
+  if (Energy(nUserId) >= kEnergyMax) economy.nEnergyAnchor = nNow;
+}
+
+BackendResult BackendEconomyMethods::LackCurrency(std::int32_t nUserId, const char* sWhy) const {
+  BackendResult refusal = BackendResult::Error(BackendError::LackCurrency, sWhy);
+  refusal.params->Set("sInventory", m_store.Inventory(nUserId));
+  return refusal;
+}
+
+BackendResult BackendEconomyMethods::AddEnergy(BackendCall& call) {
+  // What the client asks for is only an upper bound: the server's clock and cap decide.
+  const int nAsked = qvDicTools::GetValueInt32(call.params, "nAdd", 0);
+  BackendEconomy economy = m_store.Load(call.nUserId);
+  const int nDue = EnergyDue(economy, Energy(call.nUserId), call.nNow);
+  const int nGranted = std::clamp(nAsked, 0, nDue);
+  if (nGranted > 0) {
+    economy.nEnergyAnchor += nGranted * kSecondsPerEnergy;
+    GiveEnergy(call.nUserId, economy, nGranted, Source::Time, call.nNow);
+    m_store.Save(call.nUserId, economy);
+  }
+  return BackendResult::Ok(JsonObject({{"nAdd", nGranted}, {"eSource", static_cast<int>(Source::Time)}}));
+}
+
+BackendResult BackendEconomyMethods::UseEnergy(BackendCall& call) {
+  const int battleType = qvDicTools::GetValueInt32(call.params, "battleType", 0);
+  BackendEconomy economy = m_store.Load(call.nUserId);
+  const bool bFree = battleType == kBattleTypeTutorial || !economy.sTutoId.empty() ||
+                     m_store.ItemTotal(call.nUserId, Type::Custom, kUnlimitedPackIndex) > 0;
+  const int nCost = bFree ? 0
+                          : (battleType == kBattleTypeFriendly ? GameConstants::BATTLE_COST_FRIENDLY
+                                                               : GameConstants::BATTLE_COST_COMPETITION);
+  const int nEnergy = Energy(call.nUserId);
+  if (!m_store.Spend(call.nUserId, Type::Energy, kEnergyIndex, nCost))
+    return LackCurrency(call.nUserId, "not enough energy");
+  // A full bar starts counting from the moment it is drawn on.
+  if (nEnergy >= kEnergyMax && nEnergy - nCost < kEnergyMax) economy.nEnergyAnchor = call.nNow;
+  economy.nLastEnergyCharge = nCost;
+  m_store.Save(call.nUserId, economy);
+  return BackendResult::Ok(JsonObject({{"nUsedLifeCount", nCost}}));
+}
+
+BackendResult BackendEconomyMethods::CancelBattle(BackendCall& call) {
+  BackendEconomy economy = m_store.Load(call.nUserId);
+  const int nRefund = economy.nLastEnergyCharge;
+  economy.nLastEnergyCharge = 0;
+  GiveEnergy(call.nUserId, economy, nRefund, Source::Unknown, call.nNow);
+  m_store.Save(call.nUserId, economy);
+  return BackendResult::Ok(JsonObject({{"nAdd", nRefund}, {"eSource", static_cast<int>(Source::Unknown)}}));
+}
+
+BackendResult BackendEconomyMethods::CreateBattle(BackendCall& call) {
+  // Once a battle exists, the energy spent on it is no longer refundable.
+  BackendEconomy economy = m_store.Load(call.nUserId);
+  economy.nLastEnergyCharge = 0;
+  m_store.Save(call.nUserId, economy);
+  const int battleType = qvDicTools::GetValueInt32(call.params, "battleType", 0);
+  return BackendResult::Ok(
+      JsonObject({{"id", ++m_nLastBattleId}, {"battleType", battleType}, {"partyGamePlayed", -1}}));
+}
+
+BackendResult BackendEconomyMethods::UpdateName(BackendCall& call) {
+  const std::string sName = qvDicTools::GetValueString(call.params, "sName", "");
+  m_database.SetName(call.nUserId, sName);
+  return BackendResult::Ok(JsonObject({{"sPlayerName", sName}}));
+}
+
+BackendResult BackendEconomyMethods::ChangeName(BackendCall& call) {
+  // Nothing is charged for a request that names no name.
+  if (qvDicTools::GetValue(call.params, "sName").AsString() == nullptr)
+    return BackendResult::Error(BackendError::GeneralError, "malformed parameters");
+  if (!m_store.Spend(call.nUserId, Type::Currency, kGems, GameConstants::CHANGENAME_COST))
+    return LackCurrency(call.nUserId, "a name change costs 100 gems");
+  return UpdateName(call);
+}
+
+BackendResult BackendEconomyMethods::UpdateTutorial(BackendCall& call) {
+  BackendEconomy economy = m_store.Load(call.nUserId);
+  economy.sTutoId = qvDicTools::GetValueString(call.params, "sCurrentTutorial", "");
+  m_store.Save(call.nUserId, economy);
+  return BackendResult::Ok(nullptr);
+}
+
+BackendResult BackendEconomyMethods::UseJoker(BackendCall& call) {
+  const std::vector<int> uses =
+      qvDicTools::GetValueListAsIntArray(call.params, "jokerUse").value_or(std::vector<int>{});
+  for (int nKind = 0; nKind < kJokerKinds && nKind < static_cast<int>(uses.size()); ++nKind) {
+    const int nHeld = m_store.ItemTotal(call.nUserId, Type::Joker, nKind);
+    m_store.Spend(call.nUserId, Type::Joker, nKind, std::clamp(uses[static_cast<std::size_t>(nKind)], 0, nHeld));
+  }
+  return BackendResult::Ok(nullptr);
+}
+
+BackendResult BackendEconomyMethods::UpgradeMiniGame(BackendCall& call) {
+  const int nMiniGame = qvDicTools::GetValueInt32(call.params, "nMiniGame", -1);
+  if (!MiniGameManager::IsMiniGame(nMiniGame))
+    return BackendResult::Error(BackendError::OperationDenied, "no such mini-game");
+  const int nLevel = m_store.MiniGameLevels(call.nUserId)[static_cast<std::size_t>(nMiniGame)];
+  const MiniGameLevels::LevelList& levels = MiniGameLevels::GetLevels(nMiniGame);
+  if (nLevel + 1 >= static_cast<int>(levels.size()))
+    return BackendResult::Error(BackendError::OperationDenied, "the mini-game is at its top level");
+  const int nPrice = levels[static_cast<std::size_t>(nLevel + 1)].nPrice;
+  if (!m_store.Spend(call.nUserId, Type::Currency, kCoins, nPrice))
+    return LackCurrency(call.nUserId, "not enough coins");
+  m_store.SetMiniGameLevel(call.nUserId, nMiniGame, nLevel + 1);
+  return BackendResult::Ok(JsonObject({{"nMiniGameId", nMiniGame}, {"nLevel", nLevel + 1}, {"nCurrencyCost", nPrice}}));
+}
+
+BackendResult BackendEconomyMethods::Poll(BackendCall& call) {
+  // Always a stamp (the client stops polling without one), the current offer (a missing one
+  // withdraws it) and the quests' renewal time.
+  const qvJsonListPtr newQuests = m_progress.RenewQuests(call.nUserId, call.nNow);
+  const BackendEconomy economy = m_store.Load(call.nUserId);
+  const auto nStamp = static_cast<std::uint32_t>(std::max<std::int64_t>(call.nNow, 1));
+  qvJsonObjectPtr reply = JsonObject({{"lastUpdate", nStamp},
+                                      {"userShopSpecialOffer", BackendAccountView::SpecialOffer(economy, call.nNow)},
+                                      {"questsRemainTime", BackendAccountView::QuestsRemainTime(economy, call.nNow)}});
+  // Only what is new: the client adds these quests and messages to those it has.
+  if (!newQuests->empty()) reply->Set("quests", newQuests);
+  if (qvJsonObjectPtr messages = BackendAccountView::Inbox(m_store, call.nUserId, true); !messages->Empty())
+    reply->Set("message", messages);
+  return BackendResult::Ok(reply);
+}
+
+}  // namespace backend

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "services/backend/BackendAccountStore.h"
+#include "services/backend/BackendDatabase.h"
+#include "services/backend/BackendDispatcher.h"
+#include "services/backend/BackendSchedule.h"
+
+namespace backend {
+
+// Parties and events: the schedule as the client reads it, party scores (clamped to what one
+// battle can give), leaderboards, and the rank rewards of the previous party as inbox messages.
+class BackendPartyMethods {
+ public:
+  // The most one "party.updateScore" can add, by party type: one champion win; twice the coins of
+  // a won battle; the points of one battle.
+  static constexpr int kMaxChampionWins = 1;
+  static constexpr int kMaxGoldPoints = 2 * 50;
+  static constexpr int kMaxBattlePoints = 10000;
+  static constexpr int kLeaderboardSize = 10;
+
+  BackendPartyMethods(BackendDatabase& database, BackendAccountStore& store, BackendSchedule& schedule);
+
+  void RegisterOn(BackendDispatcher& dispatcher);
+
+  // "party": current or next first, previous second; "events": current or next.
+  qvJsonListPtr PartyList(std::int32_t nUserId, std::int64_t nNow) const;
+  qvJsonListPtr EventList(std::int64_t nNow) const;
+
+ private:
+  BackendResult UpdatePartyList(BackendCall& call);
+  BackendResult GetRanking(BackendCall& call);
+  BackendResult UpdateScore(BackendCall& call);
+  BackendResult CheckRankPreviousParty(BackendCall& call);
+
+  qvJsonObjectPtr Party(const BackendScheduled& party, std::int32_t nUserId) const;
+  qvJsonObjectPtr Leaderboard(std::int32_t nPartyId, std::int32_t nUserId) const;
+  static int MaxScoreAdd(const std::string& sModelId);
+  static int StepsReached(const std::string& sModelId, int nScore);
+
+  BackendDatabase& m_database;
+  BackendAccountStore& m_store;
+  BackendSchedule& m_schedule;
+};
+
+}  // namespace backend

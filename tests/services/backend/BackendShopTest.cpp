@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "account/shop/ShopManager.h"
+#include "tests/services/backend/BackendLoopbackFixture.h"
+
+namespace {
+
+using backend_testing::BackendLoopbackFixture;
+using backend_testing::LoopbackReply;
+using Manager = NetworkBDDManager;
+using Type = GameItem::ItemType;
+
+constexpr int kGems = 0;
+constexpr int kCoins = 1;
+
+constexpr std::string_view kShop = R"(<SHOP>
+ <CONTEXT sContextId="RealPacks">
+  <ITEM sItemId="Gems1" sInAppId="gems_small" sTextId="str_gems">
+   <GET eType="Currency" eIndex="Real" nValue="100" eSource="InApp"/>
+  </ITEM>
+ </CONTEXT>
+ <CONTEXT sContextId="EnergyPacks">
+  <ITEM sItemId="EnergyPacks3" sTextId="str_ad">
+   <SPEND eType="Currency" eIndex="WatchAd" nValue="0"/>
+   <GET eType="Energy" nValue="10" eSource="Ad"/>
+  </ITEM>
+  <ITEM sItemId="Energy20" sTextId="str_energy">
+   <SPEND eType="Currency" eIndex="Real" nValue="30"/>
+   <GET eType="Energy" nValue="20" eSource="RealCurrency"/>
+  </ITEM>
+ </CONTEXT>
+ <CONTEXT sContextId="CustoPacks">
+  <ITEM sItemId="CustoBlason">
+   <SPEND eType="Currency" eIndex="Virtual" nValue="500"/>
+   <GET eType="Custom" eIndex="BlasonCommon" nValue="1" eSource="VirtualCurrency"/>
+  </ITEM>
+ </CONTEXT>
+ <CONTEXT sContextId="Bundles">
+  <ITEM sItemId="StarterPackBundle0" sInAppId="starter" eUniqueId="StarterPackBundle0">
+   <GET eType="Currency" eIndex="Virtual" nValue="1000" eSource="InApp"/>
+  </ITEM>
+  <ITEM sItemId="KidsBundle" sInAppId="kids" eUniqueId="KidsBundle">
+   <GET eType="Custom" eIndex="KidPack" nValue="1" eSource="InApp"/>
+  </ITEM>
+ </CONTEXT>
+</SHOP>)";
+
+class BackendShopTest : public BackendLoopbackFixture {
+ protected:
+  void SetUp() override {
+    {
+      engine::ContextScope scope(m_server->design().context());
+      ShopManager::LoadXml(kShop);
+    }
+    LogIn();
+  }
+  LoopbackReply Buy(const std::string& sItemId, const std::string& sReceipt = "", const std::string& sExtra = "") {
+    return Call(
+        [&](Manager& m) { m.ShopBuyItem(sItemId, sReceipt.empty() ? "" : "store." + sItemId, sReceipt, sExtra); });
+  }
+  static qvJsonObjectPtr First(const LoopbackReply& reply, const char* sList) {
+    const qvJsonListPtr list = qvDicTools::GetValueList(reply.params, sList);
+    return list && !list->empty() ? list->front().AsObject() : nullptr;
+  }
+  std::string Offer() {
+    const LoopbackReply poll = Call([](Manager& m) { m.UpdateSituationAndCheckChange(); });
+    EXPECT_NE(poll.Int("lastUpdate"), 0);
+    EXPECT_NE(poll.Int("questsRemainTime"), -12345);
+    return qvDicTools::GetValueString(qvDicTools::GetValueDictionary(poll.params, "userShopSpecialOffer"), "sBundleId",
+                                      "<absent>");
+  }
+};
+
+TEST_F(BackendShopTest, AnOfferIsPaidFromTheInventoryOrRefusedWithIt) {
+  const LoopbackReply poor = Buy("Energy20");
+  EXPECT_EQ(poor.nError, 6);
+  EXPECT_EQ(poor.Text("sInventory"), accounts().Inventory(m_nUserId));
+  EXPECT_EQ(Held(Type::Energy, 0), 30);
+
+  Give(Type::Currency, kGems, 30);
+  const LoopbackReply paid = Buy("Energy20");
+  ASSERT_EQ(paid.nError, 0);
+  EXPECT_EQ(paid.Text("sItemId"), "Energy20");
+  EXPECT_EQ(paid.Text("sTextId"), "str_energy");
+  EXPECT_EQ(paid.Int("eUniqueId"), 0);
+  EXPECT_EQ(qvDicTools::GetValueInt32(First(paid, "aItemsSpend"), "nValue", 0), 30);
+  EXPECT_EQ(qvDicTools::GetValueInt32(First(paid, "aItemsGet"), "nValue", 0), 20);
+  EXPECT_EQ(Held(Type::Currency, kGems), 0);
+  EXPECT_EQ(Held(Type::Energy, 0), 50);
+
+  EXPECT_EQ(Buy("EnergyPacks3").nError, 0) << "an advert's price of 0 passes";
+  EXPECT_EQ(Held(Type::Energy, 0), 60);
+
+  Give(Type::Currency, kCoins, 500);
+  const LoopbackReply custom = Buy("CustoBlason", "", "bls_011");
+  ASSERT_EQ(custom.nError, 0);
+  EXPECT_EQ(qvDicTools::GetValueString(First(custom, "aItemsGet"), "sAdditionalData", ""), "bls_011");
+  EXPECT_EQ(Held(Type::Currency, kCoins), 0);
+  EXPECT_EQ(Held(Type::Custom, static_cast<int>(GameItem::CustoType::BlasonCommon)), 0) << "a piece is no amount";
+}
+
+TEST_F(BackendShopTest, OffersAreOnlyBoughtTheWayTheCatalogueSays) {
+  Give(Type::Currency, kGems, 1000);
+  EXPECT_EQ(Buy("NoSuchOffer").nError, 5);
+  EXPECT_EQ(Buy("Gems1").nError, 5) << "a store offer without a receipt";
+  EXPECT_EQ(Buy("Energy20", "receipt-x").nError, 5) << "a receipt for an offer the store does not sell";
+  EXPECT_EQ(Held(Type::Currency, kGems), 1000);
+}
+
+TEST_F(BackendShopTest, AStoreReceiptGrantsOnceHoweverOftenItIsSent) {
+  const LoopbackReply first = Buy("Gems1", "receipt-1");
+  ASSERT_EQ(first.nError, 0);
+  EXPECT_EQ(Held(Type::Currency, kGems), 100);
+  const LoopbackReply resent = Buy("Gems1", "receipt-1");
+  EXPECT_EQ(resent.nError, 0) << "the client gets its answer again";
+  EXPECT_EQ(qvDicTools::GetValueInt32(First(resent, "aItemsGet"), "nValue", 0), 100);
+  EXPECT_EQ(resent.params->Contains("nUserId"), false);
+  EXPECT_EQ(Held(Type::Currency, kGems), 100) << "and nothing more";
+  EXPECT_EQ(Buy("Gems1", "receipt-2").nError, 0);
+  EXPECT_EQ(Held(Type::Currency, kGems), 200);
+
+  // Another account presenting the same receipt gets nothing.
+  m_host->m_sDeviceId = "device-B";
+  device().application().SetDeviceUniqueIdentifier("device-B");
+  const LoopbackReply other = LogIn();
+  ASSERT_NE(other.Int("nUserId"), -12345);
+  EXPECT_EQ(Buy("Gems1", "receipt-1").nError, 5);
+  EXPECT_EQ(Held(Type::Currency, kGems), 0);
+}
+
+TEST_F(BackendShopTest, AOneTimeOfferIsBoughtOnceAndMovesTheSpecialOfferOn) {
+  EXPECT_EQ(Offer(), "StarterPackBundle0");
+  const LoopbackReply starter = Buy("StarterPackBundle0", "receipt-s");
+  ASSERT_EQ(starter.nError, 0);
+  EXPECT_EQ(starter.Int("eUniqueId"), static_cast<int>(GameItem::UniquePurchase::StarterPackBundle0));
+  EXPECT_EQ(Held(Type::UniquePurchase, static_cast<int>(GameItem::UniquePurchase::StarterPackBundle0)), 1);
+  EXPECT_EQ(Offer(), "");
+  EXPECT_EQ(Buy("StarterPackBundle0", "receipt-t").nError, 5) << "once only";
+  EXPECT_EQ(Held(Type::Currency, kCoins), 1000);
+
+  backend::BackendEconomy economy = accounts().Load(m_nUserId);
+  economy.sOfferId = "KidsBundle";
+  accounts().Save(m_nUserId, economy);
+  EXPECT_EQ(Buy("KidsBundle", "receipt-k").nError, 0);
+  EXPECT_EQ(Offer(), "KidsBundle") << "the kids bundle keeps the offer";
+  EXPECT_EQ(Held(Type::Custom, static_cast<int>(GameItem::CustoType::KidPack)), 1);
+}
+
+}  // namespace
