@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,19 @@ class IBackendClientHost {
   virtual void LaunchMatchMaking() {}
   // The player is logged in to the social network.
   virtual bool IsFacebookLoggedIn() { return false; }
+
+  // Reply handling: the HUD, the start-up state and the battle context.
+  virtual void HideWaitingMask() {}
+  // A new start-up state, which logs in again.
+  virtual void EnterInitState() {}
+  // A friend duel is coming, or (nDuelId 0) the one asked for is off.
+  virtual void SetDuelInfo(bool /*bFriendlyDuel*/, int /*nDuelId*/, int /*nOpponentId*/) {}
+  virtual void ClearDuelRequest() {}
+  // The backend's ids of the running battle and, when known, of its current mini-game.
+  virtual void SetBattleWebIds(int /*nBattleId*/, std::optional<int> /*nMiniGameId*/) {}
+  // The party leaderboard the round screen waits for has arrived.
+  virtual void SetLeaderBoardValid() {}
+  virtual void HideQuestsPopup() {}
 
   // The device's host, or null. Held weakly: the host's lifetime is its own.
   static std::shared_ptr<IBackendClientHost> Current() { return Slot().m_host.lock(); }

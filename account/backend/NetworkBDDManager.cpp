@@ -62,7 +62,9 @@ NetworkBDDManager::NetRequest::NetRequest(NetMessage message, bool bSession, boo
 
 // --- The queue ----------------------------------------------------------------------------------
 
-NetworkBDDManager::NetworkBDDManager() : m_rpc(GameConstants::GetServerURL() + "/request.php", true) {}
+NetworkBDDManager::NetworkBDDManager() : m_rpc(GameConstants::GetServerURL() + "/request.php", true) {
+  InstallReplyHandlers();
+}
 
 void NetworkBDDManager::SetReplyHandler(ReplyHandler eHandler, NetResultCallback handler) {
   m_replyHandlers.at(static_cast<std::size_t>(eHandler)) = std::move(handler);

@@ -209,6 +209,45 @@ class NetworkBDDManager : public qvComponent {
   void RemoveRequest(const RequestPtr& netRequest, RequestError eError);
   void Poll();
 
+  // The reply handlers, installed in the slots at construction.
+  void InstallReplyHandlers();
+  void onUserLogin(const NetMessage& msg);
+  void UpdateUser(const NetMessage& msg, bool bOverwrite);
+  void onUserReset(const NetMessage& msg);
+  void onLevelChange(const NetMessage& msg);
+  void onUserUpdateName(const NetMessage& msg);
+  void onUserDatasChange(const NetMessage& msg);
+  void onSaveTutorialMaskDone(const NetMessage& msg);
+  void OnUpdateSituationAndCheckChange(const NetMessage& msg);
+  void onSearchFriend(const NetMessage& msg);
+  void onAnswerMessage(const NetMessage& msg);
+  void onDuelRequest(const NetMessage& msg);
+  void onBattleCreate(const NetMessage& msg);
+  void onMiniGameCreated(const NetMessage& msg);
+  void onScoreSetted(const NetMessage& msg);
+  void onBattleEnded(const NetMessage& msg);
+  void onBattleServerChange(const NetMessage& msg);
+  void onBattleEndedTold(const NetMessage& msg);
+  void onAddEnergy(const NetMessage& msg);
+  void onUseEnergy(const NetMessage& msg);
+  void onShopBuyItem(const NetMessage& msg);
+  void onUpgradeMiniGame(const NetMessage& msg);
+  void onQuestsCheckComplete(const NetMessage& msg);
+  void onQuestsClaimReward(const NetMessage& msg);
+  void onQuestsCancel(const NetMessage& msg);
+  void onQuestsAddNew(const NetMessage& msg);
+  void onRankingGet(const NetMessage& msg);
+  void onUpdatePartyScore(const NetMessage& msg);
+  void onPartyUpdateList(const NetMessage& msg);
+  void onClaimLevelWin(const NetMessage& msg);
+  // The inventory as the backend sees it, after a refusal for lack of currency.
+  void RefreshPlayerInventory(const NetMessage& msg);
+  void CheckProgressionUpdate(const NetMessage& msg);
+  // The info popup with a localised text.
+  static void ShowInfo(std::string_view sTextKey);
+  // Forgets the account and logs in again from the start-up state.
+  void ReenterInitState();
+
   std::function<void(bool, const std::string&)> m_onEndUserGotCbk;
   std::function<void()> m_onUserUpdateNameCbk;
   std::function<void(bool, int)> m_onBattleCreatedCbk;

@@ -137,6 +137,14 @@ int PlayerData::ComputeMiniGameTutorial() const {
   }));
 }
 
+void PlayerData::SetMiniGameLevel(int nMiniGameId, int nLevel) {
+  if (!MiniGameManager::IsMiniGame(nMiniGameId)) {
+    engine::LogWarning("PlayerData: no mini-game " + std::to_string(nMiniGameId) + " to set a level on");
+    return;
+  }
+  m_miniGameDatas[static_cast<std::size_t>(nMiniGameId)].nLevel = nLevel;
+}
+
 std::vector<int> PlayerData::ComputeMiniGameLevels() const {
   std::array<int, MiniGameManager::miniGameCount> levels{};
   for (std::size_t n = 0; n < levels.size(); ++n) levels[n] = m_miniGameDatas[n].nLevel;

@@ -137,6 +137,11 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   int GetNextMiniGameTutorial() const;
   int ComputeMiniGameTutorial() const;
   std::vector<int> ComputeMiniGameLevels() const;
+  // The backend's upgrade of one mini-game; a number that is no mini-game changes nothing.
+  void SetMiniGameLevel(int nMiniGameId, int nLevel);
+  // Mini-games opened by the last level claim, in increasing order, for the hub to announce.
+  const std::vector<int>& miniGamesUnlocked() const { return m_miniGamesUnlocked; }
+  void miniGamesUnlocked(std::vector<int> unlocked) { m_miniGamesUnlocked = std::move(unlocked); }
   int ComputeAverageMiniGameLevel() const;
 
   // Owned customisation pieces and what the inventory asks of its owner.
@@ -354,6 +359,7 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   std::vector<std::string> m_titleList;
   std::vector<std::string> m_emoticonesList;
   std::vector<int> m_updatedQuestList;
+  std::vector<int> m_miniGamesUnlocked;
   std::array<int, COLLECTION_TYPE_COUNT> m_collectionsSteps{-1, -1, -1};
   std::vector<int> m_lastOpponentLevelDeltaList;
   std::array<bool, SOUND_TYPE_COUNT> m_bActiveSounds{true, true};

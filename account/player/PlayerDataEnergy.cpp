@@ -110,8 +110,12 @@ void PlayerData::RefreshEnergyTimer() {
   // Free battles regenerate nothing, as in the routine: the timer keeps its value.
   if (!IsUnlimitedEnergyGame()) CatchUpEnergy();
   StopPlayerTimeRoutine();
-  GameSingleton* root = GameSingleton::instance();
-  if (root == nullptr) return;
+  // Only the game's own root runs the routine: making one here would start the whole game.
+  GameSingleton* root = GameSingleton::SearchInstance();
+  if (root == nullptr) {
+    engine::LogInfo("PlayerData: no application root, the energy routine waits for the next login");
+    return;
+  }
   m_playerTimeRoutineOwner = root;
   m_playerTimeRoutine = root->StartRoutine(PlayerDataRoutine());
 }

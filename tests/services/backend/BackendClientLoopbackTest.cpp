@@ -10,6 +10,7 @@
 #include "engine/http/HttpServer.h"
 #include "services/backend/BackendServer.h"
 #include "tests/account/backend/RecordingBackendHost.h"
+#include "tests/services/backend/RawReplies.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
 
@@ -34,6 +35,7 @@ class BackendClientLoopbackTest : public testing_support::DeviceTest {
     EXPECT_EQ(m_server->Start(), "");
     device().application().SetDeviceUniqueIdentifier("device-A");
     IBackendClientHost::Register(m_host);
+    backend_testing::DetachReplyHandlers(m_bdd);
     m_bdd.SetServerUrl(m_server->BaseUrl() + "/Merryvale/request.php");
     m_bdd.AddResultCallback([this](const Manager::NetMessage& result) {
       m_results.push_back({std::string(NetworkBDDMethods::WireName(result.eMethod)), result.eError, result.sParamDic});

@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "services/backend/BackendServer.h"
 #include "tests/account/backend/RecordingBackendHost.h"
+#include "tests/services/backend/RawReplies.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/qvDicTools.h"
 
@@ -41,6 +42,7 @@ class BackendLoopbackFixture : public testing_support::DeviceTest {
     EXPECT_EQ(m_server->Start(), "");
     device().application().SetDeviceUniqueIdentifier("device-A");
     IBackendClientHost::Register(m_host);
+    DetachReplyHandlers(m_bdd);
     m_bdd.SetServerUrl(m_server->BaseUrl() + "/Merryvale/request.php");
     m_bdd.AddResultCallback([this](const NetworkBDDManager::NetMessage& result) {
       m_replies.push_back({std::string(NetworkBDDMethods::WireName(result.eMethod)), static_cast<int>(result.eError),

@@ -80,6 +80,7 @@ TEST_F(BackendProgressTest, QuestProgressIsCountedAsTheClientCountsIt) {
   // The client's own count of the same events on the same definitions.
   const qvJsonListPtr events = Events(sEvents);
   for (const auto& [quest, sId] : {std::pair{m_play, "Q_PLAY"}, std::pair{m_score, "Q_SCORE_BD"}}) {
+    ASSERT_NE(Quests::GetQuestData(sId), nullptr) << "device table";
     Quests::QuestRunning local(quest.nQuestId, *Quests::GetQuestData(sId), 0, Quests::QuestState::inProgress);
     for (const qvJsonValue& entry : *events) {
       const auto dic = entry.AsObject();
