@@ -1,41 +1,20 @@
-// The game's executable: one device on the real clock, headless.
+// The game's executable: one device on the real clock, headless, logged in to the embedded
+// stand-in backend unless --server names another.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/AppOptions.h"
+#include "app/AppSession.h"
 #include "engine/Context.h"
 #include "engine/FrameLoop.h"
+#include "engine/PreferenceStore.h"
 #include "engine/StopSignal.h"
-#include "flow/FlowContent.h"
-
-namespace {
-
-struct Arguments {
-  std::int64_t frames = -1;
-  bool ok = true;
-};
-
-Arguments Parse(int argc, char** argv) {
-  Arguments args;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      char* end = nullptr;
-      args.frames = std::strtoll(argv[++i], &end, 10);
-      if (end == nullptr || *end != '\0' || args.frames < 0) args.ok = false;
-    } else {
-      args.ok = false;
-    }
-  }
-  return args;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-  const Arguments args = Parse(argc, argv);
-  if (!args.ok) {
-    std::fprintf(stderr, "usage: merryvale [--frames N]\n");
+  const AppOptions args = AppOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (!args.sError.empty()) {
+    std::fprintf(stderr, "merryvale: %s\n%s\n", args.sError.c_str(), AppOptions::USAGE);
     return 2;
   }
   const std::atomic<bool>& stopRequested = engine::InstallStopSignals();
@@ -44,15 +23,21 @@ int main(int argc, char** argv) {
   options.name = "merryvale";
   options.echoLog = true;
   options.preferences = std::make_unique<engine::SqlitePreferenceStore>(engine::UserDataDirectory() / "prefs.sqlite");
+  options.uniqueDeviceId = AppSession::InstallDeviceId(*options.preferences);
   engine::Context device(std::move(options));
   {
     engine::ContextScope scope(device);
     engine::LogInfo("Merryvale starting (headless); resources at " + device.resources().Root().string());
-    RegisterFlowContent(device.catalogue());
-    device.scene().LoadScene(kFirstSceneName);
+  }
+  AppSession session(device);
+  backend::BackendConfig embedded;
+  embedded.sDatabasePath = AppSession::DefaultDatabasePath();
+  if (const std::string why = session.Start(args.sServerUrl, std::move(embedded)); !why.empty()) {
+    std::fprintf(stderr, "merryvale: %s\n", why.c_str());
+    return 1;
   }
 
-  const std::int64_t frames = engine::RunFrameLoop(device, {args.frames, &stopRequested, true});
+  const std::int64_t frames = engine::RunFrameLoop(device, {args.nFrames, &stopRequested, true});
 
   engine::ContextScope scope(device);
   engine::LogInfo("Merryvale stopped after " + std::to_string(frames) + " frames");

@@ -1,5 +1,6 @@
 #include "flow/FlowBackendHost.h"
 
+#include "account/analytics/AnalyticsController.h"
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
 #include "flow/GameSingleton.h"
@@ -27,7 +28,10 @@ void FlowBackendHost::RecordPurchase(const std::string& sItemId, const std::stri
 void FlowBackendHost::SetFreeAds() { PlayerData::instance()->freeAds(true); }
 
 void FlowBackendHost::FetchSocialProfile() { Skipped("social profile"); }
-void FlowBackendHost::LogAnalyticsEvent(const std::string&, const std::string&, const std::string&, int) {}
+void FlowBackendHost::LogAnalyticsEvent(const std::string& sCategory, const std::string& sAction,
+                                        const std::string& sLabel, int nValue) {
+  AnalyticsController::instance()->LogEvent(sCategory, sAction, sLabel, nValue);
+}
 void FlowBackendHost::ShowWaitingMask() { Skipped("waiting mask"); }
 
 std::string FlowBackendHost::GetCurrentStateName() {

@@ -52,7 +52,9 @@ void GameSettings::Apply(const std::string& sText) {
   }
 }
 
-const GameSettings& GameSettings::Current() {
+namespace {
+
+GameSettings& LoadedSettings() {
   engine::Context& context = engine::Context::Require();
   Slot& slot = context.registry().Get<Slot>();
   if (!slot.bLoaded) {
@@ -61,3 +63,9 @@ const GameSettings& GameSettings::Current() {
   }
   return slot.settings;
 }
+
+}  // namespace
+
+const GameSettings& GameSettings::Current() { return LoadedSettings(); }
+
+void GameSettings::SetServerUrl(std::string sUrl) { LoadedSettings().sServerUrl = std::move(sUrl); }

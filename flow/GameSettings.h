@@ -20,4 +20,7 @@ struct GameSettings {
 
   // The current device's settings, loaded on first use.
   static const GameSettings& Current();
+  // Points the current device at another backend (the app's command line, its embedded stand-in);
+  // takes effect for a root that wakes afterwards.
+  static void SetServerUrl(std::string sUrl);
 };

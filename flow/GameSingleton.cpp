@@ -59,7 +59,7 @@ bool GameSingleton::LoadDesignTables() {
       init();
     } catch (const std::exception& e) {
       // A broken table would make every later step wrong: the start-up stops here, visibly.
-      engine::LogError(std::string("Start-up stopped: ") + e.what());
+      engine::LogError(std::string("Start-up stopped: the design table ") + name + " did not load: " + e.what());
       Step(std::string("design tables: failed at ") + name);
       return false;
     }
@@ -76,7 +76,10 @@ void GameSingleton::Awake() {
   Step(m_letterbox ? "letterbox applied" : "letterbox not needed");
   device.application().SetRunInBackground(true);
   Step("run in background");
-  if (!LoadDesignTables()) return;
+  if (!LoadDesignTables()) {
+    m_bStartupStopped = true;
+    return;
+  }
   PlayerData::instance()->Load();
   Step("player data loaded");
   Step("store purchases: not started (no purchase service in this build)");
@@ -102,10 +105,16 @@ void GameSingleton::Awake() {
 
 void GameSingleton::OnStart() {
   qvSingletonComponent<GameSingleton>::OnStart();
+  if (m_bStartupStopped) return;
   const std::string sAddress = GameConstants::GetServerURL() + "/request.php";
   if (m_networkBDDManager) m_networkBDDManager->SetServerUrl(sAddress);
   Step("backend address " + sAddress);
   Step("first state: none (no start-up state in this build)");
+  // The start-up state is the one that logs in; without it the root asks for the login itself.
+  if (!m_gameStateMachine->currentState() && m_networkBDDManager) {
+    m_networkBDDManager->UserLogin();
+    Step("login requested");
+  }
   context().application().SetTargetFrameRate(30);
   Step("frame rate target 30");
 }

@@ -44,6 +44,8 @@ class GameSingleton : public qvSingletonComponent<GameSingleton> {
 
   // What the wake and start steps did, in order (also written to the log).
   const std::vector<std::string>& startupSteps() const { return m_startupSteps; }
+  // True when a design table failed to load: the root then starts nothing else.
+  bool startupStopped() const { return m_bStartupStopped; }
 
   void onLogMessage(const engine::LogEntry& entry);
 
@@ -66,4 +68,5 @@ class GameSingleton : public qvSingletonComponent<GameSingleton> {
   std::unique_ptr<LogForwarder> m_logForwarder;
   engine::EventToken m_logToken;
   std::vector<std::string> m_startupSteps;
+  bool m_bStartupStopped = false;
 };

@@ -84,6 +84,10 @@ class IBackendClientHost {
   // The party leaderboard the round screen waits for has arrived.
   virtual void SetLeaderBoardValid() {}
   virtual void HideQuestsPopup() {}
+  // Social network: closes the post building's popup at once, and offers to continue with the
+  // game account ("userDatas") that the social account already belongs to.
+  virtual void HidePostPopup() {}
+  virtual void ShowFacebookConfirmPopup(const qvJsonObjectPtr& /*userDatas*/) {}
 
   // The device's host, or null. Held weakly: the host's lifetime is its own.
   static std::shared_ptr<IBackendClientHost> Current() { return Slot().m_host.lock(); }

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "engine/Guard.h"
 #include "engine/Log.h"
@@ -276,31 +277,41 @@ void NetworkBDDManager::UserReset() {
 }
 
 void NetworkBDDManager::UserSetFacebook(bool bSet) {
-  std::string sFacebookId;
-  if (bSet) {
-    const auto host = HostFor("user.setFacebook");
-    if (!host) return;
-    sFacebookId = host->GetSocialUserId();
-    if (sFacebookId == host->GetStoredSocialId()) {
-      // Already linked to this account: nothing to tell the backend.
-      if (!bLoggedIn()) {
-        ResendLogin();
-      } else {
-        host->FetchSocialProfile();
-      }
-      return;
-    }
+  const std::string sDeviceId = context().application().deviceUniqueIdentifier();
+  if (!bSet) {
+    Send(RequestMethod::UserSetFacebook, Params({{"sUniqueDeviceId", sDeviceId}, {"sFacebookId", ""}}));
+    return;
   }
-  Send(RequestMethod::UserSetFacebook,
-       Params({{"sUniqueDeviceId", context().application().deviceUniqueIdentifier()}, {"sFacebookId", sFacebookId}}));
+  const auto host = HostFor("user.setFacebook");
+  if (!host) return;
+  const auto social = FacebookManager::instance();
+  const std::optional<std::string> sFacebookId = social->sFacebookUserId();
+  if (sFacebookId.value_or("") == host->GetStoredSocialId()) {
+    // Already linked to this account: nothing to tell the backend.
+    if (!bLoggedIn()) {
+      ResendLogin();
+    } else {
+      social->GetInfos();
+    }
+    return;
+  }
+  if (!sFacebookId) {
+    // Without a token there is no social account to link, and an empty id would unlink.
+    engine::LogWarning("NetworkBDDManager: no social session, nothing to link");
+    return;
+  }
+  // The backend checks the token against the social network: an id alone proves nothing.
+  Send(RequestMethod::UserSetFacebook, Params({{"sUniqueDeviceId", sDeviceId},
+                                               {"sFacebookId", *sFacebookId},
+                                               {"sFacebookToken", social->sFacebookAccessToken()}}));
 }
 
 void NetworkBDDManager::UserContinueFacebook() {
-  const auto host = HostFor("user.continueFacebook");
-  if (!host) return;
+  const auto social = FacebookManager::instance();
   Send(RequestMethod::UserContinueFacebook,
        Params({{"sUniqueDeviceId", context().application().deviceUniqueIdentifier()},
-               {"sFacebookId", host->GetSocialUserId()}}));
+               {"sFacebookId", social->sFacebookUserId().value_or("")},
+               {"sFacebookToken", social->sFacebookAccessToken()}}));
 }
 
 void NetworkBDDManager::GetFacebookUserProfiles(const std::vector<std::string>& sfbIds) {

@@ -214,6 +214,10 @@ class NetworkBDDManager : public qvComponent {
   void onUserLogin(const NetMessage& msg);
   void UpdateUser(const NetMessage& msg, bool bOverwrite);
   void onUserReset(const NetMessage& msg);
+  void onUserContinueFacebook(const NetMessage& msg);
+  // The social network's replies.
+  void onUserSetFacebook(const NetMessage& msg);
+  void onFacebookUsersGet(const NetMessage& msg);
   void onLevelChange(const NetMessage& msg);
   void onUserUpdateName(const NetMessage& msg);
   void onUserDatasChange(const NetMessage& msg);

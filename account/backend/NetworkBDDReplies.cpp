@@ -49,7 +49,9 @@ void NetworkBDDManager::InstallReplyHandlers() {
   static constexpr HandlerEntry kHandlers[] = {
       {RH::onUserLogin, &NetworkBDDManager::onUserLogin},
       {RH::onUserReset, &NetworkBDDManager::onUserReset},
-      {RH::onUserContinueFacebook, &NetworkBDDManager::onUserReset},
+      {RH::onUserContinueFacebook, &NetworkBDDManager::onUserContinueFacebook},
+      {RH::onUserSetFacebook, &NetworkBDDManager::onUserSetFacebook},
+      {RH::onFacebookUsersGet, &NetworkBDDManager::onFacebookUsersGet},
       {RH::onUserUpdateName, &NetworkBDDManager::onUserUpdateName},
       {RH::onUserDatasChange, &NetworkBDDManager::onUserDatasChange},
       {RH::onSaveTutorialMaskDone, &NetworkBDDManager::onSaveTutorialMaskDone},
@@ -136,7 +138,7 @@ void NetworkBDDManager::UpdateUser(const NetMessage& msg, bool /*bOverwrite*/) {
   PartyManager::instance()->SetupParty(msg.GetParamList("party"));
   EventManager::instance()->SetupEvent(msg.GetParamList("events"));
   player.SetPlayerLevel(msg.GetParamInt32("nPlayerLevel"), true);
-  if (const auto progression = msg.GetParamDictionary("progression")) player.levelInfos().SetupLevel(progression);
+  player.levelInfos().SetupLevel(msg.GetParamDictionary("progression"));
   player.playerShopData().Setup(msg.GetParamDictionary("userShop"));
   player.playerShopData().SetupSpecialOffer(msg.GetParamDictionary("userShopSpecialOffer"));
   player.sFriendCode(msg.GetParamString("friendCode").value_or(""));
@@ -144,11 +146,18 @@ void NetworkBDDManager::UpdateUser(const NetMessage& msg, bool /*bOverwrite*/) {
   player.RefreshEnergyTimer();
   if (m_onEndUserGotCbk) m_onEndUserGotCbk(false, sName);
   player.InternalSave();
-  player.isReady(true);
+  // The start-up state moves on as soon as it sees the account ready: everything else comes first.
   player.bIsNewPlayer(m_bNewUser || player.sCurrentTutorial() == "TUTO2_000");
+  player.isReady(true);
 }
 
 void NetworkBDDManager::onUserReset(const NetMessage& msg) {
+  if (msg.HasError()) return;
+  ReenterInitState();
+}
+
+void NetworkBDDManager::onUserContinueFacebook(const NetMessage& msg) {
+  WithHost([](IBackendClientHost& host) { host.HideWaitingMask(); });
   if (msg.HasError()) return;
   ReenterInitState();
 }
@@ -207,7 +216,15 @@ void NetworkBDDManager::OnUpdateSituationAndCheckChange(const NetMessage& msg) {
 
 void NetworkBDDManager::onSearchFriend(const NetMessage& msg) {
   if (msg.HasError()) return;
-  if (m_onFriendResearch) m_onFriendResearch(msg.GetParamInt32("error"), msg.GetParamDictionary("aInfo"));
+  if (!m_onFriendResearch) return;
+  int nError = msg.GetParamInt32("error");
+  if (nError < static_cast<int>(PlayerData::RequestFriendError::none) ||
+      nError > static_cast<int>(PlayerData::RequestFriendError::friendAlreadyAsk)) {
+    // The search screen picks its text by this number.
+    engine::LogWarning("NetworkBDDManager: friend search error " + std::to_string(nError) + " is unknown");
+    nError = static_cast<int>(PlayerData::RequestFriendError::invalidCode);
+  }
+  m_onFriendResearch(nError, msg.GetParamDictionary("aInfo"));
 }
 
 void NetworkBDDManager::onAnswerMessage(const NetMessage& msg) {

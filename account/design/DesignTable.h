@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "account/design/OrderedDictionary.h"
 #include "toolkit/qvEnumTraits.h"
 #include "toolkit/xml/qvXmlReader.h"
 
@@ -57,4 +58,22 @@ class DesignTable {
   static int ParseHex(std::string_view sText);
   // Raises the reason as a malformed table when the condition does not hold.
   static void Require(bool bCondition, const std::string& sReason);
+
+  // Every sElement of the text, wherever it stands, read by Model::Read and keyed by its m_sId:
+  // one without an id is skipped, an id used twice makes the table malformed.
+  template <class Model>
+  static OrderedDictionary<Model> ReadKeyedModels(std::string_view sTable, std::string_view sXml,
+                                                  std::string_view sElement) {
+    OrderedDictionary<Model> table;
+    Read(sTable, sXml, [&](qvXmlReader& xr) {
+      while (xr.Read()) {
+        if (!xr.IsNodeElement() || xr.Name() != sElement) continue;
+        Model data = Model::Read(xr);
+        if (data.m_sId.empty()) continue;
+        const std::string sId = data.m_sId;
+        Require(table.Add(sId, std::move(data)), std::string(sElement) + " sId '" + sId + "' is used twice");
+      }
+    });
+    return table;
+  }
 };

@@ -5,26 +5,10 @@
 #include "toolkit/qvTools.h"
 #include "toolkit/xml/qvXmlReader.h"
 
-namespace {
-
-void ReadTable(qvXmlReader& xr, EventManager::EventDictionary& table) {
-  while (xr.Read()) {
-    if (!xr.IsNodeElement() || xr.Name() != "EVENT") continue;
-    EventData data = EventData::Read(xr);
-    if (data.m_sId.empty()) continue;
-    const std::string sId = data.m_sId;
-    DesignTable::Require(table.Add(sId, std::move(data)), "event sId '" + sId + "' is used twice");
-  }
-}
-
-}  // namespace
-
 void EventManager::Init() { LoadXml(DesignTable::LoadResourceText(RESOURCE_PATH)); }
 
 void EventManager::LoadXml(std::string_view sXml) {
-  EventDictionary table;
-  DesignTable::Read(RESOURCE_PATH, sXml, [&](qvXmlReader& xr) { ReadTable(xr, table); });
-  instance()->m_eventDictionary = std::move(table);
+  instance()->m_eventDictionary = DesignTable::ReadKeyedModels<EventData>(RESOURCE_PATH, sXml, "EVENT");
 }
 
 EventManager::EventInfoPtr EventManager::GetCurrentEvent() const {

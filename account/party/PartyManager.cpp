@@ -13,24 +13,12 @@ namespace {
 
 std::uint32_t UtcNow() { return qvTools::GetTimeSinceUnixEpoch(false); }
 
-void ReadTable(qvXmlReader& xr, PartyManager::PartyDictionary& table) {
-  while (xr.Read()) {
-    if (!xr.IsNodeElement() || xr.Name() != "PARTY") continue;
-    PartyData data = PartyData::Read(xr);
-    if (data.m_sId.empty()) continue;
-    const std::string sId = data.m_sId;
-    DesignTable::Require(table.Add(sId, std::move(data)), "party sId '" + sId + "' is used twice");
-  }
-}
-
 }  // namespace
 
 void PartyManager::Init() { LoadXml(DesignTable::LoadResourceText(RESOURCE_PATH)); }
 
 void PartyManager::LoadXml(std::string_view sXml) {
-  PartyDictionary table;
-  DesignTable::Read(RESOURCE_PATH, sXml, [&](qvXmlReader& xr) { ReadTable(xr, table); });
-  instance()->m_partyDictionary = std::move(table);
+  instance()->m_partyDictionary = DesignTable::ReadKeyedModels<PartyData>(RESOURCE_PATH, sXml, "PARTY");
 }
 
 PartyManager::PartyInfoPtr PartyManager::GetCurrentParty() const {

@@ -1,26 +1,17 @@
 #include "engine/ads/Advertising.h"
 
 #include "engine/Context.h"
+#include "engine/DeviceService.h"
 #include "engine/ads/ScriptedAdvertising.h"
 
 namespace engine {
 
-namespace {
-
-struct AdvertisingSlot {
-  std::unique_ptr<Advertising> service;
-};
-
-}  // namespace
-
 Advertising& Advertising::Of(Context& device) {
-  auto& slot = device.registry().Get<AdvertisingSlot>();
-  if (!slot.service) slot.service = std::make_unique<ScriptedAdvertising>(device);
-  return *slot.service;
+  return DeviceService<Advertising>::Of(device, [&device] { return std::make_unique<ScriptedAdvertising>(device); });
 }
 
 void Advertising::Install(Context& device, std::unique_ptr<Advertising> service) {
-  device.registry().Get<AdvertisingSlot>().service = std::move(service);
+  DeviceService<Advertising>::Install(device, std::move(service));
 }
 
 }  // namespace engine

@@ -1,23 +1,16 @@
 #include "engine/analytics/AnalyticsSdkStandIn.h"
 
 #include "engine/Context.h"
+#include "engine/DeviceService.h"
 
 namespace engine {
 
-namespace {
-struct AnalyticsSdkSlot {
-  std::unique_ptr<IAnalyticsSdk> sdk;
-};
-}  // namespace
-
 IAnalyticsSdk& IAnalyticsSdk::Of(Context& device) {
-  auto& slot = device.registry().Get<AnalyticsSdkSlot>();
-  if (!slot.sdk) slot.sdk = std::make_unique<AnalyticsSdkStandIn>();
-  return *slot.sdk;
+  return DeviceService<IAnalyticsSdk>::Of(device, [] { return std::make_unique<AnalyticsSdkStandIn>(); });
 }
 
 void IAnalyticsSdk::Install(Context& device, std::unique_ptr<IAnalyticsSdk> sdk) {
-  device.registry().Get<AnalyticsSdkSlot>().sdk = std::move(sdk);
+  DeviceService<IAnalyticsSdk>::Install(device, std::move(sdk));
 }
 
 AnalyticsSdkStandIn& AnalyticsSdkStandIn::InstallOn(Context& device) {

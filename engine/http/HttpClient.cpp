@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Context.h"
+#include "engine/DeviceService.h"
 #include "engine/Guard.h"
 #include "engine/http/CurlHttpClient.h"
 #include "engine/http/HttpUrlPolicy.h"
@@ -10,10 +11,6 @@
 namespace engine {
 
 namespace {
-
-struct HttpClientSlot {
-  std::unique_ptr<HttpClient> client;
-};
 
 const HttpResponse& NotDoneResponse() {
   static const HttpResponse response = HttpResponse::Failure(HttpError::Cancelled, "transfer not finished");
@@ -48,13 +45,11 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient& HttpClient::Of(Context& device) {
-  auto& slot = device.registry().Get<HttpClientSlot>();
-  if (!slot.client) slot.client = std::make_unique<CurlHttpClient>(device);
-  return *slot.client;
+  return DeviceService<HttpClient>::Of(device, [&device] { return std::make_unique<CurlHttpClient>(device); });
 }
 
 void HttpClient::Install(Context& device, std::unique_ptr<HttpClient> client) {
-  device.registry().Get<HttpClientSlot>().client = std::move(client);
+  DeviceService<HttpClient>::Install(device, std::move(client));
 }
 
 HttpTransfer HttpClient::PostForm(HttpFormRequest request, HttpCallback onDone) {

@@ -1,24 +1,18 @@
 #include "engine/notifications/LocalNotificationsStandIn.h"
 
 #include "engine/Context.h"
+#include "engine/DeviceService.h"
 #include "engine/Log.h"
 
 namespace engine {
 
-namespace {
-struct LocalNotificationsSlot {
-  std::unique_ptr<ILocalNotifications> service;
-};
-}  // namespace
-
 ILocalNotifications& ILocalNotifications::Of(Context& device) {
-  auto& slot = device.registry().Get<LocalNotificationsSlot>();
-  if (!slot.service) slot.service = std::make_unique<LocalNotificationsStandIn>(device);
-  return *slot.service;
+  return DeviceService<ILocalNotifications>::Of(
+      device, [&device] { return std::make_unique<LocalNotificationsStandIn>(device); });
 }
 
 void ILocalNotifications::Install(Context& device, std::unique_ptr<ILocalNotifications> service) {
-  device.registry().Get<LocalNotificationsSlot>().service = std::move(service);
+  DeviceService<ILocalNotifications>::Install(device, std::move(service));
 }
 
 LocalNotificationsStandIn::LocalNotificationsStandIn(Context& device, std::shared_ptr<NotificationCentre> centre)

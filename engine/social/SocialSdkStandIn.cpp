@@ -1,15 +1,12 @@
 #include "engine/social/SocialSdkStandIn.h"
 
 #include "engine/Context.h"
+#include "engine/DeviceService.h"
 #include "engine/Log.h"
 
 namespace engine {
 
 namespace {
-
-struct SocialSdkSlot {
-  std::unique_ptr<ISocialSdk> sdk;
-};
 
 std::string JsonQuoted(const std::string& text) {
   static const char* const kHex = "0123456789abcdef";
@@ -46,13 +43,11 @@ std::string SocialLoginResult::ToString() const {
 }
 
 ISocialSdk& ISocialSdk::Of(Context& device) {
-  auto& slot = device.registry().Get<SocialSdkSlot>();
-  if (!slot.sdk) slot.sdk = std::make_unique<SocialSdkStandIn>(device);
-  return *slot.sdk;
+  return DeviceService<ISocialSdk>::Of(device, [&device] { return std::make_unique<SocialSdkStandIn>(device); });
 }
 
 void ISocialSdk::Install(Context& device, std::unique_ptr<ISocialSdk> sdk) {
-  device.registry().Get<SocialSdkSlot>().sdk = std::move(sdk);
+  DeviceService<ISocialSdk>::Install(device, std::move(sdk));
 }
 
 SocialSdkStandIn::SocialSdkStandIn(Context& device) : m_answers(device, "social SDK answer") {}

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 #include "engine/Context.h"
+#include "engine/DeviceService.h"
 #include "engine/Guard.h"
 #include "engine/Log.h"
 
 namespace engine {
 
 namespace {
-
-struct StoreSdkSlot {
-  std::unique_ptr<IStoreSdk> sdk;
-};
 
 constexpr const char* kInitFailureNames[] = {"PurchasingUnavailable", "NoProductsAvailable", "AppNotKnown"};
 constexpr const char* kPurchaseFailureNames[] = {
@@ -35,13 +32,11 @@ const char* StorePurchaseFailureReasonName(StorePurchaseFailureReason reason) {
 }
 
 IStoreSdk& IStoreSdk::Of(Context& device) {
-  auto& slot = device.registry().Get<StoreSdkSlot>();
-  if (!slot.sdk) slot.sdk = std::make_unique<StoreSdkStandIn>(device);
-  return *slot.sdk;
+  return DeviceService<IStoreSdk>::Of(device, [&device] { return std::make_unique<StoreSdkStandIn>(device); });
 }
 
 void IStoreSdk::Install(Context& device, std::unique_ptr<IStoreSdk> sdk) {
-  device.registry().Get<StoreSdkSlot>().sdk = std::move(sdk);
+  DeviceService<IStoreSdk>::Install(device, std::move(sdk));
 }
 
 StoreSdkStandIn::StoreSdkStandIn(Context& device, std::shared_ptr<IPreferenceStore> memory)

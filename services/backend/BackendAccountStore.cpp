@@ -78,10 +78,12 @@ std::string PackAmounts(const Amounts& amounts) {
 
 BackendAccountStore::BackendAccountStore(BackendDatabase& database) : m_db(database.handle()) {
   BackendStatement::Exec(m_db, kSchema);
+  CreatePlayerTables();
 }
 
 bool BackendAccountStore::EnsureEconomy(std::int32_t nUserId, std::int64_t nNow,
                                         const std::vector<std::string>& firstObjectives) {
+  EnsurePlayer(nUserId);
   if (BackendStatement(m_db, "SELECT 1 FROM economy WHERE user_id = ?").Bind(nUserId).Next()) return false;
   BackendEconomy economy;
   economy.nEnergyAnchor = nNow;
@@ -171,12 +173,6 @@ void BackendAccountStore::AddItem(std::int32_t nUserId, GameItem::ItemType eType
       .Bind(nSource)
       .Bind(ItemSet::ClampAmount(nOld + nAmount))
       .Run();
-}
-
-void BackendAccountStore::GrantItem(std::int32_t nUserId, const GameItem& item) {
-  const bool bPiece = item.IsBlason() || item.IsEmote() || item.IsCusto(GameItem::CustoType::Title);
-  if (item.eType() <= GameItem::ItemType::None || item.eType() >= GameItem::ItemType::Count || bPiece) return;
-  AddItem(nUserId, item.eType(), item.nIndex(), item.eSource(), item.nValue());
 }
 
 bool BackendAccountStore::Spend(std::int32_t nUserId, GameItem::ItemType eType, int nIndex, int nAmount) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "account/player/GameItem.h"
 #include "services/backend/BackendDatabase.h"
+#include "toolkit/json/qvJsonValue.h"
 
 namespace backend {
 
@@ -36,6 +38,24 @@ struct BackendQuest {
   int nState = 0;  // inProgress 0, finish 1, claimed 2, cancel 3
 };
 
+// What the server keeps of an account's looks and the client's masks: the worn pieces, the
+// rules tutorials seen (the server derives that mask from the mini-games played), the tutorial
+// flags and the collection steps reached (-1 = none).
+struct BackendPlayer {
+  int xMiniGameTuto = 0;
+  int xTutoMask = 0;
+  std::string sBlasonId;
+  std::string sTitleId;
+  std::string sEmoticones;  // "a|b|c"
+  std::array<int, 3> collectionSteps = {-1, -1, -1};
+};
+
+// One owned customisation piece: its CustoType index and id.
+struct BackendPiece {
+  int nType = 0;
+  std::string sId;
+};
+
 struct BackendScore {
   std::string sId;
   int nValue = 0;
@@ -56,9 +76,10 @@ class BackendAccountStore {
 
   int ItemTotal(std::int32_t nUserId, GameItem::ItemType eType, int nIndex) const;
   void AddItem(std::int32_t nUserId, GameItem::ItemType eType, int nIndex, GameItem::ItemSource eSource, int nAmount);
-  // A reward or purchase booked into the inventory: amounts only. Customisation pieces are not
-  // amounts and are left to the owned lists; an item of no type books nothing.
-  void GrantItem(std::int32_t nUserId, const GameItem& item);
+  // A reward or purchase booked into the account: amounts into the inventory, a customisation
+  // piece (its id in sAdditionalData) into the owned pieces, where a new one may reach a
+  // collection step; an item of no type books nothing.
+  void GrantItem(std::int32_t nUserId, const GameItem& item, std::int64_t nNow);
   // Takes nAmount from the item's sources, in source order; false and nothing taken when short.
   bool Spend(std::int32_t nUserId, GameItem::ItemType eType, int nIndex, int nAmount);
   // The packed "sInventory" of the account.
@@ -85,11 +106,37 @@ class BackendAccountStore {
   // count as carried.
   std::vector<std::pair<std::int32_t, std::string>> Messages(std::int32_t nUserId, bool bNewOnly);
 
+  BackendPlayer LoadPlayer(std::int32_t nUserId) const;
+  void SavePlayer(std::int32_t nUserId, const BackendPlayer& player);
+  std::vector<BackendPiece> Pieces(std::int32_t nUserId) const;
+  // False when the account already owns it (a piece is owned once and counted once).
+  bool AddPiece(std::int32_t nUserId, const BackendPiece& piece);
+  // Owned as a blason, a title or an emote: the kinds of CustoType indexes that share ids.
+  bool OwnsBlason(std::int32_t nUserId, const std::string& sId) const;
+  bool OwnsTitle(std::int32_t nUserId, const std::string& sId) const;
+  bool OwnsEmote(std::int32_t nUserId, const std::string& sId) const;
+  // The backend's statistics dictionary of one mini-game ({} before its first game).
+  qvJsonObjectPtr MiniGameStats(std::int32_t nUserId, int nMiniGame) const;
+  void SetMiniGameStats(std::int32_t nUserId, int nMiniGame, const qvJsonObjectPtr& stats);
+  // One inbox message's record (with its "nMsgId"), if the account has it; and its removal.
+  qvJsonObjectPtr FindMessage(std::int32_t nUserId, std::int32_t nMsgId) const;
+  void RemoveMessage(std::int32_t nUserId, std::int32_t nMsgId);
+  // Everything of the account but its identity (device, friend code, sessions): a fresh
+  // account again, with the given first objectives.
+  void ResetAccount(std::int32_t nUserId, std::int64_t nNow, const std::vector<std::string>& firstObjectives);
+
   // The reply once given for a store receipt (kept by the receipt's hash), if any.
   std::optional<std::string> FindReceipt(const std::string& sReceipt) const;
   void StoreReceipt(const std::string& sReceipt, std::int32_t nUserId, const std::string& sReply);
 
  private:
+  void CreatePlayerTables();
+  bool OwnsPieceIn(std::int32_t nUserId, unsigned xTypes, const std::string& sId) const;
+  // The player row of a fresh account, with its starting pieces.
+  void EnsurePlayer(std::int32_t nUserId);
+  // Steps of a collection newly reached by its owned pieces go to the inbox as reward messages.
+  void CheckCollection(std::int32_t nUserId, int nCollection, std::int64_t nNow);
+
   sqlite3* m_db;
 };
 

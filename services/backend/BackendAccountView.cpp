@@ -23,16 +23,51 @@ std::int64_t BackendAccountView::QuestsRemainTime(const BackendEconomy& economy,
   return std::max<std::int64_t>(economy.nQuestRenewalAt - nNow, 0);
 }
 
-std::string BackendAccountView::UserDatas(const BackendEconomy& economy) {
+std::string BackendAccountView::UserDatas(const BackendEconomy& economy, const BackendPlayer& player) {
+  const std::pair<std::string_view, std::string> kept[] = {
+      {"sTutoId", economy.sTutoId},
+      {"xAvailableGame", std::to_string(economy.xAvailableGame)},
+      {"xMiniGameTuto", std::to_string(player.xMiniGameTuto)},
+      {"xTutoMask", std::to_string(player.xTutoMask)},
+      {"sBlasonId", player.sBlasonId},
+      {"sTitleId", player.sTitleId},
+      {"sEmoticones", player.sEmoticones},
+  };
   std::string sDatas;
   for (const std::string_view sPair : DesignTable::Split(BackendFreshAccount::sUserDatas, ";")) {
     const std::string_view sKey = sPair.substr(0, sPair.find(':'));
     std::string sValue(sPair.substr(std::min(sPair.size(), sKey.size() + 1)));
-    if (sKey == "sTutoId") sValue = economy.sTutoId;
-    if (sKey == "xAvailableGame") sValue = std::to_string(economy.xAvailableGame);
+    for (const auto& [sName, sStored] : kept)
+      if (sKey == sName) sValue = sStored;
     sDatas += (sDatas.empty() ? "" : ";") + std::string(sKey) + ':' + sValue;
   }
   return sDatas;
+}
+
+std::string BackendAccountView::Custom(std::int32_t nUserId) const {
+  std::string sCustom;
+  int nLastType = -1;
+  for (const BackendPiece& piece : m_store.Pieces(nUserId)) {
+    if (piece.nType != nLastType) {
+      sCustom += (sCustom.empty() ? "" : "|") + std::to_string(piece.nType) + ':' + piece.sId;
+      nLastType = piece.nType;
+    } else {
+      sCustom += ';' + piece.sId;
+    }
+  }
+  return sCustom;
+}
+
+std::string BackendAccountView::CollectionSteps(const BackendPlayer& player) {
+  const auto& steps = player.collectionSteps;
+  return std::to_string(steps[0]) + '|' + std::to_string(steps[1]) + '|' + std::to_string(steps[2]);
+}
+
+qvJsonListPtr BackendAccountView::MiniGameStats(std::int32_t nUserId) const {
+  auto list = qvMakeJsonList();
+  for (int nGame = 0; nGame < BackendAccountStore::kMiniGameCount; ++nGame)
+    list->emplace_back(m_store.MiniGameStats(nUserId, nGame));
+  return list;
 }
 
 qvJsonObjectPtr BackendAccountView::Quest(const BackendQuest& quest) {
@@ -50,6 +85,23 @@ qvJsonObjectPtr BackendAccountView::Item(const GameItem& item) {
                      {"eSource", static_cast<int>(item.eSource())},
                      {"sAdditionalData", item.sAdditionalData()},
                      {"sTxtId", item.sTxtId()}});
+}
+
+qvJsonObjectPtr BackendAccountView::RewardMessage(const GameItem& item, std::int32_t nUserId, std::int64_t nNow,
+                                                  int nRewardType, const std::string& sRewardParam) {
+  constexpr int kMessageTypeReward = 2;
+  qvJsonObjectPtr record = Item(item);
+  const qvJsonObjectPtr message =
+      JsonObject({{"messageType", kMessageTypeReward},
+                  {"sPlayerName", ""},
+                  {"nFriendUserId", -1},
+                  {"nUserId", nUserId},
+                  {"eStatus", 0},
+                  {"dTime", static_cast<std::uint32_t>(std::clamp<std::int64_t>(nNow, 0, UINT32_MAX))},
+                  {"nRewardType", nRewardType},
+                  {"sRewardParam", sRewardParam}});
+  for (const auto& [key, value] : *message) record->Set(key, value);
+  return record;
 }
 
 qvJsonListPtr BackendAccountView::Quests(std::int32_t nUserId) const {

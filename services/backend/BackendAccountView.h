@@ -18,11 +18,22 @@ class BackendAccountView {
   static qvJsonObjectPtr SpecialOffer(const BackendEconomy& economy, std::int64_t nNow);
   static std::int64_t QuestsRemainTime(const BackendEconomy& economy, std::int64_t nNow);
   // The fresh account's user data with what the server keeps of it.
-  static std::string UserDatas(const BackendEconomy& economy);
+  static std::string UserDatas(const BackendEconomy& economy, const BackendPlayer& player);
+  // Owned pieces as "type:id;id" joined by '|'.
+  std::string Custom(std::int32_t nUserId) const;
+  // "b|t|e".
+  static std::string CollectionSteps(const BackendPlayer& player);
+  // One statistics dictionary per mini-game, in mini-game order.
+  qvJsonListPtr MiniGameStats(std::int32_t nUserId) const;
   static qvJsonObjectPtr Quest(const BackendQuest& quest);
   // The backend form of an item: {"eType", "nIndex", "nSpriteId", "nValue", "eSource",
   // "sAdditionalData", "sTxtId"}.
   static qvJsonObjectPtr Item(const GameItem& item);
+
+  // An inbox reward message carrying one item: {"messageType": 2, "nRewardType", "sRewardParam",
+  // "dTime", ... + the item's keys}.
+  static qvJsonObjectPtr RewardMessage(const GameItem& item, std::int32_t nUserId, std::int64_t nNow, int nRewardType,
+                                       const std::string& sRewardParam);
 
   qvJsonListPtr Quests(std::int32_t nUserId) const;
   // {"level", "bLevelComplete", "objectives": [{"sObjectiveId", "nCurrentValue"}]}.

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/social/SocialTokenVerifier.h"
 
 namespace backend {
 
@@ -26,6 +28,8 @@ struct BackendConfig {
   std::function<std::int64_t()> fnNow;
   // Where the service's own lines go; stderr when empty. Session ids never reach it.
   std::function<void(engine::LogType, const std::string&)> fnLog;
+  // The social network's record of the tokens it issued; without one no social id is accepted.
+  std::shared_ptr<engine::SocialTokenVerifier> pSocialVerifier;
 };
 
 }  // namespace backend

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "account/design/CollectionData.h"
 #include "account/design/MiniGameInfos.h"
 #include "account/design/MiniGameLevels.h"
 #include "account/party/EventManager.h"
@@ -33,6 +34,7 @@ BackendDesign::BackendDesign(const std::string& sResourceRoot, const Logger& fnL
   Load("Event", &EventManager::Init, fnLog);
   Load("ShopList", &ShopManager::Init, fnLog);
   Load("LevelUp", &LevelUp::Init, fnLog);
+  Load("Collections", &CollectionData::Init, fnLog);
 }
 
 void BackendDesign::Load(const char* sTable, const std::function<void()>& fnInit, const Logger& fnLog) {

@@ -25,8 +25,8 @@ constexpr int kJokerKinds = 3;
 }  // namespace
 
 BackendEconomyMethods::BackendEconomyMethods(BackendDatabase& database, BackendAccountStore& store,
-                                             BackendProgressMethods& progress)
-    : m_database(database), m_store(store), m_progress(progress), m_view(store) {}
+                                             BackendProgressMethods& progress, BackendFriendMethods& friends)
+    : m_database(database), m_store(store), m_progress(progress), m_friends(friends), m_view(store) {}
 
 void BackendEconomyMethods::RegisterOn(BackendDispatcher& dispatcher) {
   using Handler = BackendResult (BackendEconomyMethods::*)(BackendCall&);
@@ -34,7 +34,6 @@ void BackendEconomyMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"user.addEnergy", &BackendEconomyMethods::AddEnergy},
       {"user.useEnergy", &BackendEconomyMethods::UseEnergy},
       {"user.cancelBattle", &BackendEconomyMethods::CancelBattle},
-      {"battle.createBattle", &BackendEconomyMethods::CreateBattle},
       {"user.updateName", &BackendEconomyMethods::UpdateName},
       {"user.changeName", &BackendEconomyMethods::ChangeName},
       {"user.updateTutorial", &BackendEconomyMethods::UpdateTutorial},
@@ -110,16 +109,6 @@ BackendResult BackendEconomyMethods::CancelBattle(BackendCall& call) {
   return BackendResult::Ok(JsonObject({{"nAdd", nRefund}, {"eSource", static_cast<int>(Source::Unknown)}}));
 }
 
-BackendResult BackendEconomyMethods::CreateBattle(BackendCall& call) {
-  // Once a battle exists, the energy spent on it is no longer refundable.
-  BackendEconomy economy = m_store.Load(call.nUserId);
-  economy.nLastEnergyCharge = 0;
-  m_store.Save(call.nUserId, economy);
-  const int battleType = qvDicTools::GetValueInt32(call.params, "battleType", 0);
-  return BackendResult::Ok(
-      JsonObject({{"id", ++m_nLastBattleId}, {"battleType", battleType}, {"partyGamePlayed", -1}}));
-}
-
 BackendResult BackendEconomyMethods::UpdateName(BackendCall& call) {
   const std::string sName = qvDicTools::GetValueString(call.params, "sName", "");
   m_database.SetName(call.nUserId, sName);
@@ -180,6 +169,10 @@ BackendResult BackendEconomyMethods::Poll(BackendCall& call) {
   if (!newQuests->empty()) reply->Set("quests", newQuests);
   if (qvJsonObjectPtr messages = BackendAccountView::Inbox(m_store, call.nUserId, true); !messages->Empty())
     reply->Set("message", messages);
+  if (qvJsonObjectPtr friends = m_friends.Friends(call.nUserId, true); !friends->Empty())
+    reply->Set("friends", friends);
+  // Every invitation still waiting: the client replaces its list with this one.
+  if (qvJsonListPtr duels = m_friends.PendingDuels(call.nUserId); !duels->empty()) reply->Set("duels", duels);
   return BackendResult::Ok(reply);
 }
 

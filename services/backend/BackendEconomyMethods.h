@@ -6,6 +6,7 @@
 #include "services/backend/BackendAccountView.h"
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendDispatcher.h"
+#include "services/backend/BackendFriendMethods.h"
 #include "services/backend/BackendProgressMethods.h"
 
 namespace backend {
@@ -19,7 +20,8 @@ class BackendEconomyMethods {
   static constexpr int kEnergyMax = 30;
   static constexpr std::int64_t kSecondsPerEnergy = 300;
 
-  BackendEconomyMethods(BackendDatabase& database, BackendAccountStore& store, BackendProgressMethods& progress);
+  BackendEconomyMethods(BackendDatabase& database, BackendAccountStore& store, BackendProgressMethods& progress,
+                        BackendFriendMethods& friends);
 
   void RegisterOn(BackendDispatcher& dispatcher);
 
@@ -30,7 +32,6 @@ class BackendEconomyMethods {
   BackendResult AddEnergy(BackendCall& call);
   BackendResult UseEnergy(BackendCall& call);
   BackendResult CancelBattle(BackendCall& call);
-  BackendResult CreateBattle(BackendCall& call);
   BackendResult UpdateName(BackendCall& call);
   BackendResult ChangeName(BackendCall& call);
   BackendResult UpdateTutorial(BackendCall& call);
@@ -47,8 +48,8 @@ class BackendEconomyMethods {
   BackendDatabase& m_database;
   BackendAccountStore& m_store;
   BackendProgressMethods& m_progress;
+  BackendFriendMethods& m_friends;
   BackendAccountView m_view;
-  std::int32_t m_nLastBattleId = 0;
 };
 
 }  // namespace backend

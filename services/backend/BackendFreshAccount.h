@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -20,12 +19,10 @@ struct BackendFreshAccount {
   static constexpr bool bLevelComplete = false;
   static constexpr std::string_view sBlasonId = "bls_001";
   static constexpr std::string_view sTitleId = "tit_001";
-  static constexpr std::array<std::string_view, 1> sOwnedBlasons = {"bls_001"};
-  static constexpr std::array<std::string_view, 1> sOwnedTitles = {"tit_001"};
   static constexpr std::string_view sSpecialOfferBundle = "StarterPackBundle0";
   static constexpr int nSpecialOfferRemainTime = -1;  // no end
   static constexpr std::int64_t nQuestRenewalSeconds = 3600;
-  // The packed forms of the login reply.
+  // The packed forms of the login reply; the starting pieces and looks are read from them.
   static constexpr std::string_view sMinigame = "0:0|1:0|2:0|3:0|4:0|5:0|6:0|7:0";
   static constexpr std::string_view sCustom = "1:bls_001|7:tit_001|5:emo_001;emo_002;emo_003";
   static constexpr std::string_view collectionStep = "-1|-1|-1";

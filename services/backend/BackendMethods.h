@@ -8,11 +8,9 @@
 
 namespace backend {
 
-// The remote methods that the economy, progress, party and shop methods do not serve, each with a
-// sound reply: the keys the client reads and the right "nError". Their answers are still the
-// fresh account's (social links, friends, duels, battle scores), and the client-authoritative
-// writes ("bag.setItem", "progression.changeLevel") are always denied. The account always comes
-// from the session.
+// The remote methods that no other method class serves, each with a sound reply: the keys the
+// client reads and the right "nError". The client-authoritative writes ("bag.setItem",
+// "progression.changeLevel") are always denied. The account always comes from the session.
 class BackendMethods {
  public:
   BackendMethods(BackendDatabase& database, BackendAccountStore& store, BackendDispatcher& dispatcher);
@@ -27,25 +25,12 @@ class BackendMethods {
 
   BackendResult Empty(BackendCall& call);
   BackendResult Denied(BackendCall& call);
-  BackendResult SetFacebook(BackendCall& call);
-  BackendResult GetFacebookProfiles(BackendCall& call);
-  BackendResult UpdateDatas(BackendCall& call);
-  BackendResult SaveTutorialMask(BackendCall& call);
-  BackendResult SearchFriend(BackendCall& call);
-  BackendResult AnswerMessage(BackendCall& call);
-  BackendResult RequestDuel(BackendCall& call);
-  BackendResult TellBattleEnded(BackendCall& call);
-  BackendResult CreateMiniGame(BackendCall& call);
-  BackendResult SetScore(BackendCall& call);
   BackendResult ChangeServer(BackendCall& call);
   BackendResult AddLog(BackendCall& call);
 
   BackendDatabase& m_database;
   BackendAccountStore& m_store;
   BackendDispatcher& m_dispatcher;
-  // Ids of the mini-games and duels of this run.
-  std::int32_t m_nLastMiniGameId = 0;
-  std::int32_t m_nLastDuelId = 0;
 };
 
 }  // namespace backend

@@ -14,7 +14,6 @@ namespace {
 
 using PartyType = PartyTypes::PartyType;
 
-constexpr int kMessageTypeReward = 2;
 constexpr int kRewardTypePartyRank = 0;
 
 // Dates go out as unsigned 32-bit integers, the type the client reads them as.
@@ -109,11 +108,12 @@ qvJsonObjectPtr BackendPartyMethods::Leaderboard(std::int32_t nPartyId, std::int
     if (ranking[i].nUserId == nUserId) nBoardPos = static_cast<int>(i);
     if (i >= kLeaderboardSize) continue;
     const auto account = m_database.FindAccount(ranking[i].nUserId);
+    const BackendPlayer player = m_store.LoadPlayer(ranking[i].nUserId);
     rows->emplace_back(JsonObject({{"sPlayerName", account ? account->sName : ""},
                                    {"nLevel", m_store.Load(ranking[i].nUserId).nLevel},
                                    {"nScore", ranking[i].nScore},
-                                   {"sTitleId", BackendFreshAccount::sTitleId},
-                                   {"sBlasonId", BackendFreshAccount::sBlasonId},
+                                   {"sTitleId", player.sTitleId},
+                                   {"sBlasonId", player.sBlasonId},
                                    {"rank", static_cast<int>(i)},
                                    {"nUserId", ranking[i].nUserId}}));
   }
@@ -158,16 +158,8 @@ BackendResult BackendPartyMethods::CheckRankPreviousParty(BackendCall& call) {
   if (range == nullptr) return BackendResult::Ok(nullptr);
   // One reward message per item, as the inbox shows and grants them one by one.
   for (const GameItem& item : range->m_itemRewards) {
-    qvJsonObjectPtr record = BackendAccountView::Item(item);
-    const qvJsonObjectPtr message = JsonObject({{"messageType", kMessageTypeReward},
-                                                {"sPlayerName", ""},
-                                                {"nFriendUserId", -1},
-                                                {"nUserId", call.nUserId},
-                                                {"eStatus", 0},
-                                                {"dTime", Date(call.nNow)},
-                                                {"nRewardType", kRewardTypePartyRank},
-                                                {"sRewardParam", std::to_string(nRank)}});
-    for (const auto& [key, value] : *message) record->Set(key, value);
+    const qvJsonObjectPtr record =
+        BackendAccountView::RewardMessage(item, call.nUserId, call.nNow, kRewardTypePartyRank, std::to_string(nRank));
     m_store.AddMessage(call.nUserId, qvJSON::Serialize(qvJsonValue(record), false));
   }
   return BackendResult::Ok(nullptr);

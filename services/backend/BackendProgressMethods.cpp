@@ -155,8 +155,10 @@ BackendResult BackendProgressMethods::ClaimReward(BackendCall& call) {
   const Quests::QuestDataPtr data = quest ? Quests::GetQuestData(quest->sQuestId) : nullptr;
   if (!data || quest->nState != static_cast<int>(QuestState::finish))
     return BackendResult::Error(BackendError::OperationDenied, "no such finished quest");
-  m_store.GrantItem(call.nUserId, GameItem(data->m_rewardType, data->m_nRewardIndex, data->m_nRewardValue,
-                                           GameItem::ItemSource::Quest, -1, "", ""));
+  m_store.GrantItem(
+      call.nUserId,
+      GameItem(data->m_rewardType, data->m_nRewardIndex, data->m_nRewardValue, GameItem::ItemSource::Quest, -1, "", ""),
+      call.nNow);
   m_store.RemoveQuest(call.nUserId, nQuestId);
   return BackendResult::Ok(JsonObject({{"nQuestId", nQuestId}}));
 }
@@ -222,7 +224,7 @@ BackendResult BackendProgressMethods::ClaimLevelWin(BackendCall& call) {
   if (const LevelUp::LevelUpModelPtr model = LevelUp::GetLevelUpModel(nLevel)) {
     for (GameItem item : model->itemsGet()) {
       item.SetSource(GameItem::ItemSource::LevelUp);
-      m_store.GrantItem(call.nUserId, item);
+      m_store.GrantItem(call.nUserId, item, call.nNow);
       itemsGet->emplace_back(BackendAccountView::Item(item));
     }
   }

@@ -1,6 +1,7 @@
 #include "services/backend/BackendServer.h"
 
 #include "engine/http/HttpForm.h"
+#include "services/backend/BackendSocialMethods.h"
 
 namespace backend {
 
@@ -14,8 +15,10 @@ BackendServer::BackendServer(BackendConfig config)
                [this](const std::string& sLine) { m_dispatcher.Log(engine::LogType::Error, sLine); }),
       m_partyMethods(m_database, m_accounts, m_schedule),
       m_progressMethods(m_accounts),
-      m_userMethods(m_database, m_accounts, m_partyMethods, m_progressMethods, m_dispatcher, m_config),
-      m_economyMethods(m_database, m_accounts, m_progressMethods),
+      m_friendMethods(m_database, m_accounts),
+      m_battleMethods(m_database, m_accounts, m_schedule),
+      m_userMethods(m_database, m_accounts, m_partyMethods, m_progressMethods, m_friendMethods, m_dispatcher, m_config),
+      m_economyMethods(m_database, m_accounts, m_progressMethods, m_friendMethods),
       m_shopMethods(m_accounts),
       m_methods(m_database, m_accounts, m_dispatcher),
       m_http([this](const engine::HttpServerRequest& request) { return Handle(request); }) {
@@ -25,6 +28,9 @@ BackendServer::BackendServer(BackendConfig config)
   m_progressMethods.RegisterOn(m_dispatcher);
   m_partyMethods.RegisterOn(m_dispatcher);
   m_shopMethods.RegisterOn(m_dispatcher);
+  m_friendMethods.RegisterOn(m_dispatcher);
+  m_battleMethods.RegisterOn(m_dispatcher);
+  BackendSocialMethods::Install(m_dispatcher, m_database, m_config);
   m_methods.RegisterOn(m_dispatcher);
 }
 

@@ -5,12 +5,14 @@
 
 #include "engine/http/HttpServer.h"
 #include "services/backend/BackendAccountStore.h"
+#include "services/backend/BackendBattleMethods.h"
 #include "services/backend/BackendConfig.h"
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendDesign.h"
 #include "services/backend/BackendDispatcher.h"
 #include "services/backend/BackendEconomyMethods.h"
 #include "services/backend/BackendFaults.h"
+#include "services/backend/BackendFriendMethods.h"
 #include "services/backend/BackendMethods.h"
 #include "services/backend/BackendPartyMethods.h"
 #include "services/backend/BackendProgressMethods.h"
@@ -58,6 +60,8 @@ class BackendServer {
   BackendDesign m_design;
   BackendPartyMethods m_partyMethods;
   BackendProgressMethods m_progressMethods;
+  BackendFriendMethods m_friendMethods;
+  BackendBattleMethods m_battleMethods;
   BackendUserMethods m_userMethods;
   BackendEconomyMethods m_economyMethods;
   BackendShopMethods m_shopMethods;

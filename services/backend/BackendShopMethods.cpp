@@ -72,7 +72,7 @@ BackendResult BackendShopMethods::Deliver(BackendCall& call, const ShopInfo& off
     // A customisation pack gives the piece the buyer chose.
     if (item.eType() == GameItem::ItemType::Custom && item.sAdditionalData().empty())
       item.SetAdditionalData(sAdditionalData);
-    m_store.GrantItem(call.nUserId, item);
+    m_store.GrantItem(call.nUserId, item, call.nNow);
     itemsGet->emplace_back(BackendAccountView::Item(item));
   }
   if (eUnique != Unique::None) {

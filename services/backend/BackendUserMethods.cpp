@@ -1,5 +1,8 @@
 #include "services/backend/BackendUserMethods.h"
 
+#include "account/design/DesignTable.h"
+#include "account/design/MiniGameInfos.h"
+#include "minigames/framework/MiniGameManager.h"
 #include "services/backend/BackendFreshAccount.h"
 #include "services/backend/BackendProgressMethods.h"
 #include "toolkit/qvDicTools.h"
@@ -9,17 +12,16 @@ namespace backend {
 
 namespace {
 
-constexpr int kMiniGameCount = 8;
 // One description of a fresh account, shared with the other methods' replies.
 using Fresh = BackendFreshAccount;
 
-qvJsonListPtr EmptyObjects(int count) {
-  auto list = qvMakeJsonList();
-  for (int i = 0; i < count; ++i) list->emplace_back(qvMakeJsonObject());
-  return list;
+// A new account starts on level 0's objectives; without a LevelUp table, on the fresh account's.
+std::vector<std::string> SplitSlots(std::string_view sText) {
+  std::vector<std::string> slots;
+  for (const std::string_view sSlot : DesignTable::Split(sText, "|")) slots.emplace_back(sSlot);
+  return slots;
 }
 
-// A new account starts on level 0's objectives; without a LevelUp table, on the fresh account's.
 std::vector<std::string> FirstObjectives() {
   std::vector<std::string> ids = BackendProgressMethods::ObjectiveIds(0);
   if (ids.empty()) ids.emplace_back(Fresh::sFirstObjective);
@@ -30,29 +32,32 @@ std::vector<std::string> FirstObjectives() {
 
 BackendUserMethods::BackendUserMethods(BackendDatabase& database, BackendAccountStore& store,
                                        const BackendPartyMethods& parties, BackendProgressMethods& progress,
-                                       BackendDispatcher& dispatcher, const BackendConfig& config)
+                                       BackendFriendMethods& friends, BackendDispatcher& dispatcher,
+                                       const BackendConfig& config)
     : m_database(database),
       m_store(store),
       m_view(store),
       m_parties(parties),
       m_progress(progress),
+      m_friends(friends),
       m_dispatcher(dispatcher),
       m_config(config) {}
 
 qvJsonObjectPtr BackendUserMethods::AccountParams(const BackendAccount& account, bool bNew, std::int64_t nNow) {
   const BackendEconomy economy = m_store.Load(account.nUserId);
+  const BackendPlayer player = m_store.LoadPlayer(account.nUserId);
   return JsonObject(
       {{"nUserId", account.nUserId},
        {"sPlayerName", account.sName},
        {"bNewUser", bNew},
        {"sInventory", m_store.Inventory(account.nUserId)},
        {"sMinigame", m_view.MiniGames(account.nUserId)},
-       {"sCustom", Fresh::sCustom},
-       {"collectionStep", Fresh::collectionStep},
-       {"sUserDatas", BackendAccountView::UserDatas(economy)},
+       {"sCustom", m_view.Custom(account.nUserId)},
+       {"collectionStep", BackendAccountView::CollectionSteps(player)},
+       {"sUserDatas", BackendAccountView::UserDatas(economy, player)},
        {"message", BackendAccountView::Inbox(m_store, account.nUserId, false)},
-       {"friends", qvMakeJsonObject()},
-       {"minigameStats", EmptyObjects(kMiniGameCount)},
+       {"friends", m_friends.Friends(account.nUserId, false)},
+       {"minigameStats", m_view.MiniGameStats(account.nUserId)},
        {"quests", m_view.Quests(account.nUserId)},
        {"questsRemainTime", BackendAccountView::QuestsRemainTime(economy, nNow)},
        {"party", m_parties.PartyList(account.nUserId, nNow)},
@@ -68,6 +73,15 @@ qvJsonObjectPtr BackendUserMethods::AccountParams(const BackendAccount& account,
 
 void BackendUserMethods::RegisterOn(BackendDispatcher& dispatcher) {
   dispatcher.Register("user.login", false, [this](BackendCall& call) { return Login(call); });
+  using Handler = BackendResult (BackendUserMethods::*)(BackendCall&);
+  const std::pair<const char*, Handler> methods[] = {
+      {"user.reset", &BackendUserMethods::Reset},
+      {"user.updateDatas", &BackendUserMethods::UpdateDatas},
+      {"user.saveTutorialMask", &BackendUserMethods::SaveTutorialMask},
+      {"minigame.unlock", &BackendUserMethods::UnlockMiniGame},
+  };
+  for (const auto& [sMethod, fnHandler] : methods)
+    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 BackendResult BackendUserMethods::Login(BackendCall& call) {
@@ -80,7 +94,7 @@ BackendResult BackendUserMethods::Login(BackendCall& call) {
 
   bool bCreated = false;
   const BackendAccount account = ResolveAccount(sDeviceId, nClaimedUserId, call.nNow, bCreated);
-  m_store.EnsureEconomy(account.nUserId, call.nNow, FirstObjectives());
+  const bool bNew = m_store.EnsureEconomy(account.nUserId, call.nNow, FirstObjectives()) || bCreated;
   m_progress.RenewQuests(account.nUserId, call.nNow);
   m_database.DeleteSessionsOlderThan(call.nNow - m_config.nSessionLifetimeSeconds);
   const std::string sSession = m_database.CreateSession(account.nUserId, call.nNow);
@@ -89,7 +103,7 @@ BackendResult BackendUserMethods::Login(BackendCall& call) {
 
   auto params = qvMakeJsonObject();
   params->Set("PHPSESSID", sSession);
-  const qvJsonObjectPtr dicAccount = AccountParams(account, bCreated, call.nNow);
+  const qvJsonObjectPtr dicAccount = AccountParams(account, bNew, call.nNow);
   for (const auto& [key, value] : *dicAccount) params->Set(key, value);
   return BackendResult::Ok(params);
 }
@@ -106,6 +120,62 @@ BackendAccount BackendUserMethods::ResolveAccount(const std::string& sDeviceId, 
   }
   bCreated = true;
   return m_database.CreateAccount(sDeviceId, nNow);
+}
+
+BackendResult BackendUserMethods::Reset(BackendCall& call) {
+  // A fresh account at once, under the same id: the client logs in again and starts over with
+  // the first-time tutorial.
+  m_store.ResetAccount(call.nUserId, call.nNow, FirstObjectives());
+  m_friends.Forget(call.nUserId);
+  return BackendResult::Ok(nullptr);
+}
+
+BackendResult BackendUserMethods::UpdateDatas(BackendCall& call) {
+  // Only owned pieces can be worn; wearing the same one again is no change.
+  const std::string sBlasonId = qvDicTools::GetValueString(call.params, "sBlasonId", "");
+  const std::string sTitleId = qvDicTools::GetValueString(call.params, "sTitleId", "");
+  const std::string sEmoticones = qvDicTools::GetValueString(call.params, "sEmoticones", "");
+  BackendPlayer player = m_store.LoadPlayer(call.nUserId);
+  const bool bBlasonChange = sBlasonId != player.sBlasonId && m_store.OwnsBlason(call.nUserId, sBlasonId);
+  const bool bTitleChange = sTitleId != player.sTitleId && m_store.OwnsTitle(call.nUserId, sTitleId);
+  if (bBlasonChange) player.sBlasonId = sBlasonId;
+  if (bTitleChange) player.sTitleId = sTitleId;
+  // Each emote slot keeps its place; an empty or unowned one keeps what it had.
+  std::vector<std::string> worn = SplitSlots(player.sEmoticones);
+  const std::vector<std::string> asked = SplitSlots(sEmoticones);
+  for (std::size_t i = 0; i < asked.size() && i < worn.size(); ++i)
+    if (!asked[i].empty() && m_store.OwnsEmote(call.nUserId, asked[i])) worn[i] = asked[i];
+  player.sEmoticones.clear();
+  for (std::size_t i = 0; i < worn.size(); ++i) player.sEmoticones += (i == 0 ? "" : "|") + worn[i];
+  m_store.SavePlayer(call.nUserId, player);
+  return BackendResult::Ok(JsonObject({{"bBlasonChange", bBlasonChange}, {"bTitleChange", bTitleChange}}));
+}
+
+BackendResult BackendUserMethods::SaveTutorialMask(BackendCall& call) {
+  const int xFlagId = qvDicTools::GetValueInt32(call.params, "xFlagId", -1);
+  // A bit number of the 32-bit tutorial mask.
+  if (xFlagId < 0 || xFlagId > 31) return BackendResult::Error(BackendError::OperationDenied, "no such tutorial flag");
+  BackendPlayer player = m_store.LoadPlayer(call.nUserId);
+  player.xTutoMask = static_cast<int>(static_cast<unsigned>(player.xTutoMask) | (1u << xFlagId));
+  m_store.SavePlayer(call.nUserId, player);
+  return BackendResult::Ok(JsonObject({{"xTutoFlag", xFlagId}}));
+}
+
+BackendResult BackendUserMethods::UnlockMiniGame(BackendCall& call) {
+  // The client sends its whole mask; only mini-games the account's level opens are taken. The
+  // first-time tutorial opens nothing beyond them: its first mini-game is open from the start.
+  const int xMask = qvDicTools::GetValueInt32(call.params, "xMask", 0);
+  BackendEconomy economy = m_store.Load(call.nUserId);
+  int xAllowed = BackendFreshAccount::xAvailableGame;
+  for (int nGame = 0; nGame < MiniGameManager::miniGameCount; ++nGame) {
+    const int nUnlock = MiniGameInfos::GetMinigameUnlockLevel(nGame);
+    if (nUnlock >= 0 && nUnlock <= economy.nLevel) xAllowed |= 1 << nGame;
+  }
+  if ((xMask & ~xAllowed) != 0)
+    return BackendResult::Error(BackendError::OperationDenied, "a mini-game the level does not open");
+  economy.xAvailableGame |= xMask;
+  m_store.Save(call.nUserId, economy);
+  return BackendResult::Ok(nullptr);
 }
 
 }  // namespace backend

@@ -8,8 +8,10 @@
 #include "account/backend/NetworkBDDManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/ads/Advertising.h"
+#include "engine/http/FakeHttpClient.h"
 #include "engine/sound/SoundSystem.h"
 #include "flow/GameConstants.h"
+#include "flow/GameSettings.h"
 #include "flow/GameSingleton.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
@@ -23,7 +25,19 @@ class GameSingletonTest : public testing_support::DeviceTest {
     scene().CreateObject("Root").AddComponent<GameSingleton>();
     return *GameSingleton::instance();
   }
+  // The login goes to a scripted server: no test here reaches a real one.
+  engine::FakeHttpClient& m_fake = engine::FakeHttpClient::InstallOn(device());
 };
+
+std::string MethodPosted(const engine::HttpFormRequest& post) {
+  for (const auto& field : post.fields) {
+    if (field.name != "sRequest") continue;
+    const qvJsonObjectPtr envelope = qvJSON::Deserialize(field.value).AsObject();
+    const qvJsonValue* method = envelope ? envelope->Find("sMethod") : nullptr;
+    return method != nullptr && method->AsString() != nullptr ? *method->AsString() : "";
+  }
+  return "";
+}
 
 TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   device().application().SetScreenSize(1080, 2160);
@@ -43,7 +57,7 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   const char* order[] = {
       "letterbox",     "run in background", "design tables loaded", "player data loaded",    "store purchases",
       "adverts",       "master volume",     "backend client added", "state machine created", "log hook registered",
-      "notifications", "backend address",   "first state",          "frame rate target 30"};
+      "notifications", "backend address",   "first state",          "login requested",       "frame rate target 30"};
   int previous = -1;
   for (const char* step : order) {
     const int at = index(step);
@@ -63,15 +77,55 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   EXPECT_EQ(qvJSON::Serialize(qvJsonValue(login)).rfind("{\"sVersion\":\"17\"", 0), 0u);
 }
 
+TEST_F(GameSingletonTest, WithoutAFirstStateTheRootStartsTheLogin) {
+  PlaceRoot();
+  EXPECT_TRUE(m_fake.posts().empty()) << "nothing is sent before the root starts";
+  Step();
+  ASSERT_EQ(m_fake.posts().size(), 1u);
+  EXPECT_EQ(MethodPosted(m_fake.posts()[0]), "user.login");
+  EXPECT_EQ(m_fake.posts()[0].url, std::string(GameConstants::SERVER_URL) + "/request.php");
+}
+
+TEST_F(GameSingletonTest, AnAddressSetBeforeTheRootWakesIsTheOneLoggedInTo) {
+  GameSettings::SetServerUrl("http://127.0.0.1:9/Merryvale");
+  GameSingleton& root = PlaceRoot();
+  EXPECT_EQ(root.serverUrl(), "http://127.0.0.1:9/Merryvale");
+  Step();
+  ASSERT_EQ(m_fake.posts().size(), 1u);
+  EXPECT_EQ(m_fake.posts()[0].url, "http://127.0.0.1:9/Merryvale/request.php");
+}
+
+TEST_F(GameSingletonTest, AFirstStateAlreadyInPlaceKeepsTheLoginToItself) {
+  struct Idle : GameStateOf<Idle> {};
+  GameSingleton& root = PlaceRoot();
+  root.gameStateMachine().ChangeState(std::make_shared<Idle>());
+  Step(2);
+  EXPECT_TRUE(m_fake.posts().empty());
+}
+
+// A copy of the shipped design tables whose listed files are cut off in the middle.
+class BrokenTables {
+ public:
+  explicit BrokenTables(const std::vector<std::string>& broken)
+      : m_dir(std::filesystem::temp_directory_path() / ("merryvale-root-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir / "GameDesign");
+    std::filesystem::copy(engine::Resources::DefaultRoot() / "GameDesign", m_dir / "GameDesign",
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    for (const auto& name : broken) std::ofstream(m_dir / "GameDesign" / (name + ".xml")) << "<TABLE><ROW";
+  }
+  ~BrokenTables() { std::filesystem::remove_all(m_dir); }
+  const std::filesystem::path& root() const { return m_dir; }
+
+ private:
+  std::filesystem::path m_dir;
+};
+
 TEST_F(GameSingletonTest, ABrokenTableStopsTheStartUpWithItsName) {
-  const auto dir = std::filesystem::temp_directory_path() / ("merryvale-root-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir / "GameDesign");
-  std::filesystem::copy(engine::Resources::DefaultRoot() / "GameDesign", dir / "GameDesign",
-                        std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
-  std::ofstream(dir / "GameDesign" / "Customisations.xml") << "<CUSTOMISATIONS><BLASON";
+  BrokenTables tables({"Customisations"});
   engine::Simulation sim(0);
   engine::ContextOptions options;
-  options.resourceRoot = dir;
+  options.resourceRoot = tables.root();
   engine::Context& broken = sim.AddDevice(std::move(options));
   {
     engine::ContextScope scope(broken);
@@ -82,9 +136,40 @@ TEST_F(GameSingletonTest, ABrokenTableStopsTheStartUpWithItsName) {
     for (const auto& e : broken.log().history())
       named = named || (e.type == engine::LogType::Error && e.message.find("Customisations") != std::string::npos);
     EXPECT_TRUE(named);
+    EXPECT_TRUE(GameSingleton::instance()->startupStopped());
+    // Nothing after the failed table runs, not even on the first frame.
+    const auto& http = engine::FakeHttpClient::InstallOn(broken);
+    sim.Step();
+    EXPECT_EQ(steps.back(), "design tables: failed at Customisations");
+    EXPECT_EQ(GameSingleton::instance()->networkManager(), nullptr);
+    EXPECT_TRUE(http.posts().empty());
     broken.scene().Clear();
   }
-  std::filesystem::remove_all(dir);
+}
+
+TEST_F(GameSingletonTest, TablesLoadInTheirOrderAndTheFirstBrokenOneIsNamed) {
+  // With a table and every one after it broken, the first broken table must be the one named:
+  // a table loaded out of order would be reported instead.
+  const std::vector<std::string> order = {"MiniGameLevels", "MiniGameInfos", "Customisations",    "Quests",
+                                          "Party",          "Event",         "ShopList",          "Collections",
+                                          "Tutorials",      "LevelUp",       "LevelBotDifficulty"};
+  for (std::size_t n = 0; n < order.size(); ++n) {
+    BrokenTables tables(std::vector<std::string>(order.begin() + static_cast<std::ptrdiff_t>(n), order.end()));
+    engine::Simulation sim(0);
+    engine::ContextOptions options;
+    options.resourceRoot = tables.root();
+    engine::Context& broken = sim.AddDevice(std::move(options));
+    engine::ContextScope scope(broken);
+    broken.scene().CreateObject("Root").AddComponent<GameSingleton>();
+    EXPECT_EQ(GameSingleton::instance()->startupSteps().back(), "design tables: failed at " + order[n]);
+    std::vector<std::string> errors;
+    for (const auto& e : broken.log().history())
+      if (e.type == engine::LogType::Error) errors.push_back(e.message);
+    ASSERT_FALSE(errors.empty()) << order[n];
+    EXPECT_EQ(errors.back().find("Start-up stopped: the design table " + order[n] + " did not load: "), 0u)
+        << errors.back();
+    broken.scene().Clear();
+  }
 }
 
 TEST_F(GameSingletonTest, RootDrivesTheStateMachineEveryFrame) {

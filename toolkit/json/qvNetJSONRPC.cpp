@@ -15,8 +15,8 @@
 namespace {
 
 // Values that identify the player or pay for something never reach the log.
-constexpr std::array<std::string_view, 5> kSecretKeys = {"SID", "sUniqueDeviceId", "sFacebookId", "sPaymentData",
-                                                         "PHPSESSID"};
+constexpr std::array<std::string_view, 6> kSecretKeys = {
+    "SID", "sUniqueDeviceId", "sFacebookId", "sFacebookToken", "sPaymentData", "PHPSESSID"};
 constexpr const char* kRedacted = "***";
 
 bool IsSecretKey(std::string_view sKey) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "account/backend/NetworkBDDManager.h"
+#include "engine/social/SocialSdkStandIn.h"
 #include "tests/account/backend/BackendClientFixture.h"
 
 namespace backend_testing {
@@ -45,11 +46,11 @@ const std::vector<SenderRow>& SenderRows() {
       {"reset", [](Manager& m) { m.UserReset(); },
        R"({"sMethod":"user.reset","oParams":{"sVersion":"17","sUniqueDeviceId":"device-A","eSource":1,"nUserId":42}})"},
       {"link", [](Manager& m) { m.UserSetFacebook(true); },
-       R"({"sMethod":"user.setFacebook","oParams":{"sUniqueDeviceId":"device-A","sFacebookId":"fb-9","nUserId":42}})"},
+       R"({"sMethod":"user.setFacebook","oParams":{"sUniqueDeviceId":"device-A","sFacebookId":"fb-9","sFacebookToken":"tok-9","nUserId":42}})"},
       {"unlink", [](Manager& m) { m.UserSetFacebook(false); },
        R"({"sMethod":"user.setFacebook","oParams":{"sUniqueDeviceId":"device-A","sFacebookId":"","nUserId":42}})"},
       {"continue", [](Manager& m) { m.UserContinueFacebook(); },
-       R"({"sMethod":"user.continueFacebook","oParams":{"sUniqueDeviceId":"device-A","sFacebookId":"fb-9","nUserId":42}})"},
+       R"({"sMethod":"user.continueFacebook","oParams":{"sUniqueDeviceId":"device-A","sFacebookId":"fb-9","sFacebookToken":"tok-9","nUserId":42}})"},
       {"profiles",
        [](Manager& m) {
          m.GetFacebookUserProfiles({"fb-1", "fb-2"});
@@ -169,7 +170,9 @@ class SenderTest : public BackendClientTest {
  protected:
   SenderTest() {
     m_host->m_nStoredUserId = 7;
-    m_host->m_sSocialUserId = "fb-9";
+    // The social network still holds the session of an earlier run.
+    m_social.ScriptKeptSession({"fb-9", "tok-9"});
+    m_social.Init("app", nullptr, nullptr);
     m_host->m_worn = {"bls_002", "tit_003", {"emo_001", "", "emo_003"}};
   }
   void LogInAs42() {
@@ -177,6 +180,7 @@ class SenderTest : public BackendClientTest {
     Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42})");
     Pump();
   }
+  engine::SocialSdkStandIn& m_social = engine::SocialSdkStandIn::InstallOn(device());
 };
 
 TEST_F(SenderTest, EverySenderWritesItsParametersInOrderWithTheUserIdLast) {
@@ -216,14 +220,16 @@ TEST_F(SenderTest, LinkingTheAlreadyLinkedSocialAccountSendsNothing) {
   LogInAs42();
   m_bdd.UserSetFacebook(true);
   EXPECT_EQ(PostCount(), 1u);
-  EXPECT_EQ(m_host->CallsStartingWith("FetchSocialProfile").size(), 1u) << "profile and friends from the network";
+  const std::vector<std::string> sProfileAndFriends = {engine::SocialSdkStandIn::kProfileQuery,
+                                                       engine::SocialSdkStandIn::kFriendsQuery};
+  EXPECT_EQ(m_social.graphQueries(), sProfileAndFriends) << "profile and friends from the network";
 
   // Not logged in (the transport failed): the same link starts a login instead.
   m_bdd.PrepareAndShowErrorPopup(ErrorPopupType::noConnection);
   m_bdd.UserSetFacebook(true);
   ASSERT_EQ(PostCount(), 2u);
   EXPECT_EQ(MethodOf(1), "user.login");
-  EXPECT_EQ(m_host->CallsStartingWith("FetchSocialProfile").size(), 1u);
+  EXPECT_EQ(m_social.graphQueries(), sProfileAndFriends);
 }
 
 TEST_F(SenderTest, TheSendersThatDoMoreTellTheGameFirst) {

@@ -12,6 +12,7 @@
 #include "account/design/MiniGameLevels.h"
 #include "account/design/TutorialManager.h"
 #include "engine/Context.h"
+#include "tests/account/design/ContentTesting.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/xml/qvXmlReader.h"
@@ -65,14 +66,8 @@ TEST_F(ContentValidationTest, ContainersKeepTheirEndTags) {
       {MiniGameLevels::RESOURCE_PATH, {"MINIGAME"}},
       {CollectionData::RESOURCE_PATH, {"COLLECTIONS", "BLASONS", "TITLES", "EMOTICONES", "STEP"}},
   };
-  for (const auto& [sPath, containers] : files) {
-    qvXmlReader xr;
-    ASSERT_TRUE(xr.Init(*device().resources().LoadText(std::string(sPath))));
-    while (xr.Read())
-      if (xr.IsNodeElement() && containers.contains(xr.Name())) {
-        EXPECT_FALSE(xr.HasElementEnd()) << sPath << " " << xr.Name();
-      }
-  }
+  for (const auto& [sPath, containers] : files)
+    content_testing::ExpectContainersClosed(sPath, *device().resources().LoadText(std::string(sPath)), containers);
 }
 
 TEST_F(ContentValidationTest, TheFirstTimeTutorialIsOneChainFromItsFirstStepToItsEnd) {

@@ -13,6 +13,7 @@
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/shop/ShopManager.h"
+#include "tests/account/design/ContentTesting.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/xml/qvXmlReader.h"
@@ -167,14 +168,8 @@ TEST_F(PartyContentTest, ContainersKeepTheirEndTags) {
       {PartyManager::RESOURCE_PATH, {"PARTY", "STEPS", "STEP", "REWARDS", "RANKREWARD"}},
       {EventManager::RESOURCE_PATH, {"EVENT"}},
   };
-  for (const auto& [sPath, containers] : files) {
-    qvXmlReader xr;
-    ASSERT_TRUE(xr.Init(*device().resources().LoadText(std::string(sPath))));
-    while (xr.Read())
-      if (xr.IsNodeElement() && containers.contains(xr.Name())) {
-        EXPECT_FALSE(xr.HasElementEnd()) << sPath << " " << xr.Name();
-      }
-  }
+  for (const auto& [sPath, containers] : files)
+    content_testing::ExpectContainersClosed(sPath, *device().resources().LoadText(std::string(sPath)), containers);
 }
 
 TEST_F(PartyContentTest, EachPartyTypeHasAModelWithStepsAndRankRewards) {

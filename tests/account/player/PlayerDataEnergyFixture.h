@@ -37,10 +37,17 @@ class PlayerDataEnergyTest : public backend_testing::BackendClientTest {
 
  protected:
   PlayerDataEnergyTest() {
-    GameSingleton::instance();
+    PlaceRoot();
     IBackendClientHost::Register(m_battleHost);
     LogIn();
     sim().clock().SetUtcSeconds(T);
+  }
+
+  // A root already in a state of the test's own starts no login of its own: the fixture's client
+  // is the one logged in, and the scripted replies are for it.
+  static void PlaceRoot() {
+    struct Idle : GameStateOf<Idle> {};
+    GameSingleton::instance()->gameStateMachine().ChangeState(std::make_shared<Idle>());
   }
 
   PlayerData& data() { return *m_data; }

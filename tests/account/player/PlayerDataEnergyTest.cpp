@@ -183,7 +183,7 @@ TEST_F(PlayerDataEnergyTest, TheRoutineLivesOnTheRootAndOnlyServesItsOwnMirror) 
   Step();
   EXPECT_FALSE(data().IsPlayerTimeRoutineRunning());
 
-  GameSingleton::instance();
+  PlaceRoot();
   IBackendClientHost::Register(m_battleHost);
   SetEnergy(0);
   data().m_energyTimer = static_cast<std::uint32_t>(T);

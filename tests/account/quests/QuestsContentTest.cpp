@@ -8,6 +8,7 @@
 #include "account/progression/LevelUp.h"
 #include "account/quests/QuestLabel.h"
 #include "account/quests/Quests.h"
+#include "tests/account/design/ContentTesting.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/xml/qvXmlReader.h"
@@ -64,18 +65,12 @@ TEST_F(QuestsContentTest, ContainersKeepTheirEndTagsAndMiniGamesAreNamedExactly)
       {LevelUp::RESOURCE_PATH, {"LEVELUP", "LEVEL"}},
   };
   for (const auto& [sPath, containers] : files) {
-    qvXmlReader xr;
-    ASSERT_TRUE(xr.Init(Text(std::string(sPath))));
-    while (xr.Read()) {
-      if (!xr.IsNodeElement()) continue;
-      if (containers.contains(xr.Name())) {
-        EXPECT_FALSE(xr.HasElementEnd()) << sPath << " " << xr.Name();
-      }
+    content_testing::ExpectContainersClosed(sPath, Text(std::string(sPath)), containers, [&](const qvXmlReader& xr) {
       if (const std::optional<std::string> sMiniGame = xr.GetAttribute("eMiniGame")) {
         EXPECT_TRUE(*sMiniGame == "none" || qvEnumFromName<MiniGameManager::MiniGames>(*sMiniGame))
             << sPath << " " << *sMiniGame;
       }
-    }
+    });
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/http/HttpForm.h"
 #include "engine/http/HttpServer.h"
+#include "engine/social/SocialSdkStandIn.h"
 #include "services/backend/BackendServer.h"
 #include "tests/account/backend/RecordingBackendHost.h"
 #include "tests/services/backend/RawReplies.h"
@@ -154,7 +155,13 @@ struct EndToEndRow {
 };
 
 TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
-  m_host->m_sSocialUserId = "fb-9";
+  // A social session the stand-in's social network issued, so the link is proven.
+  auto verifier = std::make_shared<engine::SocialTokenVerifier>();
+  m_server->config().pSocialVerifier = verifier;
+  auto& social = engine::SocialSdkStandIn::InstallOn(device());
+  social.AttachVerifier(verifier);
+  social.ScriptKeptSession({"fb-9", "tok-9"});
+  social.Init("app", nullptr, nullptr);
   m_host->m_worn = {"bls_001", "tit_001", {"emo_001", "emo_002", "emo_003"}};
   // A second account to play against.
   const auto other = qvJSON::Deserialize(m_server->dispatcher().Dispatch(
@@ -173,6 +180,13 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
   answer->Set("msgKey", "m1");
   answer->Set("nFriendUserId", nOther);
   answer->Set("bValid", true);
+
+  // The battle above pays its coins: the upgrade is asked by a player who has spent them since.
+  const auto spendCoins = [this] {
+    const int nUserId = static_cast<int>(*m_results.front().params->Find("nUserId")->AsInteger());
+    const int nCoins = m_server->accounts().ItemTotal(nUserId, GameItem::ItemType::Currency, 1);
+    m_server->accounts().Spend(nUserId, GameItem::ItemType::Currency, 1, nCoins);
+  };
 
   const std::vector<EndToEndRow> rows = {
       {"user.login", [](Manager& m, int) { m.UserLogin(); }, 0, {"PHPSESSID", "nUserId", "sInventory", "lastUpdate"}},
@@ -235,7 +249,13 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
       {"battle.endBattle", [](Manager& m, int) { m.SetBattleEnded(1); }, 0, {}},
       {"battle.changeServer", [](Manager& m, int) { m.BattleChangeServer(1, 300); }, 0, {"id", "currentMiniGameId"}},
       {"battle.kickClient", [](Manager& m, int) { m.BattleKickClient(1, 300); }, 0, {}},
-      {"minigame.upgrade", [](Manager& m, int) { m.UpgradeMiniGame(0); }, 6, {"sInventory"}},
+      {"minigame.upgrade",
+       [&](Manager& m, int) {
+         spendCoins();
+         m.UpgradeMiniGame(0);
+       },
+       6,
+       {"sInventory"}},
       {"minigame.unlock", [](Manager& m, int) { m.UnlockMiniGame(1); }, 0, {}},
       {"quests.checkComplete",
        [](Manager& m, int) { m.CheckQuestsComplete("playGame", 0, 1, true); },

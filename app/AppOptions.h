@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The game executable's command line.
+struct AppOptions {
+  // Frames to run; until stopped when negative.
+  std::int64_t nFrames = -1;
+  // The backend's base address (the game appends "/request.php"); empty for the embedded stand-in.
+  std::string sServerUrl;
+  // Why the command line was refused; empty when it reads.
+  std::string sError;
+
+  static constexpr const char* USAGE = "usage: merryvale [--frames N] [--server URL]";
+
+  static AppOptions Parse(const std::vector<std::string>& args);
+};

@@ -1,0 +1,92 @@
+#include "app/AppSession.h"
+
+#include <filesystem>
+#include <iomanip>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "account/player/PlayerData.h"
+#include "app/AccountReport.h"
+#include "engine/Context.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Scene.h"
+#include "flow/FlowContent.h"
+#include "flow/GameSettings.h"
+#include "flow/GameSingleton.h"
+#include "services/backend/BackendServer.h"
+
+namespace {
+
+constexpr const char* kDeviceIdKey = "app.deviceId";
+// The path the game's backend lives under; the stand-in answers any.
+constexpr const char* kBackendPath = "/Merryvale";
+
+}  // namespace
+
+AppSession::AppSession(engine::Context& device) : m_device(device) {}
+
+AppSession::~AppSession() {
+  m_device.RemoveFrameStep(engine::FramePhase::Receive, m_pollToken);
+  m_device.RemoveFrameStep(engine::FramePhase::Render, m_watchToken);
+  if (m_server) m_server->Stop();
+}
+
+std::string AppSession::DefaultDatabasePath() { return (engine::UserDataDirectory() / "backend.sqlite").string(); }
+
+std::string AppSession::InstallDeviceId(engine::IPreferenceStore& preferences) {
+  std::string sId = preferences.GetString(kDeviceIdKey);
+  if (!sId.empty()) return sId;
+  std::random_device entropy;
+  std::ostringstream text;
+  for (int n = 0; n < 4; ++n) text << std::hex << std::setw(8) << std::setfill('0') << entropy();
+  sId = text.str();
+  preferences.SetString(kDeviceIdKey, sId);
+  return sId;
+}
+
+std::string AppSession::StartEmbedded(backend::BackendConfig config) {
+  try {
+    if (config.sDatabasePath != ":memory:") {
+      const std::filesystem::path folder = std::filesystem::path(config.sDatabasePath).parent_path();
+      if (!folder.empty()) std::filesystem::create_directories(folder);
+    }
+    m_server = std::make_unique<backend::BackendServer>(std::move(config));
+  } catch (const std::exception& e) {
+    return std::string("embedded backend: ") + e.what();
+  }
+  if (std::string why = m_server->Start(); !why.empty()) {
+    m_server.reset();
+    return "embedded backend cannot listen: " + why;
+  }
+  m_sServerUrl = m_server->BaseUrl() + kBackendPath;
+  m_pollToken = m_device.AddFrameStep(engine::FramePhase::Receive, [this] { m_server->Poll(0); });
+  return {};
+}
+
+std::string AppSession::Start(const std::string& sServerUrl, backend::BackendConfig embedded) {
+  if (sServerUrl.empty()) {
+    if (std::string why = StartEmbedded(std::move(embedded)); !why.empty()) return why;
+  } else {
+    m_sServerUrl = sServerUrl;
+  }
+  engine::ContextScope scope(m_device);
+  engine::LogInfo(std::string(m_server ? "Embedded backend at " : "Backend at ") + m_sServerUrl);
+  GameSettings::SetServerUrl(m_sServerUrl);
+  RegisterFlowContent(m_device.catalogue());
+  m_device.scene().LoadScene(kFirstSceneName);
+  const auto root = GameSingleton::instance();
+  if (!root || root->startupStopped()) return "the game's start-up stopped (see the log above)";
+  m_watchToken = m_device.AddFrameStep(engine::FramePhase::Render, [this] { WatchAccount(); });
+  return {};
+}
+
+void AppSession::WatchAccount() {
+  // Every login reply makes the mirror ready again after an error dropped it; each gets a report.
+  const bool bReady = PlayerData::instance()->isReady();
+  if (bReady && !m_bWasReady) {
+    m_reports.push_back(AccountReport::OfCurrentDevice().ToText());
+    engine::LogInfo(m_reports.back());
+  }
+  m_bWasReady = bReady;
+}

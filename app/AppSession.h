@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "services/backend/BackendConfig.h"
+
+namespace backend {
+class BackendServer;
+}
+namespace engine {
+class Context;
+class IPreferenceStore;
+}  // namespace engine
+
+// One run of the game on a device: the backend it talks to (the embedded stand-in unless an
+// address is given), the first scene, and the account report each time the login reply has made
+// the account mirror ready. The embedded stand-in is polled from the device's frame loop, on the
+// game's own thread, so no lock is shared between them.
+class AppSession {
+ public:
+  explicit AppSession(engine::Context& device);
+  ~AppSession();
+  AppSession(const AppSession&) = delete;
+  AppSession& operator=(const AppSession&) = delete;
+
+  // Starts the backend (sServerUrl empty: the stand-in with `embedded`), points the game at it and
+  // loads the first scene. Returns why the game cannot run, or an empty text.
+  std::string Start(const std::string& sServerUrl, backend::BackendConfig embedded);
+
+  // The stand-in's file under the user's data directory.
+  static std::string DefaultDatabasePath();
+  // This install's device id: made once, then kept in the preferences, so that a restart finds
+  // the same account and two installs never share one.
+  static std::string InstallDeviceId(engine::IPreferenceStore& preferences);
+
+  // Null when the game talks to another backend.
+  backend::BackendServer* embeddedBackend() const { return m_server.get(); }
+  // The base address the game was pointed at.
+  const std::string& serverUrl() const { return m_sServerUrl; }
+  // Every report logged so far, oldest first.
+  const std::vector<std::string>& reports() const { return m_reports; }
+
+ private:
+  std::string StartEmbedded(backend::BackendConfig config);
+  void WatchAccount();
+
+  engine::Context& m_device;
+  std::unique_ptr<backend::BackendServer> m_server;
+  std::string m_sServerUrl;
+  engine::EventToken m_pollToken;
+  engine::EventToken m_watchToken;
+  bool m_bWasReady = false;
+  std::vector<std::string> m_reports;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "services/backend/BackendAccountStore.h"
+#include "services/backend/BackendDatabase.h"
+#include "services/backend/BackendDispatcher.h"
+
+namespace backend {
+
+// Friends, friend requests, inbox answers and duel invitations between accounts. A friend
+// request is an inbox message to the other player; accepting it makes both friends of each
+// other; a duel invitation waits in the opponent's poll ("duels") until answered or cancelled.
+class BackendFriendMethods {
+ public:
+  BackendFriendMethods(BackendDatabase& database, BackendAccountStore& store);
+
+  void RegisterOn(BackendDispatcher& dispatcher);
+
+  // {"nFriendUserId", "sBlasonId", "sTitleId", "sPlayerName", "sFacebookId", "nLevel", "online",
+  // "lastAction"} of an account.
+  qvJsonObjectPtr PlayerDict(std::int32_t nUserId) const;
+  // The account's friends by user id: every one, or those not carried by a reply yet; either
+  // way they then count as carried.
+  qvJsonObjectPtr Friends(std::int32_t nUserId, bool bNewOnly);
+  // A reset account has no friends, requests or invitations any more, either way round.
+  void Forget(std::int32_t nUserId);
+  // [{"nDuelId", "nHostId"}] of the invitations waiting for this account.
+  qvJsonListPtr PendingDuels(std::int32_t nUserId) const;
+
+ private:
+  BackendResult Research(BackendCall& call);
+  BackendResult AskRelationship(BackendCall& call);
+  BackendResult Answer(BackendCall& call);
+  BackendResult SendDuelRequest(BackendCall& call);
+  BackendResult SendDuelAnswer(BackendCall& call);
+  BackendResult CancelDuel(BackendCall& call);
+
+  bool AreFriends(std::int32_t nUserId, std::int32_t nOtherId) const;
+  // The inbox message of a request from one account to another, if one waits.
+  std::optional<std::int32_t> AskOf(std::int32_t nFromId, std::int32_t nToId) const;
+  void MakeFriends(std::int32_t nUserId, std::int32_t nOtherId);
+  BackendResult AnswerFriendAsk(BackendCall& call, const std::string& sMsgKey);
+  BackendResult AnswerReward(BackendCall& call, const std::string& sMsgKey);
+
+  BackendDatabase& m_database;
+  BackendAccountStore& m_store;
+  sqlite3* m_db;
+};
+
+}  // namespace backend

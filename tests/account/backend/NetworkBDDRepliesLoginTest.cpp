@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "account/backend/NetworkBDDManager.h"
+#include "account/party/PartyManager.h"
+#include "tests/account/backend/NetworkBDDRepliesFixture.h"
+#include "toolkit/qvDicTools.h"
+
+// The login reply's order and flags, bad values in replies, and what the handlers raise.
+namespace replies_testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// --- The login reply ------------------------------------------------------------------------
+
+class LoginReplyTest : public RepliesTest {
+ protected:
+  // Which of the login's steps have run, each as one letter in the login's own order.
+  std::string Done() {
+    PlayerData& p = player();
+    std::string s;
+    if (p.playerName() == "Ann") s += "N";
+    if (Gems() == 120) s += "I";
+    if (p.nPlayerId() == 42) s += "P";
+    if (p.miniGameDatas()[1].nLevel == 3) s += "M";
+    if (!p.quests().empty()) s += "Q";
+    if (PartyManager::instance()->GetCurrentParty()) s += "Y";
+    const auto& objectives = p.levelInfos().currentObjective();
+    if (!objectives.empty() && objectives[0].nCurrentScore() == 1) s += "L";
+    if (p.playerShopData().m_sBlasonsIds == Strings{"bls_010"}) s += "S";
+    if (p.sFriendCode() == "K7Q2M9" && p.freeAds()) s += "F";
+    if (p.isReady()) s += "R";
+    return s;
+  }
+  void Watch() {
+    PlayerData& p = player();
+    p.m_onNameChange.Add([this](const std::string& sName) { m_events.push_back("name " + sName + ":" + Done()); });
+    p.m_onLevelChange.Add([this](int nLevel) { m_events.push_back("level " + std::to_string(nLevel) + ":" + Done()); });
+    p.m_onMessageUpdate.Add([this](const qvJsonObjectPtr&) { m_events.push_back("messages:" + Done()); });
+    p.m_onNewQuest.Add([this](int) { m_events.push_back("quests:" + Done()); });
+    p.m_onEnergyChange.Add([this](int) { m_events.push_back("energy:" + Done()); });
+    p.m_onMiniGameAvailableChange.Add([this] { m_events.push_back("games:" + Done()); });
+    inventory().AddCallback([this](GameItem::ItemType, int, int, int, bool) { m_events.push_back("items:" + Done()); });
+    p.levelInfos().addNewLevelDlg([this] { m_events.push_back("newLevel:" + Done()); });
+    p.levelInfos().addProgressionDlg([this] { m_events.push_back("progress:" + Done()); });
+    m_bdd.onEndUserGotCbk([this](bool bError, const std::string& sName) {
+      m_events.push_back("got " + std::to_string(bError) + " " + sName + ":" + Done());
+    });
+  }
+
+  Strings m_events;
+};
+
+TEST_F(LoginReplyTest, TheAccountIsMirroredInTheLoginsOrderAndReadyComesLast) {
+  Watch();
+  LogIn();
+  EXPECT_EQ(m_events, (Strings{"name Ann:N", "level 0:NIPMQY", "got 0 Ann:NIPMQYLSF"}));
+  EXPECT_EQ(Done(), "NIPMQYLSFR");
+  EXPECT_EQ(m_bdd.nUserId(), 42);
+  EXPECT_EQ(m_bdd.GetLastUpdateTime(), 1767225600u);
+  EXPECT_EQ(player().playerShopData().sAvailableBundlePack(), "StarterPackBundle0");
+  EXPECT_EQ(player().xMiniGameAvailable(), 1);
+  EXPECT_TRUE(player().inboxMessages()->Contains("m1"));
+  EXPECT_FALSE(player().bIsNewPlayer());
+  EXPECT_EQ(CountLogged(engine::LogType::Error), 0u);
+}
+
+TEST_F(LoginReplyTest, TheNewPlayerFlagFollowsTheReplyOrTheFirstTutorialStep) {
+  const struct {
+    const char* sNewUser;  // the "bNewUser" member, or nothing
+    const char* sTutoId;
+    bool bNewPlayer;
+  } cases[] = {
+      {R"("bNewUser":true,)", "", true},   {R"("bNewUser":false,)", "TUTO2_000", true},  {"", "TUTO2_000", true},
+      {R"("bNewUser":false,)", "", false}, {R"("bNewUser":false,)", "TUTO2_001", false}, {"", "", false},
+  };
+  for (const auto& c : cases) {
+    const std::string sParams = LoginParams(c.sTutoId, c.sNewUser);
+    m_bdd.UserLogin();
+    Answer("user.login", 0, sParams);
+    Pump();
+    ASSERT_TRUE(player().isReady()) << sParams;
+    EXPECT_EQ(player().sCurrentTutorial(), c.sTutoId);
+    EXPECT_EQ(player().bIsNewPlayer(), c.bNewPlayer) << c.sNewUser << " " << c.sTutoId;
+  }
+}
+
+TEST_F(LoginReplyTest, ALoginAnsweredWithAnErrorMirrorsNothing) {
+  Watch();
+  m_bdd.UserLogin();
+  Answer("user.login", 5, LoginParams());
+  Pump();
+  EXPECT_EQ(m_events, Strings{});
+  EXPECT_EQ(Done(), "");
+  EXPECT_EQ(m_bdd.nUserId(), -1);
+}
+
+// --- Values of the wrong type ---------------------------------------------------------------
+
+TEST_F(LoginReplyTest, AWronglyTypedUserIdIsLoggedAndTheNextLoginStillGoes) {
+  std::string sBad = LoginParams();
+  sBad.replace(sBad.find(R"("nUserId":42)"), 12, R"("nUserId":"abc")");
+  m_bdd.UserLogin();
+  Answer("user.login", 0, sBad);
+  Pump();
+  EXPECT_EQ(CountLogged(engine::LogType::Error, "the reply to user.login could not be handled"), 1u);
+  EXPECT_FALSE(player().isReady());
+  EXPECT_EQ(m_host->CallsStartingWith("ShowErrorPopup"), Strings{"ShowErrorPopup:0"});
+  EXPECT_EQ(m_bdd.GetQueuedRequestCount(), 0u) << "the reply took its request away";
+
+  // The popup's button logs in again, and the game goes on.
+  LogIn();
+  EXPECT_TRUE(player().isReady());
+  m_bdd.UseEnergy(0);
+  EXPECT_EQ(MethodOf(PostCount() - 1), "user.useEnergy");
+}
+
+TEST_F(LoginReplyTest, AWronglyTypedValueHalfWayLeavesTheAccountNotReady) {
+  std::string sBad = LoginParams();
+  sBad.replace(sBad.find(R"("questsRemainTime":600)"), 22, R"("questsRemainTime":"soon")");
+  LogIn(sBad);
+  EXPECT_EQ(CountLogged(engine::LogType::Error, "the reply to user.login could not be handled"), 1u);
+  EXPECT_FALSE(player().isReady()) << "the start-up state must not go on with half an account";
+  LogIn();
+  EXPECT_TRUE(player().isReady());
+  EXPECT_EQ(Done(), "NIPMQYLSFR");
+}
+
+TEST_F(LoginReplyTest, AWronglyTypedValueInAnotherReplyIsLoggedAndTheQueueRecovers) {
+  LogInAndClear();
+  m_bdd.UseEnergy(0);
+  m_bdd.AddEnergy(1, GameItem::ItemSource::Time, true);
+  Answer("user.useEnergy", 0, R"({"nUsedLifeCount":"abc"})");
+  Pump();
+  EXPECT_EQ(CountLogged(engine::LogType::Error, "the reply to user.useEnergy could not be handled"), 1u);
+  EXPECT_EQ(Energy(), 30);
+  EXPECT_EQ(m_host->CallsStartingWith("ShowErrorPopup"), Strings{"ShowErrorPopup:0"});
+
+  LogIn();
+  m_bdd.UseEnergy(0);
+  Answer("user.useEnergy", 0, R"({"nUsedLifeCount":10})");
+  Pump();
+  EXPECT_EQ(Energy(), 20);
+  EXPECT_EQ(m_bdd.GetQueuedRequestCount(), 0u);
+}
+
+// --- The poll -------------------------------------------------------------------------------
+
+class PollReplyTest : public LoginReplyTest {
+ protected:
+  void Poll(const std::string& sParams) {
+    m_bdd.UpdateSituationAndCheckChange();
+    Answer("user.updateSituationAndCheckChange", 0, sParams);
+    Pump();
+  }
+};
+
+TEST_F(PollReplyTest, OnlyTheKeysPresentRaiseTheirEvents) {
+  LogInAndClear();
+  Strings events;
+  PlayerData& p = player();
+  p.m_onMessageUpdate.Add([&](const qvJsonObjectPtr&) { events.push_back("messages"); });
+  p.m_onFriendUpdate.Add([&](const qvJsonObjectPtr&) { events.push_back("friends"); });
+  p.m_onDuelsSet.Add([&](const qvJsonListPtr&) { events.push_back("duels"); });
+  p.m_onNewQuest.Add([&](int nCount) { events.push_back("quests " + std::to_string(nCount)); });
+
+  Poll(R"({"lastUpdate":1767225615,"userShopSpecialOffer":{"sBundleId":"StarterPackBundle0","RemainTime":-1}})");
+  EXPECT_EQ(events, Strings{}) << "no new quest, no event";
+  events.clear();
+  Poll(R"({"lastUpdate":1767225630,"duels":[],"friends":{"5":{}},"message":{},)"
+       R"("quests":[{"sQuestId":"win","nQuestId":2,"nCurrentValue":0,"nState":0}],"questsRemainTime":60})");
+  EXPECT_EQ(events, (Strings{"messages", "friends", "duels", "quests 1"}));
+}
+
+TEST_F(PollReplyTest, AShopNotFlaggedNewIsIgnoredAndAMissingOfferIsWithdrawn) {
+  LogInAndClear();
+  Poll(R"({"lastUpdate":1767225615,"userShop":{"bNew":false,"sBlasonsId":"bls_020","sEmoticonesId":"emo_020"}})");
+  EXPECT_EQ(player().playerShopData().m_sBlasonsIds, Strings{"bls_010"});
+  EXPECT_EQ(player().playerShopData().sAvailableBundlePack(), "") << "the backend no longer offers it";
+  EXPECT_EQ(m_bdd.GetLastUpdateTime(), 1767225615u);
+}
+
+// A request refused while the transport has failed reaches its handler with its own
+// parameters: the handlers that would act on them must not.
+TEST_F(PollReplyTest, RefusedRequestsChangeNothing) {
+  LogInAndClear();
+  const float fQuestTimer = player().questRefreshTimer();
+  m_bdd.PrepareAndShowErrorPopup(ErrorPopupType::noConnection);
+  m_host->m_calls.clear();
+
+  m_bdd.UpdateSituationAndCheckChange();
+  m_bdd.AnswerMessage(Object(R"({"msgType":0,"msgKey":"m1","nFriendUserId":5,"bValid":true})"));
+  m_bdd.RequestDuel(9);
+  Pump();
+  EXPECT_EQ(m_bdd.GetLastUpdateTime(), 1767225600u);
+  EXPECT_EQ(player().playerShopData().sAvailableBundlePack(), "StarterPackBundle0");
+  EXPECT_FLOAT_EQ(player().questRefreshTimer(), fQuestTimer);
+  EXPECT_TRUE(player().inboxMessages()->Contains("m1"));
+  EXPECT_EQ(Calls(), Strings{}) << "no duel against the asked opponent";
+  EXPECT_EQ(PostCount(), m_nPostsAtStart);
+}
+
+// --- What the handlers raise ----------------------------------------------------------------
+
+TEST_F(LoginReplyTest, ALevelClaimRaisesTheLevelTheGamesTheNewLevelAndTheEndOfTheTutorial) {
+  LogIn(LoginParams("TUTO2_009"));
+  ASSERT_EQ(player().sCurrentTutorial(), "TUTO2_009");
+  m_nPostsAtStart = PostCount();
+  Strings events;
+  PlayerData& p = player();
+  p.m_onLevelChange.Add([&](int nLevel) { events.push_back("level " + std::to_string(nLevel)); });
+  p.m_onMiniGameAvailableChange.Add([&] { events.push_back("games"); });
+  p.levelInfos().addNewLevelDlg([&] { events.push_back("newLevel"); });
+  p.m_onEndFTUE.Add([&] { events.push_back("endFTUE"); });
+  inventory().AddCallback([&](GameItem::ItemType eType, int nIndex, int nValue, int nOld, bool) {
+    events.push_back("items " + std::to_string(static_cast<int>(eType)) + "," + std::to_string(nIndex) + "," +
+                     std::to_string(nValue) + "," + std::to_string(nOld));
+  });
+
+  m_bdd.ClaimLevelWin(0);
+  Answer("progression.claimLevelWin", 0,
+         R"({"nLevel":1,"aItemsGet":[{"eType":1,"nIndex":1,"nValue":200}],"xAvailableGame":5,"objectives":[]})");
+  Pump();
+  EXPECT_EQ(events, (Strings{"level 1", "items 1,1,700,500", "games", "newLevel", "endFTUE"}));
+  EXPECT_EQ(player().sCurrentTutorial(), "");
+  EXPECT_EQ(PostedSinceLogin(), (Strings{"progression.claimLevelWin", "user.updateTutorial"}));
+}
+
+TEST_F(LoginReplyTest, ARefreshedInventoryTellsTheAccountScreens) {
+  LogInAndClear();
+  Strings got;
+  m_bdd.onEndUserGotCbk([&](bool bError, const std::string& sName) { got.push_back(std::to_string(bError) + sName); });
+  m_bdd.QuestAskNew();
+  Answer("quests.askNewQuest", 6, R"({"sInventory":"1:0_10|1_500;2:0_30"})");
+  Pump();
+  EXPECT_EQ(got, Strings{"0"});
+  EXPECT_EQ(Gems(), 10);
+}
+
+}  // namespace
+}  // namespace replies_testing
