@@ -2,6 +2,7 @@
 
 #include "account/analytics/AnalyticsController.h"
 #include "account/player/PlayerData.h"
+#include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "flow/GameSingleton.h"
 
@@ -47,3 +48,7 @@ void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
   engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) +
                      " (no popup in this build)");
 }
+
+std::string FlowBackendHost::GetStoredSocialId() { return PlayerData::instance()->m_sFacebookId; }
+
+bool FlowBackendHost::IsFacebookLoggedIn() { return FacebookManager::instance()->isLoggin(); }

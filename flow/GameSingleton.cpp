@@ -13,7 +13,9 @@
 #include "account/player/PlayerData.h"
 #include "account/progression/LevelUp.h"
 #include "account/quests/Quests.h"
+#include "account/shop/InAppManager.h"
 #include "account/shop/ShopManager.h"
+#include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "engine/ads/Advertising.h"
 #include "engine/sound/SoundSystem.h"
@@ -76,13 +78,15 @@ void GameSingleton::Awake() {
   Step(m_letterbox ? "letterbox applied" : "letterbox not needed");
   device.application().SetRunInBackground(true);
   Step("run in background");
+  // The shop list hands its store products to the purchase service while it loads.
+  InAppManager::Install();
   if (!LoadDesignTables()) {
     m_bStartupStopped = true;
     return;
   }
   PlayerData::instance()->Load();
   Step("player data loaded");
-  Step("store purchases: not started (no purchase service in this build)");
+  Step("store purchases: service ready");
   engine::Advertising::Of(device).Initialize(GameConstants::ADS_GAME_ID(), false);
   Step("adverts initialised");
   engine::CurrentSoundSystem().SetMasterVolume(1.0f);
@@ -113,6 +117,7 @@ void GameSingleton::OnStart() {
   // The start-up state is the one that logs in; without it the root asks for the login itself.
   if (!m_gameStateMachine->currentState() && m_networkBDDManager) {
     m_networkBDDManager->UserLogin();
+    FacebookManager::instance()->InitFB();
     Step("login requested");
   }
   context().application().SetTargetFrameRate(30);

@@ -13,6 +13,7 @@
 #include "tests/account/backend/RecordingBackendHost.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
+#include "toolkit/qvDicTools.h"
 
 namespace backend_testing {
 
@@ -22,6 +23,21 @@ using Handler = NetworkBDDManager::ReplyHandler;
 
 inline std::string Envelope(const std::string& sMethod, int nError, const std::string& sParams = "{}") {
   return R"({"sMethod":")" + sMethod + R"(","nError":)" + std::to_string(nError) + R"(,"oParams":)" + sParams + "}";
+}
+
+// The envelope the client posted as its n-th request ("sRequest"), or null.
+inline qvJsonObjectPtr PostedEnvelope(const engine::FakeHttpClient& fake, std::size_t nPost) {
+  for (const auto& field : fake.posts().at(nPost).fields)
+    if (field.name == "sRequest") return qvJSON::Deserialize(field.value).AsObject();
+  return nullptr;
+}
+inline std::string PostedMethod(const engine::FakeHttpClient& fake, std::size_t nPost) {
+  return qvDicTools::GetValueString(PostedEnvelope(fake, nPost), "sMethod", "");
+}
+inline std::vector<std::string> PostedMethods(const engine::FakeHttpClient& fake, std::size_t nFrom) {
+  std::vector<std::string> methods;
+  for (std::size_t n = nFrom; n < fake.posts().size(); ++n) methods.push_back(PostedMethod(fake, n));
+  return methods;
 }
 
 // One result as a handler saw it.
@@ -70,16 +86,8 @@ class BackendClientTest : public testing_support::DeviceTest {
     return nullptr;
   }
   std::string RequestText(std::size_t nPost) const { return Field(nPost, "sRequest")->value; }
-  std::string MethodOf(std::size_t nPost) const {
-    const qvJsonObjectPtr envelope = qvJSON::Deserialize(RequestText(nPost)).AsObject();
-    const qvJsonValue* method = envelope ? envelope->Find("sMethod") : nullptr;
-    return method != nullptr && method->AsString() != nullptr ? *method->AsString() : "";
-  }
-  std::vector<std::string> MethodsPosted(std::size_t nFrom = 0) const {
-    std::vector<std::string> methods;
-    for (std::size_t n = nFrom; n < PostCount(); ++n) methods.push_back(MethodOf(n));
-    return methods;
-  }
+  std::string MethodOf(std::size_t nPost) const { return PostedMethod(m_fake, nPost); }
+  std::vector<std::string> MethodsPosted(std::size_t nFrom = 0) const { return PostedMethods(m_fake, nFrom); }
   std::size_t CountResults(const std::string& sMethod) const {
     std::size_t n = 0;
     for (const auto& result : m_results) n += result.sMethod == sMethod ? 1 : 0;

@@ -134,12 +134,8 @@ class RepliesTest : public testing_support::DeviceTest {
   }
 
   std::size_t PostCount() const { return m_fake.posts().size(); }
-  qvJsonObjectPtr Envelope(std::size_t nPost) const {
-    for (const auto& field : m_fake.posts().at(nPost).fields)
-      if (field.name == "sRequest") return qvJSON::Deserialize(field.value).AsObject();
-    return nullptr;
-  }
-  std::string MethodOf(std::size_t nPost) const { return qvDicTools::GetValueString(Envelope(nPost), "sMethod", ""); }
+  qvJsonObjectPtr Envelope(std::size_t nPost) const { return backend_testing::PostedEnvelope(m_fake, nPost); }
+  std::string MethodOf(std::size_t nPost) const { return backend_testing::PostedMethod(m_fake, nPost); }
   qvJsonObjectPtr ParamsOf(std::size_t nPost) const {
     return qvDicTools::GetValueDictionary(Envelope(nPost), "oParams");
   }
