@@ -23,10 +23,11 @@ std::string Trim(const std::string& s) {
 
 void GameSettings::Apply(const std::string& sText) {
   const std::pair<const char*, std::string GameSettings::*> keys[] = {
-      {"server_url", &GameSettings::sServerUrl},     {"legal_url", &GameSettings::sLegalUrl},
-      {"support_url", &GameSettings::sSupportUrl},   {"twitter_url", &GameSettings::sTwitterUrl},
-      {"facebook_url", &GameSettings::sFacebookUrl}, {"game_url", &GameSettings::sGameUrl},
-      {"ads_game_id", &GameSettings::sAdsGameId},    {"game_store_url", &GameSettings::sGameStoreUrl},
+      {"server_url", &GameSettings::sServerUrl},        {"legal_url", &GameSettings::sLegalUrl},
+      {"support_url", &GameSettings::sSupportUrl},      {"twitter_url", &GameSettings::sTwitterUrl},
+      {"facebook_url", &GameSettings::sFacebookUrl},    {"game_url", &GameSettings::sGameUrl},
+      {"ads_game_id", &GameSettings::sAdsGameId},       {"social_app_id", &GameSettings::sSocialAppId},
+      {"game_store_url", &GameSettings::sGameStoreUrl},
   };
   std::istringstream lines(sText);
   std::string line;

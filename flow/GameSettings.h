@@ -13,6 +13,7 @@ struct GameSettings {
   std::string sFacebookUrl = "https://facebook.example/thornwick";
   std::string sGameUrl = "https://thornwick.example/merryvale";
   std::string sAdsGameId = "merryvale-local";
+  std::string sSocialAppId = "merryvale-local";
   std::string sGameStoreUrl = "https://store.example/apps/merryvale";
 
   // Applies "key = value" lines; unknown keys and malformed lines are logged and skipped.

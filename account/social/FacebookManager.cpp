@@ -10,6 +10,7 @@
 #include "engine/Scene.h"
 #include "engine/social/ISocialSdk.h"
 #include "flow/GameConstants.h"
+#include "flow/GameSettings.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
@@ -73,10 +74,10 @@ std::string FacebookManager::sFacebookAccessToken() const {
 
 void FacebookManager::InitFB() {
   if (m_bInitialized) return;
-  Sdk().Init(FACEBOOK_APP_ID, Weakly(&FacebookManager::OnInitComplete), [](bool bIsGameShown) {
+  Sdk().Init(FACEBOOK_APP_ID(), Weakly(&FacebookManager::OnInitComplete), [](bool bIsGameShown) {
     engine::LogInfo(std::string("FacebookManager: game shown ") + (bIsGameShown ? "true" : "false"));
   });
-  engine::LogInfo(std::string("FacebookManager: initialisation asked with app id ") + FACEBOOK_APP_ID);
+  engine::LogInfo(std::string("FacebookManager: initialisation asked with app id ") + FACEBOOK_APP_ID());
 }
 
 void FacebookManager::LoginFB(fbConnectionFrom from) {
@@ -196,3 +197,5 @@ void FacebookManager::OnFacebookGetFriend(const engine::SocialGraphResult& resul
   }
   if (NetworkBDDManager* bdd = Backend()) bdd->GetFacebookUserProfiles(sIds);
 }
+
+const std::string& FacebookManager::FACEBOOK_APP_ID() { return GameSettings::Current().sSocialAppId; }

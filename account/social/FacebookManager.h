@@ -32,7 +32,8 @@ class FacebookManager : public qvSingleton<FacebookManager>, public std::enable_
   };
   using FriendTable = std::map<std::string, FbFriend>;
 
-  static constexpr const char* FACEBOOK_APP_ID = "1789043512245671";
+  // The social network's id of the game, a setting of the build.
+  static const std::string& FACEBOOK_APP_ID();
   static constexpr const char* PROFILE_QUERY = "/me/?fields=name,email";
   static constexpr const char* FRIENDS_QUERY = "/me/friends";
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/GameConstants.h"
+#include "flow/GameSettings.h"
 #include "tests/account/social/SocialTesting.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
@@ -36,7 +37,7 @@ TEST_F(FacebookManagerTest, AKeptSessionIsLinkedAtStartUpWithoutAnyScreen) {
   LogIn();
   m_social.ScriptKeptSession({"fb-1", "tok-1"});
   facebook().InitFB();
-  EXPECT_EQ(m_social.appId(), FacebookManager::FACEBOOK_APP_ID);
+  EXPECT_EQ(m_social.appId(), GameSettings::Current().sSocialAppId);
   EXPECT_FALSE(facebook().isInitialized());
   Step();
 
