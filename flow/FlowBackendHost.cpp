@@ -2,7 +2,6 @@
 
 #include "account/analytics/AnalyticsController.h"
 #include "account/player/PlayerData.h"
-#include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "flow/GameSingleton.h"
 
@@ -28,7 +27,6 @@ void FlowBackendHost::RecordPurchase(const std::string& sItemId, const std::stri
 
 void FlowBackendHost::SetFreeAds() { PlayerData::instance()->freeAds(true); }
 
-void FlowBackendHost::FetchSocialProfile() { Skipped("social profile"); }
 void FlowBackendHost::LogAnalyticsEvent(const std::string& sCategory, const std::string& sAction,
                                         const std::string& sLabel, int nValue) {
   AnalyticsController::instance()->LogEvent(sCategory, sAction, sLabel, nValue);
@@ -48,7 +46,3 @@ void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
   engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) +
                      " (no popup in this build)");
 }
-
-std::string FlowBackendHost::GetStoredSocialId() { return PlayerData::instance()->m_sFacebookId; }
-
-bool FlowBackendHost::IsFacebookLoggedIn() { return FacebookManager::instance()->isLoggin(); }

@@ -12,10 +12,6 @@ class FlowBackendHost : public IBackendClientHost {
 
   qvJsonObjectPtr GetLoginParams() override;
   WornCustomisation GetWornCustomisation() override;
-  std::string GetSocialUserId() override { return {}; }
-  std::string GetStoredSocialId() override;
-  bool IsFacebookLoggedIn() override;
-  void FetchSocialProfile() override;
   void RecordPurchase(const std::string& sItemId, const std::string& sPaymentData,
                       const std::string& sAdditionalData) override;
   void SetFreeAds() override;

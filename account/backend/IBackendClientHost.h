@@ -30,11 +30,6 @@ class IBackendClientHost {
   // the user id stored on the device as "nUserId", in this order.
   virtual qvJsonObjectPtr GetLoginParams() = 0;
   virtual WornCustomisation GetWornCustomisation() = 0;
-  // The social network's current user id, and the one the account mirror has stored.
-  virtual std::string GetSocialUserId() = 0;
-  virtual std::string GetStoredSocialId() = 0;
-  // Asks the social network for the player's profile and friends.
-  virtual void FetchSocialProfile() = 0;
   // Keeps a purchase until the backend has answered it.
   virtual void RecordPurchase(const std::string& sItemId, const std::string& sPaymentData,
                               const std::string& sAdditionalData) = 0;
@@ -69,8 +64,6 @@ class IBackendClientHost {
   virtual bool IsFriendDuel() { return false; }
   // Keeps the hub behind the match-making screen and enters a new match-making state.
   virtual void LaunchMatchMaking() {}
-  // The player is logged in to the social network.
-  virtual bool IsFacebookLoggedIn() { return false; }
 
   // Reply handling: the HUD, the start-up state and the battle context.
   virtual void HideWaitingMask() {}

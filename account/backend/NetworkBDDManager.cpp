@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "account/player/PlayerData.h"
 #include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "engine/Guard.h"
@@ -282,11 +283,9 @@ void NetworkBDDManager::UserSetFacebook(bool bSet) {
     Send(RequestMethod::UserSetFacebook, Params({{"sUniqueDeviceId", sDeviceId}, {"sFacebookId", ""}}));
     return;
   }
-  const auto host = HostFor("user.setFacebook");
-  if (!host) return;
   const auto social = FacebookManager::instance();
   const std::optional<std::string> sFacebookId = social->sFacebookUserId();
-  if (sFacebookId.value_or("") == host->GetStoredSocialId()) {
+  if (sFacebookId.value_or("") == PlayerData::instance()->m_sFacebookId) {
     // Already linked to this account: nothing to tell the backend.
     if (!bLoggedIn()) {
       ResendLogin();

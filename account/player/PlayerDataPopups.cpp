@@ -11,6 +11,7 @@
 #include "account/party/PartyInfo.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
+#include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "flow/GameParams.h"
 #include "toolkit/qvTools.h"
@@ -57,8 +58,7 @@ bool IsUnlimitedPackPopupDue(const PlayerData& data) {
 }
 bool IsRatePopupDue(const PlayerData& data) { return data.levelInfos().nLevel() >= RATE_POPUP_MIN_LEVEL; }
 bool IsFacebookJoinPopupDue(const PlayerData& data) {
-  const std::shared_ptr<IBackendClientHost> host = IBackendClientHost::Current();
-  return data.m_nBattlePlayed >= FACEBOOK_POPUP_MIN_BATTLES && !(host && host->IsFacebookLoggedIn());
+  return data.m_nBattlePlayed >= FACEBOOK_POPUP_MIN_BATTLES && !FacebookManager::instance()->isLoggin();
 }
 
 // In the order they are offered: the first one due and not yet shown wins.

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "account/backend/NetworkBDDManager.h"
+#include "account/player/PlayerData.h"
 #include "engine/social/SocialSdkStandIn.h"
 #include "tests/account/backend/BackendClientFixture.h"
 
@@ -216,7 +217,7 @@ TEST_F(SenderTest, NoJokerUsedSendsNothing) {
 }
 
 TEST_F(SenderTest, LinkingTheAlreadyLinkedSocialAccountSendsNothing) {
-  m_host->m_sStoredSocialId = "fb-9";
+  PlayerData::instance()->m_sFacebookId = "fb-9";
   LogInAs42();
   m_bdd.UserSetFacebook(true);
   EXPECT_EQ(PostCount(), 1u);

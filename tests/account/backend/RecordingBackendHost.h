@@ -15,8 +15,6 @@ class RecordingBackendHost : public IBackendClientHost {
   std::string m_sStateName = "GameMainPlaceState";
   int m_nStoredUserId = -1;
   std::string m_sDeviceId = "device-A";
-  std::string m_sSocialUserId;
-  std::string m_sStoredSocialId;
   WornCustomisation m_worn;
 
   qvJsonObjectPtr GetLoginParams() override {
@@ -29,9 +27,6 @@ class RecordingBackendHost : public IBackendClientHost {
     return params;
   }
   WornCustomisation GetWornCustomisation() override { return m_worn; }
-  std::string GetSocialUserId() override { return m_sSocialUserId; }
-  std::string GetStoredSocialId() override { return m_sStoredSocialId; }
-  void FetchSocialProfile() override { m_calls.push_back("FetchSocialProfile"); }
   void RecordPurchase(const std::string& sItemId, const std::string& sPaymentData,
                       const std::string& sAdditionalData) override {
     m_calls.push_back("RecordPurchase:" + sItemId + "," + sPaymentData + "," + sAdditionalData);

@@ -21,13 +21,11 @@ class BattleRecordingHost : public backend_testing::RecordingBackendHost {
   bool m_bInstructorGame = false;
   bool m_bBotGame = false;
   bool m_bFriendDuel = false;
-  bool m_bFacebookLoggedIn = false;
 
   bool WillBeAnInstructorGame() override { return m_bInstructorGame; }
   bool IsBotGame() override { return m_bBotGame; }
   bool IsFriendDuel() override { return m_bFriendDuel; }
   void LaunchMatchMaking() override { m_calls.push_back("LaunchMatchMaking"); }
-  bool IsFacebookLoggedIn() override { return m_bFacebookLoggedIn; }
 };
 
 // A logged-in device with its root object awake, so the player routine has somewhere to run.

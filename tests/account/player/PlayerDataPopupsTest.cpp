@@ -8,6 +8,8 @@
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
+#include "account/social/FacebookManager.h"
+#include "engine/social/SocialSdkStandIn.h"
 #include "tests/account/backend/RecordingBackendHost.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
@@ -171,12 +173,6 @@ TEST_F(PlayerDataPopupsTest, GoldenTicketNeedsTheOfferThePartyOrEventPointsAt) {
   EXPECT_FALSE(data().CheckShowPartyGoldenTicketInform());
 }
 
-class SocialHost : public backend_testing::RecordingBackendHost {
- public:
-  bool m_bLoggedIn = false;
-  bool IsFacebookLoggedIn() override { return m_bLoggedIn; }
-};
-
 class OneShotPopupTest : public PlayerDataPopupsTest {
  protected:
   OneShotPopupTest() { IBackendClientHost::Register(m_host); }
@@ -188,11 +184,18 @@ class OneShotPopupTest : public PlayerDataPopupsTest {
     while (shown.size() < 10 && data().HasPopupToShow(ePopup)) shown.push_back(ePopup);
     return shown;
   }
+  // The social network's stand-in keeps a session from an earlier run; the manager picks it up.
+  void LogInToSocialNetwork() {
+    engine::SocialSdkStandIn::InstallOn(device()).ScriptKeptSession({"fb-1", "tok-1"});
+    FacebookManager::instance()->InitFB();
+    Step();
+  }
   void PlayBattles(int nCount) {
     for (int n = 0; n < nCount; ++n) data().AddOneBattleStat();
   }
 
-  std::shared_ptr<SocialHost> m_host = std::make_shared<SocialHost>();
+  std::shared_ptr<backend_testing::RecordingBackendHost> m_host =
+      std::make_shared<backend_testing::RecordingBackendHost>();
 };
 
 TEST_F(OneShotPopupTest, UnlimitedPackThenRatingThenSocialJoin) {
@@ -220,10 +223,11 @@ TEST_F(OneShotPopupTest, SocialJoinAfterFiveBattlesUnlessLoggedIn) {
   NoMainPlacePopup ePopup = NoMainPlacePopup::duel;
   EXPECT_FALSE(data().HasPopupToShow(ePopup));
   EXPECT_EQ(ePopup, NoMainPlacePopup::duel);  // untouched
-  m_host->m_bLoggedIn = true;
+  LogInToSocialNetwork();
+  ASSERT_TRUE(FacebookManager::instance()->isLoggin());
   PlayBattles(1);
   EXPECT_TRUE(Drain().empty());
-  m_host->m_bLoggedIn = false;
+  FacebookManager::instance()->LogoutFB();
   EXPECT_EQ(Drain(), std::vector<NoMainPlacePopup>{NoMainPlacePopup::facebookJoin});
   Restart();
   EXPECT_TRUE(Drain().empty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "account/player/PlayerData.h"
 #include "flow/GameConstants.h"
 #include "flow/GameSettings.h"
 #include "tests/account/social/SocialTesting.h"
@@ -162,7 +163,7 @@ TEST_F(FacebookManagerTest, ARefusedLinkHidesTheMaskAndStops) {
 TEST_F(FacebookManagerTest, NoFriendsWhoPlayMeansNoProfileRequest) {
   LogIn();
   m_social.ScriptKeptSession({"fb-1", "tok-1"});
-  m_host->m_sStoredSocialId = "fb-1";  // linked already: the start-up sends nothing
+  PlayerData::instance()->m_sFacebookId = "fb-1";  // linked already: the start-up sends nothing
   facebook().InitFB();
   Step();
   facebook().GetFriendsPlayingThisGame();
@@ -177,7 +178,7 @@ TEST_F(FacebookManagerTest, FriendsWhoPlayGetTheirGameData) {
   LogIn();
   m_social.ScriptKeptSession({"fb-1", "tok-1"});
   m_social.ScriptFriends({{"Ann", "fb-7"}, {"Bo", "fb-8"}});
-  m_host->m_sStoredSocialId = "fb-1";
+  PlayerData::instance()->m_sFacebookId = "fb-1";
   facebook().InitFB();
   Step();
   facebook().GetFriendsPlayingThisGame();
@@ -202,7 +203,7 @@ TEST_F(FacebookManagerTest, AnUnreadableFriendListChangesNothing) {
   const char* raws[] = {"", "not json", "[1,2]", R"({"data":7})", R"({"nodata":[]})"};
   LogIn();
   m_social.ScriptKeptSession({"fb-1", "tok-1"});
-  m_host->m_sStoredSocialId = "fb-1";
+  PlayerData::instance()->m_sFacebookId = "fb-1";
   facebook().InitFB();
   Step();
   for (const char* raw : raws) {
