@@ -60,7 +60,8 @@ std::string AppSession::StartEmbedded(backend::BackendConfig config) {
     return "embedded backend cannot listen: " + why;
   }
   m_sServerUrl = m_server->BaseUrl() + kBackendPath;
-  m_pollToken = m_device.AddFrameStep(engine::FramePhase::Receive, [this] { m_server->Poll(0); });
+  m_pollToken = m_device.AddFrameStep(
+      engine::FramePhase::Receive, [this] { m_server->Poll(0); }, engine::StepRank::LocalService);
   return {};
 }
 

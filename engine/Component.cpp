@@ -1,6 +1,7 @@
 #include "engine/Component.h"
 
 #include "engine/Context.h"
+#include "engine/DeviceCheck.h"
 #include "engine/GameObject.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     LogError("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
     return {};
   }
+  CheckCurrentDevice(context(), "StartRoutine", name());
   return context().routines().Start(*this, std::move(routine));
 }
 
@@ -33,10 +35,12 @@ void Component::StopRoutine(RoutineHandle handle) { context().routines().Stop(ha
 void Component::StopAllRoutines() { context().routines().StopAllOf(*this); }
 
 void Component::Invoke(std::string name, float delay, std::function<void()> fn) {
+  CheckCurrentDevice(context(), "Invoke", this->name());
   context().invokes().Add(*this, std::move(name), context().time().time() + delay, 0, std::move(fn));
 }
 
 void Component::InvokeRepeating(std::string name, float delay, float repeatRate, std::function<void()> fn) {
+  CheckCurrentDevice(context(), "InvokeRepeating", this->name());
   context().invokes().Add(*this, std::move(name), context().time().time() + delay, repeatRate, std::move(fn));
 }
 

@@ -15,7 +15,8 @@ class Transform;
 // Base of everything placed on a scene object. The engine calls the hooks in this order:
 // Awake (when created on an active object, or when its object first becomes active),
 // OnEnable/OnDisable (on every change of "enabled and active in hierarchy"), Start (once, before
-// the first Update), Update (every frame while enabled and active), OnGUI (the overlay pass),
+// the first Update), Update (every frame while enabled and active), LateUpdate (the same, once
+// every Update, routine, delayed call and animator of the frame has run), OnGUI (the overlay pass),
 // OnDestroy (when destroyed, if it was awake). All hooks are guarded: an exception is logged.
 class Component : public Object {
  public:
@@ -58,6 +59,7 @@ class Component : public Object {
   virtual void OnDisable() {}
   virtual void Start() {}
   virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnGUI() {}
   virtual void OnDestroy() {}
 

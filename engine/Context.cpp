@@ -1,7 +1,10 @@
 #include "engine/Context.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "engine/Guard.h"
 
 namespace engine {
 
@@ -74,17 +77,38 @@ Context& Context::Require() {
   return *t_current;
 }
 
-EventToken Context::AddFrameStep(FramePhase phase, std::function<void()> step) {
-  return m_steps[static_cast<std::size_t>(phase)].Add([step = std::move(step)] { step(); });
+EventToken Context::AddFrameStep(FramePhase phase, std::function<void()> step, StepRank rank) {
+  auto& steps = m_steps[static_cast<std::size_t>(phase)];
+  auto entry = std::make_shared<FrameStep>(FrameStep{rank, ++m_nextStepId, std::move(step)});
+  // After every step of the same or a lower rank: equal ranks keep the order they were added in.
+  const auto at = std::upper_bound(steps.begin(), steps.end(), rank,
+                                   [](StepRank r, const std::shared_ptr<FrameStep>& s) { return r < s->rank; });
+  steps.insert(at, std::move(entry));
+  return EventToken{m_nextStepId};
 }
 
 void Context::RemoveFrameStep(FramePhase phase, EventToken token) {
-  m_steps[static_cast<std::size_t>(phase)].Remove(token);
+  auto& steps = m_steps[static_cast<std::size_t>(phase)];
+  for (auto it = steps.begin(); it != steps.end(); ++it) {
+    if ((*it)->id != token.id) continue;
+    (*it)->removed = true;
+    steps.erase(it);
+    return;
+  }
+}
+
+void Context::RunSteps(FramePhase phase) {
+  // A snapshot: steps may come and go while the phase runs.
+  const auto steps = m_steps[static_cast<std::size_t>(phase)];
+  for (const auto& step : steps) {
+    if (step->removed) continue;
+    Guarded("Frame step", step->fn);
+  }
 }
 
 void Context::Frame(double dt) {
   ContextScope scope(*this);
-  auto run = [this](FramePhase phase) { m_steps[static_cast<std::size_t>(phase)].Invoke(); };
+  auto run = [this](FramePhase phase) { RunSteps(phase); };
   m_time.BeginFrame(dt);
   run(FramePhase::Receive);
   run(FramePhase::Input);
@@ -93,6 +117,7 @@ void Context::Frame(double dt) {
   m_routines.ResumeAll(m_time);
   m_invokes.RunDue(m_time);
   run(FramePhase::Animate);
+  m_scene->RunLateUpdates();
   run(FramePhase::Physics);
   run(FramePhase::Send);
   m_scene->RunGUI();

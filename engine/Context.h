@@ -83,11 +83,27 @@ enum class FramePhase {
   Receive,  // network messages, then completed HTTP and SDK results
   Input,    // input and UI event dispatch
   Animate,  // after routines and delayed calls: animators advance and fire their events
-  Physics,  // contacts, after all motion of the frame
+  Physics,  // contacts, after all motion of the frame (and after LateUpdate)
   Send,     // dirty network state and queued messages
   GUI,      // the overlay pass, after components' OnGUI
   Render,   // after end-of-frame destruction
   Count
+};
+
+// Where a service's step stands within its phase. Steps run by rank, then in the order they were
+// added, so that two devices handle the same inputs in the same order whatever service each
+// happened to touch first.
+enum class StepRank : int {
+  Network = 0,        // inbound frames of the network session
+  LocalService = 10,  // in-process stand-ins of outside servers
+  Http = 20,          // completed HTTP transfers
+  StoreSdk = 30,      // SDK answers, in a fixed order among themselves
+  SocialSdk = 31,
+  AdvertSdk = 32,
+  DeviceInput = 40,  // raw input of the frame, then what reads it
+  DebugInput = 41,
+  Layout = 50,  // canvases laid out before anything reads the frame's result
+  Default = 100,
 };
 
 struct ContextOptions {
@@ -130,12 +146,15 @@ class Context {
   InvokeScheduler& invokes() { return m_invokes; }
   const IClockSource& clock() const { return *m_clock; }
 
-  // Adds a service step to a frame phase; steps of one phase run in the order they were added.
-  EventToken AddFrameStep(FramePhase phase, std::function<void()> step);
+  // Adds a service step to a frame phase, run by rank and then in the order added. A step may
+  // add or remove steps (its own included): a removed one is not run afterwards, an added one
+  // runs from the next frame.
+  EventToken AddFrameStep(FramePhase phase, std::function<void()> step, StepRank rank = StepRank::Default);
   void RemoveFrameStep(FramePhase phase, EventToken token);
 
   // One frame of dt seconds of real time, in this order: Receive, Input, Start, Update,
-  // routines, delayed calls, Animate, Physics, Send, OnGUI + GUI, end-of-frame destruction, Render.
+  // routines, delayed calls, Animate, LateUpdate, Physics, Send, OnGUI + GUI, end-of-frame
+  // destruction, Render.
   void Frame(double dt);
 
  private:
@@ -151,7 +170,16 @@ class Context {
   Catalogue m_catalogue;
   RoutineScheduler m_routines;
   InvokeScheduler m_invokes;
-  std::array<Event<>, static_cast<std::size_t>(FramePhase::Count)> m_steps;
+  struct FrameStep {
+    StepRank rank;
+    std::uint64_t id;
+    std::function<void()> fn;
+    bool removed = false;
+  };
+  void RunSteps(FramePhase phase);
+
+  std::array<std::vector<std::shared_ptr<FrameStep>>, static_cast<std::size_t>(FramePhase::Count)> m_steps;
+  std::uint64_t m_nextStepId = 0;
   std::unique_ptr<Scene> m_scene;
 };
 

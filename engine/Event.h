@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Guard.h"
+#include "engine/Object.h"
 
 namespace engine {
 
@@ -19,17 +20,16 @@ struct EventToken {
 
 // Multicast callback. Handlers may add or remove subscriptions (their own included) while the
 // event is being raised: a handler removed during dispatch is not called afterwards, one added
-// during dispatch is first called on the next raise.
+// during dispatch is first called on the next raise. A subscription bound to an owner (a scene
+// object or component) lasts as long as the owner: once it is destroyed, the handler is skipped
+// and the subscription dropped, so a screen that forgets to unsubscribe is never called dead.
 template <class... Args>
 class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
-  EventToken Add(Handler handler) {
-    auto slot = std::make_shared<Slot>(Slot{++m_nextId, std::move(handler), true});
-    m_slots.push_back(slot);
-    return EventToken{slot->id};
-  }
+  EventToken Add(Handler handler) { return AddSlot(std::move(handler), nullptr); }
+  EventToken Add(const Object& owner, Handler handler) { return AddSlot(std::move(handler), owner.Handle()); }
 
   bool Remove(EventToken token) {
     for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
@@ -54,17 +54,28 @@ class Event {
     m_slots.clear();
   }
 
-  bool Empty() const { return m_slots.empty(); }
-  std::size_t Count() const { return m_slots.size(); }
+  // Subscriptions whose owner is gone count only until the next raise drops them.
+  bool Empty() const { return Count() == 0; }
+  std::size_t Count() const {
+    std::size_t n = 0;
+    for (const auto& slot : m_slots) n += slot->OwnerGone() ? 0 : 1;
+    return n;
+  }
   explicit operator bool() const { return !Empty(); }
 
   // Each handler is guarded on its own: one that throws is logged and the others still run.
   void Invoke(Args... args) const {
     auto snapshot = m_slots;
+    bool bOwnerGone = false;
     for (auto& slot : snapshot) {
       if (!slot->alive) continue;
+      if (slot->OwnerGone()) {
+        bOwnerGone = true;
+        continue;
+      }
       Guarded("Event handler", [&] { slot->handler(args...); });
     }
+    if (bOwnerGone) DropOwnerless();
   }
   void operator()(Args... args) const { Invoke(args...); }
 
@@ -73,8 +84,25 @@ class Event {
     std::uint64_t id;
     Handler handler;
     bool alive;
+    std::shared_ptr<ObjectHandle> owner;  // null for a subscription without owner
+    bool OwnerGone() const { return owner && owner->object == nullptr; }
   };
-  std::vector<std::shared_ptr<Slot>> m_slots;
+
+  EventToken AddSlot(Handler handler, std::shared_ptr<ObjectHandle> owner) {
+    auto slot = std::make_shared<Slot>(Slot{++m_nextId, std::move(handler), true, std::move(owner)});
+    m_slots.push_back(slot);
+    return EventToken{slot->id};
+  }
+  void DropOwnerless() const {
+    std::erase_if(m_slots, [](const std::shared_ptr<Slot>& slot) {
+      if (!slot->OwnerGone()) return false;
+      slot->alive = false;
+      return true;
+    });
+  }
+
+  // Mutable: a raise drops the subscriptions of destroyed owners.
+  mutable std::vector<std::shared_ptr<Slot>> m_slots;
   std::uint64_t m_nextId = 0;
 };
 

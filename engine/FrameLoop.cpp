@@ -15,12 +15,14 @@ std::int64_t RunFrameLoop(Context& context, const FrameLoopOptions& options) {
     if (options.stop != nullptr && options.stop->load()) break;
     const int fps = context.application().targetFrameRate() > 0 ? context.application().targetFrameRate() : 30;
     const auto period = std::chrono::duration<double>(1.0 / fps);
-    if (options.paced) std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(period));
+    // The first frame runs at once, with a nominal delta: there is no previous frame to pace from.
+    if (options.paced && frames > 0)
+      std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(period));
     const auto now = Clock::now();
     // A long stall (debugger, suspended laptop) counts as one slow frame, not a burst of them.
     const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.25);
     last = now;
-    context.Frame(options.paced ? dt : period.count());
+    context.Frame(options.paced && frames > 0 ? dt : period.count());
     ++frames;
   }
   return frames;

@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include "engine/Context.h"
+#include "engine/DeviceCheck.h"
 #include "engine/Guard.h"
 #include "engine/Scene.h"
 
@@ -23,6 +24,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::SetActive(bool active) {
+  CheckCurrentDevice(context(), "SetActive", m_name);
   if (m_activeSelf == active) return;
   m_activeSelf = active;
   PropagateActivation();
@@ -60,6 +62,7 @@ void GameObject::RefreshComponent(Component& c) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
+  CheckCurrentDevice(context(), "AddComponent", m_name);
   Component& c = *component;
   c.m_gameObject = this;
   m_components.push_back(std::move(component));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Context.h"
+#include "engine/DeviceCheck.h"
 #include "engine/Guard.h"
 
 namespace engine {
@@ -25,6 +26,7 @@ Scene::Scene(Context& context) : m_context(context) {}
 Scene::~Scene() { Clear(); }
 
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
+  CheckCurrentDevice(m_context, "CreateObject", name);
   m_objects.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& object = *m_objects.back();
   AddRoot(object);
@@ -33,6 +35,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
 }
 
 GameObject* Scene::Instantiate(const std::string& prefab, Transform* parent, bool active) {
+  CheckCurrentDevice(m_context, "Instantiate", prefab);
   const PrefabBuilder* builder = m_context.catalogue().FindPrefab(prefab);
   if (builder == nullptr) {
     LogError("Instantiate: no prefab named '" + prefab + "'");
@@ -50,6 +53,7 @@ GameObject* Scene::Instantiate(const std::string& prefab, Transform* parent, boo
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Transform* parent, bool active) {
+  CheckCurrentDevice(m_context, "Instantiate", original.name());
   if (original.prefabName().empty()) {
     LogError("Instantiate: '" + original.name() + "' was not made from a prefab and cannot be cloned");
     return nullptr;
@@ -64,12 +68,14 @@ GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Tra
 }
 
 void Scene::Destroy(GameObject& object) {
+  CheckCurrentDevice(m_context, "Destroy", object.name());
   if (object.m_pendingDestroy) return;
   object.m_pendingDestroy = true;
   m_pendingObjects.emplace_back(&object);
 }
 
 void Scene::Destroy(Component& component) {
+  CheckCurrentDevice(m_context, "Destroy", component.name());
   if (component.m_pendingDestroy) return;
   component.m_pendingDestroy = true;
   m_pendingComponents.emplace_back(&component);
@@ -207,25 +213,20 @@ void Scene::RunStarts() {
   }
 }
 
-void Scene::RunUpdates() {
+void Scene::RunOnStarted(const char* where, void (Component::*hook)()) {
   const IterationGuard guard(*this);
+  // Components created during the pass wait for the next frame.
   const std::size_t count = m_components.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = m_components[i].Get();
     if (c == nullptr || !c->m_started || !c->isActiveAndEnabled()) continue;
-    Guarded("Update", [&] { c->Update(); });
+    Guarded(where, [&] { (c->*hook)(); });
   }
 }
 
-void Scene::RunGUI() {
-  const IterationGuard guard(*this);
-  const std::size_t count = m_components.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = m_components[i].Get();
-    if (c == nullptr || !c->m_started || !c->isActiveAndEnabled()) continue;
-    Guarded("OnGUI", [&] { c->OnGUI(); });
-  }
-}
+void Scene::RunUpdates() { RunOnStarted("Update", &Component::Update); }
+void Scene::RunLateUpdates() { RunOnStarted("LateUpdate", &Component::LateUpdate); }
+void Scene::RunGUI() { RunOnStarted("OnGUI", &Component::OnGUI); }
 
 void Scene::BroadcastPause(bool paused) {
   const IterationGuard guard(*this);

@@ -87,6 +87,7 @@ class Scene {
   // Frame phases, called by Context::Frame.
   void RunStarts();
   void RunUpdates();
+  void RunLateUpdates();
   void RunGUI();
   void FlushDestroyed();
   void BroadcastPause(bool paused);
@@ -99,6 +100,8 @@ class Scene {
 
   std::vector<GameObject*> Roots() const { return m_roots; }
   void RegisterComponent(Component& component);
+  // One per-frame hook on every started, enabled and active component, in creation order.
+  void RunOnStarted(const char* where, void (Component::*hook)());
   void AddRoot(GameObject& object, int index = -1);
   void RemoveRoot(GameObject& object);
   void DestroyNow(GameObject& object);

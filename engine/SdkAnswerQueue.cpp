@@ -5,8 +5,10 @@
 
 namespace engine {
 
-SdkAnswerQueue::SdkAnswerQueue(Context& device, std::string where) : m_device(device), m_where(std::move(where)) {
-  m_step = device.AddFrameStep(FramePhase::Receive, [this] { Deliver(); });
+SdkAnswerQueue::SdkAnswerQueue(Context& device, std::string where, StepRank rank)
+    : m_device(device), m_where(std::move(where)) {
+  m_step = device.AddFrameStep(
+      FramePhase::Receive, [this] { Deliver(); }, rank);
 }
 
 SdkAnswerQueue::~SdkAnswerQueue() { m_device.RemoveFrameStep(FramePhase::Receive, m_step); }

@@ -4,18 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/Context.h"
 #include "engine/Event.h"
 
 namespace engine {
-
-class Context;
 
 // Answers of a platform SDK stand-in. Real SDKs never answer inside the call that asked, so the
 // stand-ins queue their answers and hand them to the game in the Receive phase of the next frame,
 // each one guarded like any other call into game code.
 class SdkAnswerQueue {
  public:
-  SdkAnswerQueue(Context& device, std::string where);
+  SdkAnswerQueue(Context& device, std::string where, StepRank rank);
   ~SdkAnswerQueue();
   SdkAnswerQueue(const SdkAnswerQueue&) = delete;
   SdkAnswerQueue& operator=(const SdkAnswerQueue&) = delete;

@@ -26,6 +26,7 @@ Context& Simulation::AddDevice(ContextOptions options) {
 
 void Simulation::Step() {
   m_clock->Advance(m_step);
+  m_stepHooks.Invoke();
   for (auto& device : m_devices) device->Frame(m_step);
 }
 

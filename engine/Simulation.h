@@ -7,6 +7,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Context.h"
+#include "engine/Event.h"
 
 namespace engine {
 
@@ -26,7 +27,14 @@ class Simulation {
   ManualClock& clock() { return *m_clock; }
   double step() const { return m_step; }
 
-  // Advances the clock by one step and runs one frame on every device, in device order.
+  // Runs at every step, after the clock moved and before the devices' frames: outside services
+  // that the devices talk to (an in-process backend, a match maker) are served here, so that
+  // Steps and RunFor drive them as RunUntil does.
+  EventToken AddStepHook(std::function<void()> hook) { return m_stepHooks.Add(std::move(hook)); }
+  void RemoveStepHook(EventToken token) { m_stepHooks.Remove(token); }
+
+  // Advances the clock by one step, runs the step hooks, then one frame on every device, in
+  // device order.
   void Step();
   void Steps(int frames);
   // Steps until `seconds` of simulated time have passed (rounded up to whole frames).
@@ -37,6 +45,7 @@ class Simulation {
  private:
   std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>();
   std::vector<std::unique_ptr<Context>> m_devices;
+  Event<> m_stepHooks;
   double m_step;
 };
 

@@ -8,7 +8,8 @@
 namespace engine {
 
 ScriptedAdvertising::ScriptedAdvertising(Context& device) : m_device(device) {
-  m_step = device.AddFrameStep(FramePhase::Receive, [this] { Step(); });
+  m_step = device.AddFrameStep(
+      FramePhase::Receive, [this] { Step(); }, StepRank::AdvertSdk);
 }
 
 ScriptedAdvertising::~ScriptedAdvertising() { m_device.RemoveFrameStep(FramePhase::Receive, m_step); }

@@ -5,7 +5,8 @@
 namespace engine::debug {
 
 DebugInput::DebugInput() : m_context(&Context::Require()) {
-  m_step = m_context->AddFrameStep(FramePhase::Input, [this] { BeginFrame(); });
+  m_step = m_context->AddFrameStep(
+      FramePhase::Input, [this] { BeginFrame(); }, StepRank::DebugInput);
 }
 
 DebugInput::~DebugInput() { m_context->RemoveFrameStep(FramePhase::Input, m_step); }

@@ -36,7 +36,8 @@ void HttpTransfer::Cancel() {
 }
 
 HttpClient::HttpClient(Context& device) : m_device(device) {
-  m_step = device.AddFrameStep(FramePhase::Receive, [this] { Step(); });
+  m_step = device.AddFrameStep(
+      FramePhase::Receive, [this] { Step(); }, StepRank::Http);
 }
 
 HttpClient::~HttpClient() {

@@ -145,4 +145,51 @@ const HttpFormField* FindFormField(const std::vector<HttpFormField>& fields, std
   return nullptr;
 }
 
+std::string UrlEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+EncodedHttpForm EncodeHttpForm(const std::vector<HttpFormField>& fields) {
+  const bool bMultipart = std::any_of(fields.begin(), fields.end(), [](const HttpFormField& f) { return f.isFile; });
+  EncodedHttpForm form;
+  if (!bMultipart) {
+    form.contentType = "application/x-www-form-urlencoded";
+    for (const auto& field : fields) {
+      if (!form.body.empty()) form.body += '&';
+      form.body += UrlEncode(field.name) + "=" + UrlEncode(field.value);
+    }
+    return form;
+  }
+  std::string boundary = "merryvale-form";
+  auto inAnyField = [&] {
+    return std::any_of(fields.begin(), fields.end(), [&](const HttpFormField& f) {
+      return f.value.find(boundary) != std::string::npos || f.name.find(boundary) != std::string::npos;
+    });
+  };
+  for (int n = 0; inAnyField(); ++n) boundary = "merryvale-form-" + std::to_string(n);
+  form.contentType = "multipart/form-data; boundary=" + boundary;
+  for (const auto& field : fields) {
+    form.body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.name + "\"";
+    if (field.isFile) {
+      form.body += "; filename=\"" + field.fileName + "\"\r\nContent-Type: " + field.contentType;
+    }
+    form.body += "\r\n\r\n" + field.value + "\r\n";
+  }
+  form.body += "--" + boundary + "--\r\n";
+  return form;
+}
+
 }  // namespace engine

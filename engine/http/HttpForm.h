@@ -14,6 +14,17 @@ namespace engine {
 // content type, or the type is neither.
 std::optional<std::vector<HttpFormField>> ParseHttpForm(std::string_view contentType, std::string_view body);
 
+// A form as the client posts it: its content type and body. URL-encoded unless a field is a file;
+// a multipart boundary is chosen that occurs in no field.
+struct EncodedHttpForm {
+  std::string contentType;
+  std::string body;
+};
+EncodedHttpForm EncodeHttpForm(const std::vector<HttpFormField>& fields);
+
+// Percent-encoding of one name or value, as forms write it (unreserved characters kept).
+std::string UrlEncode(std::string_view text);
+
 // Percent-decoding of one URL-encoded name or value ('+' is a blank); null for a broken escape.
 std::optional<std::string> UrlDecode(std::string_view text);
 

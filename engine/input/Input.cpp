@@ -24,10 +24,13 @@ Input& Input::Current() {
 
 void Input::Install(Context& context) {
   m_context = &context;
-  m_stepToken = context.AddFrameStep(FramePhase::Input, [this] {
-    BeginFrame();
-    m_onFrame.Invoke();
-  });
+  m_stepToken = context.AddFrameStep(
+      FramePhase::Input,
+      [this] {
+        BeginFrame();
+        m_onFrame.Invoke();
+      },
+      StepRank::DeviceInput);
 }
 
 void Input::TouchDown(int fingerId, Vector2 position) { Queue({RawKind::TouchDown, fingerId, position, {}}); }

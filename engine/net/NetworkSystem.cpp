@@ -36,8 +36,10 @@ NetworkSystem::NetworkSystem() : m_context(&Context::Require()), m_server(*this)
     return std::make_unique<MatchServiceClient>(std::make_unique<EnetTransport>(),
                                                 "127.0.0.1:" + std::to_string(NetworkSettings::kDefaultMatchMakerPort));
   };
-  m_receiveStep = m_context->AddFrameStep(FramePhase::Receive, [this] { Receive(); });
-  m_sendStep = m_context->AddFrameStep(FramePhase::Send, [this] { Send(); });
+  m_receiveStep = m_context->AddFrameStep(
+      FramePhase::Receive, [this] { Receive(); }, StepRank::Network);
+  m_sendStep = m_context->AddFrameStep(
+      FramePhase::Send, [this] { Send(); }, StepRank::Network);
 }
 
 NetworkSystem::~NetworkSystem() {

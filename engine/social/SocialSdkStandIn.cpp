@@ -50,7 +50,7 @@ void ISocialSdk::Install(Context& device, std::unique_ptr<ISocialSdk> sdk) {
   DeviceService<ISocialSdk>::Install(device, std::move(sdk));
 }
 
-SocialSdkStandIn::SocialSdkStandIn(Context& device) : m_answers(device, "social SDK answer") {}
+SocialSdkStandIn::SocialSdkStandIn(Context& device) : m_answers(device, "social SDK answer", StepRank::SocialSdk) {}
 
 SocialSdkStandIn& SocialSdkStandIn::InstallOn(Context& device) {
   auto sdk = std::make_unique<SocialSdkStandIn>(device);

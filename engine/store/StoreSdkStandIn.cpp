@@ -40,7 +40,7 @@ void IStoreSdk::Install(Context& device, std::unique_ptr<IStoreSdk> sdk) {
 }
 
 StoreSdkStandIn::StoreSdkStandIn(Context& device, std::shared_ptr<IPreferenceStore> memory)
-    : m_answers(device, "store SDK answer"),
+    : m_answers(device, "store SDK answer", StepRank::StoreSdk),
       m_memory(memory ? std::move(memory) : std::make_shared<MemoryPreferenceStore>()) {
   LoadMemory();
 }

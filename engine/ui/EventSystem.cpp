@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Context.h"
+#include "engine/DeviceCheck.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ExecuteEvents.h"
@@ -56,7 +57,8 @@ EventSystem& EventSystem::Current() {
   if (events.m_context == nullptr) {
     events.m_context = &context;
     events.m_inputToken = input.onFrame().Add([&events] { events.OnInputFrame(); });
-    events.m_renderToken = context.AddFrameStep(FramePhase::Render, [] { Canvas::ForceUpdateCanvases(); });
+    events.m_renderToken = context.AddFrameStep(
+        FramePhase::Render, [] { Canvas::ForceUpdateCanvases(); }, StepRank::Layout);
   }
   return events;
 }
@@ -241,6 +243,13 @@ std::string EventSystem::PathOf(const GameObject& object) {
 }
 
 TapResult EventSystem::Check(const GameObject& target, Vector2& screen) const {
+  if (&target.context() != m_context) {
+    const std::string why = "'" + PathOf(target) + "' belongs to " + target.context().name() +
+                            ", not to this event system's " + m_context->name();
+    CheckCurrentDevice(target.context(), "Press", PathOf(target));
+    LogError("UI: " + why);
+    return Refusal(TapResult::Status::WrongDevice, why);
+  }
   if (target.IsPendingDestroy())
     return Refusal(TapResult::Status::NotFound, "'" + PathOf(target) + "' is being destroyed");
   if (const GameObject* off = FirstInactive(target))
@@ -311,6 +320,7 @@ TapResult EventSystem::Drag(const GameObject& target, Vector2 offset, int steps)
 }
 
 bool EventSystem::Submit(GameObject& target) {
+  CheckCurrentDevice(target.context(), "Submit", PathOf(target));
   return ExecuteEvents::Execute<ISubmitHandler>(&target, [](ISubmitHandler& h) { h.OnSubmit(); });
 }
 

@@ -22,7 +22,7 @@ class InputField;
 
 // Why a tap from a test or a tool did or did not reach what it aimed at.
 struct TapResult {
-  enum class Status { Ok, NotFound, Inactive, NotInteractable, Blocked, NotHit };
+  enum class Status { Ok, NotFound, Inactive, NotInteractable, Blocked, NotHit, WrongDevice };
   Status status = Status::Ok;
   Ref<GameObject> hit;  // the object the pointer actually met, when it met one
   std::string sWhy;     // a sentence for failure messages

@@ -49,9 +49,10 @@ class BackendServer {
   // Failures to play for the client's tests.
   BackendFaults& faults() { return m_faults; }
 
- private:
+  // One request as the socket server hands it over: what an in-process client calls directly.
   engine::HttpServerReply Handle(const engine::HttpServerRequest& request);
 
+ private:
   BackendConfig m_config;
   BackendDatabase m_database;
   BackendAccountStore m_accounts;

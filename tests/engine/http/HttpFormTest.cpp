@@ -55,3 +55,30 @@ TEST(HttpFormTest, MultipartKeepsBinaryFilePartsIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpFormEncodeTest, EveryFormReadsBackAsItWasWritten) {
+  using engine::HttpFormField;
+  const std::vector<std::vector<HttpFormField>> forms = {
+      {},
+      {HttpFormField::Text("sRequest", R"({"sMethod":"user.login","oParams":{"s":"a&b=c %+é"}})"),
+       HttpFormField::Text("SID", "")},
+      {HttpFormField::Text("sRequest", "{}"), HttpFormField::File("pBinData", std::string("\0\x01\xff", 3))},
+      // A field that holds the first boundary the encoder would try.
+      {HttpFormField::Text("a", "--merryvale-form\r\n"), HttpFormField::File("b", "merryvale-form-0")},
+  };
+  for (const auto& fields : forms) {
+    const engine::EncodedHttpForm form = engine::EncodeHttpForm(fields);
+    const auto parsed = engine::ParseHttpForm(form.contentType, form.body);
+    ASSERT_TRUE(parsed) << form.body;
+    ASSERT_EQ(parsed->size(), fields.size());
+    for (std::size_t n = 0; n < fields.size(); ++n) {
+      EXPECT_EQ((*parsed)[n].name, fields[n].name);
+      EXPECT_EQ((*parsed)[n].value, fields[n].value);
+      EXPECT_EQ((*parsed)[n].isFile, fields[n].isFile);
+    }
+  }
+}
+
+}  // namespace

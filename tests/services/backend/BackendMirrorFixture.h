@@ -106,6 +106,8 @@ class BackendMirrorFixture : public ::testing::Test {
     m_config.fnLog = [this](engine::LogType, const std::string& line) { m_serviceLog.push_back(line); };
     m_server = std::make_unique<backend::BackendServer>(m_config);
     EXPECT_EQ(m_server->Start(), "");
+    // Every step serves the stand-in, so plain Steps and RunFor reach it too.
+    m_sim.AddStepHook([this] { m_server->Poll(0); });
   }
   void TearDown() override {
     for (int n = 0; n < m_sim.deviceCount(); ++n) {
@@ -149,14 +151,7 @@ class BackendMirrorFixture : public ::testing::Test {
   }
 
   // Runs frames (serving the stand-in between them) until done; false when it never came.
-  bool RunUntil(const std::function<bool()>& done, int nMaxFrames = 600) {
-    return m_sim.RunUntil(
-        [&] {
-          m_server->Poll(0);
-          return done();
-        },
-        nMaxFrames);
-  }
+  bool RunUntil(const std::function<bool()>& done, int nMaxFrames = 600) { return m_sim.RunUntil(done, nMaxFrames); }
   // Does something on a device and waits for the reply of that method.
   bool Call(MirrorDevice& device, const std::string& sMethod, const std::function<void(NetworkBDDManager&)>& send) {
     const std::size_t nBefore = device.replies.size();

@@ -1,0 +1,75 @@
+#include "tests/testing/game/GameHarness.h"
+
+#include "account/player/PlayerData.h"
+#include "engine/Scene.h"
+#include "flow/FlowContent.h"
+#include "flow/GameSettings.h"
+
+namespace testing_support {
+
+namespace {
+
+// Any address on this machine passes the client's policy; the in-process client ignores it.
+constexpr const char* kServerUrl = "http://127.0.0.1/Merryvale";
+
+}  // namespace
+
+GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options.fStep) {
+  backend::BackendConfig config;
+  // The stand-in and the devices agree on the time of day.
+  config.fnNow = [this] { return m_sim.clock().UtcMicros() / 1000000; };
+  config.fnLog = [this](engine::LogType, const std::string& sLine) { m_backendLog.push_back(sLine); };
+  m_backend = std::make_unique<backend::BackendServer>(std::move(config));
+  m_network = std::make_unique<engine::net::MemoryNetwork>(m_sim.clock());
+
+  for (int n = 0; n < m_options.nDevices; ++n) {
+    engine::ContextOptions device;
+    device.name = "device" + std::to_string(n);
+    device.uniqueDeviceId = "harness-device-" + std::to_string(n);
+    device.randomSeed = 0x5EED + static_cast<std::uint64_t>(n);
+    device.echoLog = m_options.bEchoLogs;
+    engine::Context& context = m_sim.AddDevice(std::move(device));
+    engine::ContextScope scope(context);
+    m_network->Attach(context);
+    auto& http = engine::InProcessHttpClient::InstallOn(
+        context, [this](const engine::HttpServerRequest& request) { return m_backend->Handle(request); });
+    http.SetDelayFrames(m_options.nBackendDelayFrames);
+    m_http.push_back(&http);
+    RegisterFlowContent(context.catalogue());
+    GameSettings::SetServerUrl(kServerUrl);
+  }
+  if (m_options.bStartGames)
+    for (int n = 0; n < m_options.nDevices; ++n) StartGame(n);
+}
+
+GameHarness::~GameHarness() {
+  // Each device's objects go while it is current, before the services they point at.
+  for (int n = deviceCount() - 1; n >= 0; --n) On(n, [&] { device(n).scene().Clear(); });
+}
+
+void GameHarness::StartGame(int n) {
+  On(n, [&] { device(n).scene().LoadScene(kFirstSceneName); });
+}
+
+bool GameHarness::IsLoggedIn(int n) {
+  return On(n, [] { return PlayerData::instance()->isReady(); });
+}
+
+bool GameHarness::RunUntilLoggedIn(int nMaxFrames) {
+  return RunUntil(
+      [&] {
+        for (int n = 0; n < deviceCount(); ++n)
+          if (!IsLoggedIn(n)) return false;
+        return true;
+      },
+      nMaxFrames);
+}
+
+std::size_t GameHarness::CountLogged(int n, engine::LogType type, const std::string& part) {
+  std::size_t count = 0;
+  for (const auto& entry : device(n).log().history())
+    if (entry.type == type && entry.message.find(part) != std::string::npos) ++count;
+  return count;
+}
+
+}  // namespace testing_support
