@@ -3,6 +3,7 @@
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
+#include "minigames/framework/MiniGameManager.h"
 #include "toolkit/qvTools.h"
 
 namespace {

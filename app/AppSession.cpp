@@ -6,13 +6,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
 #include "app/AccountReport.h"
 #include "engine/Context.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
 #include "flow/FlowContent.h"
-#include "flow/GameSettings.h"
 #include "flow/GameSingleton.h"
 #include "services/backend/BackendServer.h"
 

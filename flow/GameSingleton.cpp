@@ -8,6 +8,8 @@
 #include "account/design/MiniGameInfos.h"
 #include "account/design/MiniGameLevels.h"
 #include "account/design/TutorialManager.h"
+#include "account/game/GameConstants.h"
+#include "account/game/GameSettings.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
@@ -20,8 +22,7 @@
 #include "engine/ads/Advertising.h"
 #include "engine/sound/SoundSystem.h"
 #include "flow/FlowBackendHost.h"
-#include "flow/GameConstants.h"
-#include "flow/GameSettings.h"
+#include "flow/FlowGameRoot.h"
 
 std::optional<Letterbox> GameSingleton::ComputeLetterbox(int nWidth, int nHeight) {
   if (nHeight <= 0 || nWidth <= 0) return std::nullopt;  // headless or not yet known: nothing to fit
@@ -72,6 +73,9 @@ bool GameSingleton::LoadDesignTables() {
 
 void GameSingleton::Awake() {
   engine::Context& device = context();
+  // First, so that the account finds the root (its address, its routines) from here on.
+  m_gameRoot = std::make_shared<FlowGameRoot>();
+  IGameRoot::Register(m_gameRoot);
   m_serverUrl = GameSettings::Current().sServerUrl;
 
   m_letterbox = ComputeLetterbox(device.application().screenWidth(), device.application().screenHeight());

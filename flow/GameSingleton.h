@@ -23,6 +23,7 @@ struct Letterbox {
 // it once per frame, and handles the application going to the background and back.
 class NetworkBDDManager;
 class FlowBackendHost;
+class FlowGameRoot;
 
 class GameSingleton : public qvSingletonComponent<GameSingleton> {
  public:
@@ -64,6 +65,7 @@ class GameSingleton : public qvSingletonComponent<GameSingleton> {
   std::unique_ptr<GameStateMachine> m_gameStateMachine;
   engine::Ref<NetworkBDDManager> m_networkBDDManager;
   std::shared_ptr<FlowBackendHost> m_backendHost;
+  std::shared_ptr<FlowGameRoot> m_gameRoot;
   std::optional<Letterbox> m_letterbox;
   std::unique_ptr<LogForwarder> m_logForwarder;
   engine::EventToken m_logToken;

@@ -4,14 +4,14 @@
 #include <initializer_list>
 #include <utility>
 
+#include "account/game/GameConstants.h"
+#include "account/game/GameParams.h"
+#include "account/game/MiniGames.h"
 #include "account/player/PlayerData.h"
 #include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "engine/Guard.h"
 #include "engine/Log.h"
-#include "flow/GameConstants.h"
-#include "flow/GameParams.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "toolkit/qvDicTools.h"
 
 namespace {
@@ -476,7 +476,7 @@ void NetworkBDDManager::UnlockMiniGame(int xMask) { Send(RequestMethod::MiniGame
 void NetworkBDDManager::CheckQuestsComplete(std::string_view sQuestType, int nMiniGameId, int nAddValue,
                                             bool bUpdateDailyQuests) {
   const std::string_view sMiniGame =
-      nMiniGameId < 0 ? "none" : MiniGameManager::GetMiniGameName(static_cast<MiniGameManager::MiniGames>(nMiniGameId));
+      nMiniGameId < 0 ? "none" : MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(nMiniGameId));
   Send(RequestMethod::QuestsCheckComplete, Params({{"questType", sQuestType},
                                                    {"miniGame", sMiniGame},
                                                    {"bUpdateDailyQuests", bUpdateDailyQuests ? "1" : "0"},

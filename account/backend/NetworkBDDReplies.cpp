@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "account/backend/NetworkBDDManager.h"
+#include "account/game/BattleType.h"
+#include "account/game/GameConstants.h"
+#include "account/game/MiniGames.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
@@ -11,9 +14,6 @@
 #include "account/quests/Quests.h"
 #include "account/shop/ShopManager.h"
 #include "engine/Log.h"
-#include "flow/GameConstants.h"
-#include "flow/battle/BattleType.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/qvDicTools.h"
 
@@ -422,7 +422,7 @@ void NetworkBDDManager::onClaimLevelWin(const NetMessage& msg) {
   player.UpdateAvailableGame(xAvailable);
   player.levelInfos().UpdateNewLevelInfos(nLevel, msg.GetParamList("objectives"));
   std::vector<int> unlocked;
-  for (int nGame = 0; nGame < MiniGameManager::miniGameCount; ++nGame)
+  for (int nGame = 0; nGame < MiniGameCatalogue::miniGameCount; ++nGame)
     if ((xAvailable & ~xBefore) & (1 << nGame)) unlocked.push_back(nGame);
   if (!unlocked.empty()) {
     WithHost([](IBackendClientHost& host) { host.HideQuestsPopup(); });

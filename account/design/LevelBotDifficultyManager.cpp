@@ -9,8 +9,8 @@
 
 #include "account/design/DesignTable.h"
 #include "account/design/MiniGameLevels.h"
+#include "account/game/MiniGames.h"
 #include "engine/Context.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
@@ -80,15 +80,15 @@ std::vector<int> LevelBotDifficulty::ComputeMiniGameLevels(int nBotLevel, int nP
   std::int64_t nTotal = 0;
   for (const MiniGameLevelWeight& weight : m_miniGameLevelWeights) nTotal += weight.m_nWeight;
   const int nWeightSum = static_cast<int>(std::clamp<std::int64_t>(nTotal, 0, std::numeric_limits<int>::max()));
-  std::array<int, MiniGameManager::miniGameCount> levels{};
-  for (int nMiniGame = 0; nMiniGame < MiniGameManager::miniGameCount; ++nMiniGame) {
+  std::array<int, MiniGameCatalogue::miniGameCount> levels{};
+  for (int nMiniGame = 0; nMiniGame < MiniGameCatalogue::miniGameCount; ++nMiniGame) {
     const MiniGameLevelWeight* weight = PickWeight(Device().random().Range(0, nWeightSum));
     const int nLevel = nPlayerAverageLevel + (weight ? DrawInRange(weight->m_vLevel) : 0);
     const int nTopLevel = static_cast<int>(MiniGameLevels::GetLevels(nMiniGame).size()) - 1;
     const int nCap = std::min(nTopLevel, nBotLevel);
     levels[static_cast<std::size_t>(nMiniGame)] = std::max(0, std::min(nLevel, nCap));
   }
-  return MiniGameManager::PackMiniGameLevels(levels);
+  return MiniGameCatalogue::PackMiniGameLevels(levels);
 }
 
 const std::vector<int>& LevelBotDifficulty::ComputeBotDifficultyOrder() {

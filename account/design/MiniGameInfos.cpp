@@ -16,13 +16,13 @@ void MiniGameInfos::LoadXml(std::string_view sXml) {
 void MiniGameInfos::ReadTable(qvXmlReader& xr) {
   while (xr.Read()) {
     if (!xr.IsNodeElement() || xr.Name() != "MINIGAME") continue;
-    const auto miniGame = DesignTable::GetAttributeEnum(xr, "gameId", MiniGameManager::MiniGames::BalloonDrill);
+    const auto miniGame = DesignTable::GetAttributeEnum(xr, "gameId", MiniGames::BalloonDrill);
     m_infos[static_cast<std::size_t>(miniGame)].nUnlockLvl = xr.GetAttributeInt("unlockLvl", -1);
   }
 }
 
 int MiniGameInfos::GetMinigameUnlockLevel(int nMiniGameId) {
-  if (!MiniGameManager::IsMiniGame(nMiniGameId)) return -1;
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGameId)) return -1;
   return instance()->m_infos[static_cast<std::size_t>(nMiniGameId)].nUnlockLvl;
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "minigames/framework/MiniGameManager.h"
+#include "account/game/MiniGames.h"
 #include "toolkit/qvSingleton.h"
 
 class qvXmlReader;
@@ -15,7 +15,7 @@ class MiniGameInfos : public qvSingleton<MiniGameInfos> {
   struct MiniGameInfo {
     int nUnlockLvl = 0;  // 0-based player level; -1 when the table names the game without a level
   };
-  using InfoArray = std::array<MiniGameInfo, MiniGameManager::miniGameCount>;
+  using InfoArray = std::array<MiniGameInfo, MiniGameCatalogue::miniGameCount>;
 
   static constexpr std::string_view RESOURCE_PATH = "GameDesign/MiniGameInfos";
 

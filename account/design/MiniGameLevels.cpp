@@ -1,7 +1,7 @@
 #include "account/design/MiniGameLevels.h"
 
 #include "account/design/DesignTable.h"
-#include "flow/GameParams.h"
+#include "account/game/GameParams.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 void MiniGameLevels::Init() { LoadXml(DesignTable::LoadResourceText(RESOURCE_PATH)); }
@@ -16,7 +16,7 @@ void MiniGameLevels::LoadXml(std::string_view sXml) {
 void MiniGameLevels::ReadTable(qvXmlReader& xr) {
   while (xr.Read()) {
     if (!xr.IsNodeElement() || xr.Name() != "MINIGAME") continue;
-    const auto miniGame = DesignTable::GetAttributeEnum(xr, "gameId", MiniGameManager::MiniGames::BalloonDrill);
+    const auto miniGame = DesignTable::GetAttributeEnum(xr, "gameId", MiniGames::BalloonDrill);
     ReadMiniGame(xr, m_levels[static_cast<std::size_t>(miniGame)]);
   }
 }
@@ -34,9 +34,9 @@ void MiniGameLevels::ReadMiniGame(qvXmlReader& xr, LevelList& levels) {
 // The level coefficient divides by level 0's points and the bot cap reads the top level: a
 // mini-game without them would fail in the middle of a battle rather than here.
 void MiniGameLevels::CheckLevels() const {
-  for (int nMiniGame = 0; nMiniGame < MiniGameManager::miniGameCount; ++nMiniGame) {
+  for (int nMiniGame = 0; nMiniGame < MiniGameCatalogue::miniGameCount; ++nMiniGame) {
     const LevelList& levels = m_levels[static_cast<std::size_t>(nMiniGame)];
-    const std::string sName(MiniGameManager::GetMiniGameName(static_cast<MiniGameManager::MiniGames>(nMiniGame)));
+    const std::string sName(MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(nMiniGame)));
     DesignTable::Require(!levels.empty(), sName + " has no level");
     DesignTable::Require(levels.front().nPoints > 0, sName + " level 0 earns no points");
   }
@@ -44,7 +44,7 @@ void MiniGameLevels::CheckLevels() const {
 
 const MiniGameLevels::LevelList& MiniGameLevels::GetLevels(int nMiniGameId) {
   static const LevelList EMPTY;
-  if (!MiniGameManager::IsMiniGame(nMiniGameId)) return EMPTY;
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGameId)) return EMPTY;
   return instance()->m_levels[static_cast<std::size_t>(nMiniGameId)];
 }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "minigames/framework/MiniGameManager.h"
+#include "account/game/MiniGames.h"
 #include "toolkit/qvSingleton.h"
 
 class qvXmlReader;
@@ -19,7 +19,7 @@ class MiniGameLevels : public qvSingleton<MiniGameLevels> {
     int nPrice = 0;  // coins to upgrade from the previous level; never used for level 0
   };
   using LevelList = std::vector<MiniGameLevel>;  // index = mini-game level
-  using LevelArray = std::array<LevelList, MiniGameManager::miniGameCount>;
+  using LevelArray = std::array<LevelList, MiniGameCatalogue::miniGameCount>;
 
   static constexpr std::string_view RESOURCE_PATH = "GameDesign/MiniGameLevels";
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 
 // The hub's buildings in the order of their bits (the main-place menu's placeBatiment).
 constexpr std::array<std::string_view, 9> BUILDING_NAMES = {"castle", "quests",  "post",    "home",       "collection",

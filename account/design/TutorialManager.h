@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "account/design/OrderedDictionary.h"
+#include "account/game/MiniGames.h"
 #include "engine/Math.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "toolkit/qvEnumTraits.h"
 #include "toolkit/qvSingleton.h"
 
@@ -78,8 +78,8 @@ class TutorialManager : public qvSingleton<TutorialManager> {
     std::string m_sPopupTxt;  // empty: the step shows no bubble
     std::string m_sQuestId;
     bool m_bAllowMessage = true;
-    std::optional<std::vector<MiniGameManager::MiniGames>> m_miniGames;
-    std::optional<std::vector<MiniGameManager::MiniGames>> m_miniGamesUnlock;
+    std::optional<std::vector<MiniGames>> m_miniGames;
+    std::optional<std::vector<MiniGames>> m_miniGamesUnlock;
     popupTipPosition m_tipPosition = popupTipPosition::Down;
     std::optional<std::vector<int>> m_nBotDifficulty;
     bool m_bMiniGameTuto = false;
@@ -113,7 +113,7 @@ class TutorialManager : public qvSingleton<TutorialManager> {
     // miniGameStats.
     static int GenerateHighlightMask(std::string_view sTxt);
     // MiniGames names joined by '|', in order; an unknown word counts as BalloonDrill.
-    static std::vector<MiniGameManager::MiniGames> GenerateMiniGameList(std::string_view sTxt);
+    static std::vector<MiniGames> GenerateMiniGameList(std::string_view sTxt);
   };
 
   using TutoDictionary = OrderedDictionary<TutorialData>;

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "account/game/BattleResultType.h"
 #include "account/party/PartyParams.h"
 #include "account/party/PartyTypes.h"
 #include "account/player/GameItem.h"
-#include "flow/battle/BattleResultType.h"
 #include "toolkit/qvEnumArray.h"
 
 class qvXmlReader;

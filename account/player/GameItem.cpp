@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "account/game/GameParams.h"
 #include "account/player/IItemOwner.h"
-#include "flow/GameParams.h"
 #include "toolkit/qvDicTools.h"
 #include "toolkit/qvParseTools.h"
 #include "toolkit/xml/qvXmlReader.h"

@@ -10,7 +10,7 @@
 
 namespace {
 
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 
 template <class E>
 std::vector<std::string> NamesOf() {
@@ -20,7 +20,7 @@ std::vector<std::string> NamesOf() {
 }
 
 // One stat enumeration per mini-game, in mini-game order.
-constexpr std::array<std::vector<std::string> (*)(), MiniGameManager::miniGameCount> STAT_NAMES = {
+constexpr std::array<std::vector<std::string> (*)(), MiniGameCatalogue::miniGameCount> STAT_NAMES = {
     &NamesOf<MiniGameStats::BalloonDrillStats>,  &NamesOf<MiniGameStats::ConveyorBeltStats>,
     &NamesOf<MiniGameStats::GreatClimbingStats>, &NamesOf<MiniGameStats::DrawShapeStats>,
     &NamesOf<MiniGameStats::PickingStats>,       &NamesOf<MiniGameStats::ExpressionStats>,
@@ -55,7 +55,7 @@ MiniGameStats::MiniGameStats(qvJsonObjectPtr stats) : m_miniGameStats(stats ? st
 
 std::optional<std::vector<std::string>> MiniGameStats::GetMiniGameEnumStringArray(MiniGames miniGame) {
   const int nMiniGame = static_cast<int>(miniGame);
-  if (!MiniGameManager::IsMiniGame(nMiniGame)) return std::nullopt;
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGame)) return std::nullopt;
   return STAT_NAMES[static_cast<std::size_t>(nMiniGame)]();
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "minigames/framework/MiniGameManager.h"
+#include "account/game/MiniGames.h"
 #include "toolkit/json/qvJsonValue.h"
 #include "toolkit/qvEnumTraits.h"
 
@@ -29,7 +29,7 @@ class MiniGameStats {
   explicit MiniGameStats(qvJsonObjectPtr stats);
 
   // The names of the mini-game's statistics in value order; none outside the eight mini-games.
-  static std::optional<std::vector<std::string>> GetMiniGameEnumStringArray(MiniGameManager::MiniGames miniGame);
+  static std::optional<std::vector<std::string>> GetMiniGameEnumStringArray(MiniGames miniGame);
 
   // One finished game; dic maps statistic numbers to this game's values.
   void UpdateStats(int nScore, bool bWin, const std::map<int, int>& dic);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "account/game/GameConstants.h"
+#include "account/game/GameParams.h"
 #include "engine/Context.h"
 #include "engine/Log.h"
-#include "flow/GameConstants.h"
-#include "flow/GameParams.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
 PlayerData::PlayerData() : m_gameSave(GameConstants::COMPANY_NAME, GameConstants::GAME_NAME, true, false, false) {
@@ -115,30 +115,30 @@ void PlayerData::UpdateAvailableGame(int xAvailableGame) {
   if (m_xMiniGameAvailable != xOld) m_onMiniGameAvailableChange();
 }
 
-std::vector<MiniGameManager::MiniGames> PlayerData::ComputeAvailableMiniGame() const {
-  return MiniGameManager::ComputeAvailableMiniGame(m_xMiniGameAvailable);
+std::vector<MiniGames> PlayerData::ComputeAvailableMiniGame() const {
+  return MiniGameCatalogue::ComputeAvailableMiniGame(m_xMiniGameAvailable);
 }
 
 void PlayerData::SetMiniGameTutoDone(int nMiniGameId) {
-  if (!MiniGameManager::IsMiniGame(nMiniGameId)) return;
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGameId)) return;
   m_xMiniGameTutoDone |= 1 << nMiniGameId;
 }
 
 int PlayerData::GetNextMiniGameTutorial() const {
-  for (const MiniGameManager::MiniGames miniGame : ComputeAvailableMiniGame())
-    if (!MiniGameManager::IsMiniGameInMask(m_xMiniGameTutoDone, miniGame)) return static_cast<int>(miniGame);
+  for (const MiniGames miniGame : ComputeAvailableMiniGame())
+    if (!MiniGameCatalogue::IsMiniGameInMask(m_xMiniGameTutoDone, miniGame)) return static_cast<int>(miniGame);
   return -1;
 }
 
 int PlayerData::ComputeMiniGameTutorial() const {
   const auto available = ComputeAvailableMiniGame();
-  return static_cast<int>(std::count_if(available.begin(), available.end(), [this](MiniGameManager::MiniGames game) {
-    return !MiniGameManager::IsMiniGameInMask(m_xMiniGameTutoDone, game);
+  return static_cast<int>(std::count_if(available.begin(), available.end(), [this](MiniGames game) {
+    return !MiniGameCatalogue::IsMiniGameInMask(m_xMiniGameTutoDone, game);
   }));
 }
 
 void PlayerData::SetMiniGameLevel(int nMiniGameId, int nLevel) {
-  if (!MiniGameManager::IsMiniGame(nMiniGameId)) {
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGameId)) {
     engine::LogWarning("PlayerData: no mini-game " + std::to_string(nMiniGameId) + " to set a level on");
     return;
   }
@@ -146,16 +146,16 @@ void PlayerData::SetMiniGameLevel(int nMiniGameId, int nLevel) {
 }
 
 std::vector<int> PlayerData::ComputeMiniGameLevels() const {
-  std::array<int, MiniGameManager::miniGameCount> levels{};
+  std::array<int, MiniGameCatalogue::miniGameCount> levels{};
   for (std::size_t n = 0; n < levels.size(); ++n) levels[n] = m_miniGameDatas[n].nLevel;
-  return MiniGameManager::PackMiniGameLevels(levels);
+  return MiniGameCatalogue::PackMiniGameLevels(levels);
 }
 
 int PlayerData::ComputeAverageMiniGameLevel() const {
   const auto available = ComputeAvailableMiniGame();
   if (available.empty()) return 0;
   int nSum = 0;
-  for (const MiniGameManager::MiniGames game : available) nSum += m_miniGameDatas[static_cast<int>(game)].nLevel;
+  for (const MiniGames game : available) nSum += m_miniGameDatas[static_cast<int>(game)].nLevel;
   return nSum / static_cast<int>(available.size());
 }
 

@@ -10,6 +10,9 @@
 #include "account/design/CollectionData.h"
 #include "account/design/ITutorialPlayer.h"
 #include "account/design/TutorialManager.h"
+#include "account/game/BattleType.h"
+#include "account/game/MiniGames.h"
+#include "account/game/NoMainPlacePopup.h"
 #include "account/player/IItemOwner.h"
 #include "account/player/MiniGameStats.h"
 #include "account/player/PlayerInventory.h"
@@ -18,9 +21,6 @@
 #include "account/shop/PlayerShopData.h"
 #include "engine/Component.h"
 #include "engine/Event.h"
-#include "flow/battle/BattleType.h"
-#include "flow/hud/NoMainPlacePopup.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "toolkit/json/qvJsonValue.h"
 #include "toolkit/qvSingleton.h"
 #include "toolkit/save/qvGameSave.h"
@@ -131,7 +131,7 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   // Mini-game masks and levels.
   void UpdateAvailableGame(int xAvailableGame);
   int ComputeAvailableMiniGameMask() const { return m_xMiniGameAvailable; }
-  std::vector<MiniGameManager::MiniGames> ComputeAvailableMiniGame() const;
+  std::vector<MiniGames> ComputeAvailableMiniGame() const;
   void SetMiniGameTutoDone(int nMiniGameId);
   bool IsNewMiniGameWithTutorial() const { return ComputeMiniGameTutorial() > 0; }
   int GetNextMiniGameTutorial() const;
@@ -293,10 +293,10 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   void nPlayerId(int nId) { m_nPlayerId = nId; }
   bool bIsShopAvailable() const { return m_bHasShopAvailable; }
   void bIsShopAvailable(bool bAvailable) { m_bHasShopAvailable = bAvailable; }
-  const std::array<MiniGamePlayerData, MiniGameManager::miniGameCount>& miniGameDatas() const {
+  const std::array<MiniGamePlayerData, MiniGameCatalogue::miniGameCount>& miniGameDatas() const {
     return m_miniGameDatas;
   }
-  const std::array<std::optional<MiniGameStats>, MiniGameManager::miniGameCount>& miniGameStats() const {
+  const std::array<std::optional<MiniGameStats>, MiniGameCatalogue::miniGameCount>& miniGameStats() const {
     return m_miniGameStats;
   }
   const std::vector<std::string>& blasonList() const { return m_blasonList; }
@@ -343,7 +343,7 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   qvJsonObjectPtr m_inboxMessages;
   qvJsonObjectPtr m_friendsDictionnary;
   qvJsonListPtr m_duelsList;
-  std::array<std::optional<MiniGameStats>, MiniGameManager::miniGameCount> m_miniGameStats;
+  std::array<std::optional<MiniGameStats>, MiniGameCatalogue::miniGameCount> m_miniGameStats;
   std::string m_sCurrentTutorial;
   int m_xTutoDoneFlag = 0;
   int m_xMiniGameAvailable = 63;
@@ -354,7 +354,7 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   std::string m_sFriendCode;
   bool m_bIsfreeAds = false;
   std::vector<Purchase> m_purchases;
-  std::array<MiniGamePlayerData, MiniGameManager::miniGameCount> m_miniGameDatas{};
+  std::array<MiniGamePlayerData, MiniGameCatalogue::miniGameCount> m_miniGameDatas{};
   std::vector<std::string> m_blasonList;
   std::vector<std::string> m_titleList;
   std::vector<std::string> m_emoticonesList;

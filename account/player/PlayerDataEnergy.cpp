@@ -5,14 +5,14 @@
 #include <string>
 
 #include "account/backend/IBackendClientHost.h"
+#include "account/game/GameConstants.h"
+#include "account/game/GameParams.h"
+#include "account/game/IGameRoot.h"
 #include "account/party/PartyInfo.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
 #include "engine/Scene.h"
-#include "flow/GameConstants.h"
-#include "flow/GameParams.h"
-#include "flow/GameSingleton.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/qvTools.h"
 
@@ -111,7 +111,8 @@ void PlayerData::RefreshEnergyTimer() {
   if (!IsUnlimitedEnergyGame()) CatchUpEnergy();
   StopPlayerTimeRoutine();
   // Only the game's own root runs the routine: making one here would start the whole game.
-  GameSingleton* root = GameSingleton::SearchInstance();
+  const std::shared_ptr<IGameRoot> gameRoot = IGameRoot::Current();
+  engine::Component* root = gameRoot ? gameRoot->FindRoutineOwner() : nullptr;
   if (root == nullptr) {
     engine::LogInfo("PlayerData: no application root, the energy routine waits for the next login");
     return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "account/backend/IBackendClientHost.h"
+#include "account/game/GameParams.h"
 #include "account/party/EventData.h"
 #include "account/party/EventInfo.h"
 #include "account/party/EventManager.h"
@@ -13,7 +14,6 @@
 #include "account/player/PlayerData.h"
 #include "account/social/FacebookManager.h"
 #include "engine/Context.h"
-#include "flow/GameParams.h"
 #include "toolkit/qvTools.h"
 
 namespace {

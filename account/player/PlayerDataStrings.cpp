@@ -30,7 +30,7 @@ void PlayerData::DeserializeMiniGame(std::string_view sMiniGame) {
     const std::size_t nColon = entry.find(':');
     const std::optional<int> nGame = ReadInt(entry.substr(0, nColon));
     // The backend never sends a malformed entry; one that is not a mini-game is skipped.
-    if (nColon == std::string_view::npos || !nGame || !MiniGameManager::IsMiniGame(*nGame)) {
+    if (nColon == std::string_view::npos || !nGame || !MiniGameCatalogue::IsMiniGame(*nGame)) {
       engine::LogWarning("Skipped mini-game entry \"" + std::string(entry) + "\"");
       continue;
     }
@@ -107,7 +107,7 @@ void PlayerData::DeserializeDatas(std::string_view sData) {
   // Old accounts start on the first tutorial; the stored name tells a new player, not the
   // displayed one with its localised fallback.
   if (m_sCurrentTutorial == "TUTO_000" && IsNameEmpty()) {
-    m_xMiniGameAvailable = MiniGameManager::GetMiniGameFlag(MiniGameManager::MiniGames::BalloonDrill);
+    m_xMiniGameAvailable = MiniGameCatalogue::GetMiniGameFlag(MiniGames::BalloonDrill);
     m_sCurrentTutorial = "TUTO2_000";
   }
   engine::LogInfo("tuto : " + m_sCurrentTutorial);

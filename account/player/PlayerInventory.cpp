@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "account/game/GameParams.h"
 #include "account/player/IItemOwner.h"
 #include "account/player/PackedText.h"
 #include "engine/Log.h"
-#include "flow/GameParams.h"
 #include "toolkit/qvParseTools.h"
 #include "toolkit/qvTools.h"
 

@@ -24,7 +24,7 @@ class LevelUp : public qvSingleton<LevelUp> {
   class ObjectiveModel {
    public:
     std::string m_sId;       // unique within its level; the backend names objectives by it
-    int m_nMiniGameId = -1;  // a MiniGameManager::MiniGames value; -1 for any mini-game
+    int m_nMiniGameId = -1;  // a MiniGames value; -1 for any mini-game
     int m_nGoalValue = 0;
     Quests::QuestType m_questType = Quests::QuestType::gamePlayed;
 

@@ -1,14 +1,14 @@
 #include "account/quests/QuestLabel.h"
 
-#include "minigames/framework/MiniGameManager.h"
+#include "account/game/MiniGames.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
 namespace {
 
-bool IsTied(int nMiniGameId) { return MiniGameManager::IsMiniGame(nMiniGameId); }
+bool IsTied(int nMiniGameId) { return MiniGameCatalogue::IsMiniGame(nMiniGameId); }
 
 std::string MiniGameName(int nMiniGameId) {
-  return std::string(MiniGameManager::GetMiniGameName(static_cast<MiniGameManager::MiniGames>(nMiniGameId)));
+  return std::string(MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(nMiniGameId)));
 }
 
 void ReplaceAll(std::string& sText, std::string_view sToken, const std::string& sBy) {

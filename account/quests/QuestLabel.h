@@ -18,7 +18,7 @@ class QuestLabel {
     int nValue = 0;  // the number the text shows for %VALUE%
   };
 
-  // nMiniGameId is a MiniGameManager::MiniGames value, or negative for any mini-game.
+  // nMiniGameId is a MiniGames value, or negative for any mini-game.
   static std::string GetTitleKey(Quests::QuestType questType, int nMiniGameId);
   static LabelKey GetLabelKey(Quests::QuestType questType, int nMiniGameId, int nGoalValue, Subject subject);
   static std::string GetTitle(Quests::QuestType questType, int nMiniGameId);

@@ -2,11 +2,11 @@
 
 #include "account/backend/NetworkBDDManager.h"
 #include "account/design/DesignTable.h"
+#include "account/game/MiniGames.h"
 #include "account/player/PlayerData.h"
 #include "account/quests/QuestLabel.h"
 #include "engine/Context.h"
 #include "engine/Log.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "toolkit/qvDicTools.h"
 #include "toolkit/xml/qvXmlReader.h"
 
@@ -62,8 +62,8 @@ Quests::QuestDataPtr Quests::GetQuestData(std::string_view sId) { return instanc
 int Quests::ReadMiniGameAttribute(const qvXmlReader& xr, std::string_view sAttr) {
   const std::string sName = xr.GetAttribute(sAttr, "none");
   if (sName == "none") return -1;
-  const auto miniGame = qvEnumFromName<MiniGameManager::MiniGames>(sName);
-  return static_cast<int>(miniGame.value_or(MiniGameManager::MiniGames::BalloonDrill));
+  const auto miniGame = qvEnumFromName<MiniGames>(sName);
+  return static_cast<int>(miniGame.value_or(MiniGames::BalloonDrill));
 }
 
 bool Quests::IsQuestLevelReached() { return PlayerData::instance()->levelInfos().nLevel() >= QUEST_MIN_LEVEL; }

@@ -35,7 +35,7 @@ class Quests : public qvSingleton<Quests> {
   // One definition.
   class QuestData {
    public:
-    int m_nMiniGameId = -1;  // a MiniGameManager::MiniGames value; -1 for any mini-game
+    int m_nMiniGameId = -1;  // a MiniGames value; -1 for any mini-game
     int m_nGoalValue = 0;
     QuestType m_questType = QuestType::gamePlayed;
     GameItem::ItemType m_rewardType = GameItem::ItemType::None;

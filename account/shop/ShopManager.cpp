@@ -5,10 +5,10 @@
 #include "account/backend/IBackendClientHost.h"
 #include "account/backend/NetworkBDDManager.h"
 #include "account/design/DesignTable.h"
+#include "account/game/GameConstants.h"
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
 #include "engine/Log.h"
-#include "flow/GameConstants.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/xml/qvXmlReader.h"
 

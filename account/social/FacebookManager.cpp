@@ -4,13 +4,13 @@
 
 #include "account/backend/IBackendClientHost.h"
 #include "account/backend/NetworkBDDManager.h"
+#include "account/game/GameConstants.h"
+#include "account/game/GameSettings.h"
 #include "engine/Context.h"
 #include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/social/ISocialSdk.h"
-#include "flow/GameConstants.h"
-#include "flow/GameSettings.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 

@@ -4,10 +4,10 @@
 
 #include <stdexcept>
 
+#include "account/game/MiniGames.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/MiniGameStats.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "services/backend/BackendAccountView.h"
 #include "services/backend/BackendStatement.h"
 #include "toolkit/qvDicTools.h"
@@ -139,7 +139,7 @@ BackendResult BackendBattleMethods::EndBattle(BackendCall& call) {
 BackendResult BackendBattleMethods::CreateMiniGame(BackendCall& call) {
   const std::int32_t nBattleId = qvDicTools::GetValueInt32(call.params, "nBattleId", -1);
   const int nGameType = qvDicTools::GetValueInt32(call.params, "nMiniGameType", -1);
-  if (!MiniGameManager::IsMiniGame(nGameType))
+  if (!MiniGameCatalogue::IsMiniGame(nGameType))
     return BackendResult::Error(BackendError::OperationDenied, "no such mini-game");
   if (!Plays(nBattleId, call.nUserId)) return BackendResult::Error(BackendError::OperationDenied, "not your battle");
   BackendStatement(m_db, "INSERT INTO battle_minigames(battle_id, game_type) VALUES(?, ?)")

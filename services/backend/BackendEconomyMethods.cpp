@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "account/design/MiniGameLevels.h"
-#include "flow/GameConstants.h"
-#include "minigames/framework/MiniGameManager.h"
+#include "account/game/GameConstants.h"
+#include "account/game/MiniGames.h"
 #include "toolkit/qvDicTools.h"
 
 namespace backend {
@@ -143,7 +143,7 @@ BackendResult BackendEconomyMethods::UseJoker(BackendCall& call) {
 
 BackendResult BackendEconomyMethods::UpgradeMiniGame(BackendCall& call) {
   const int nMiniGame = qvDicTools::GetValueInt32(call.params, "nMiniGame", -1);
-  if (!MiniGameManager::IsMiniGame(nMiniGame))
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGame))
     return BackendResult::Error(BackendError::OperationDenied, "no such mini-game");
   const int nLevel = m_store.MiniGameLevels(call.nUserId)[static_cast<std::size_t>(nMiniGame)];
   const MiniGameLevels::LevelList& levels = MiniGameLevels::GetLevels(nMiniGame);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "account/design/MiniGameInfos.h"
+#include "account/game/GameConstants.h"
+#include "account/game/MiniGames.h"
 #include "account/progression/LevelUp.h"
-#include "flow/GameConstants.h"
-#include "minigames/framework/MiniGameManager.h"
 #include "services/backend/BackendFreshAccount.h"
 #include "services/backend/BackendSecrets.h"
 #include "toolkit/qvDicTools.h"
@@ -20,7 +20,7 @@ using Progress = BackendProgressMethods::Progress;
 constexpr int kGems = static_cast<int>(GameItem::Currency::Real);
 
 int MiniGameOfName(const std::string& sName) {
-  const auto miniGame = qvEnumFromName<MiniGameManager::MiniGames>(sName);
+  const auto miniGame = qvEnumFromName<MiniGames>(sName);
   return miniGame ? static_cast<int>(*miniGame) : -1;
 }
 
@@ -230,7 +230,7 @@ BackendResult BackendProgressMethods::ClaimLevelWin(BackendCall& call) {
   }
   economy.nLevel = nLevel + 1;
   economy.bLevelComplete = false;
-  for (int nGame = 0; nGame < MiniGameManager::miniGameCount; ++nGame) {
+  for (int nGame = 0; nGame < MiniGameCatalogue::miniGameCount; ++nGame) {
     const int nUnlock = MiniGameInfos::GetMinigameUnlockLevel(nGame);
     if (nUnlock >= 0 && nUnlock <= economy.nLevel) economy.xAvailableGame |= 1 << nGame;
   }

@@ -2,7 +2,7 @@
 
 #include "account/design/DesignTable.h"
 #include "account/design/MiniGameInfos.h"
-#include "minigames/framework/MiniGameManager.h"
+#include "account/game/MiniGames.h"
 #include "services/backend/BackendFreshAccount.h"
 #include "services/backend/BackendProgressMethods.h"
 #include "toolkit/qvDicTools.h"
@@ -167,7 +167,7 @@ BackendResult BackendUserMethods::UnlockMiniGame(BackendCall& call) {
   const int xMask = qvDicTools::GetValueInt32(call.params, "xMask", 0);
   BackendEconomy economy = m_store.Load(call.nUserId);
   int xAllowed = BackendFreshAccount::xAvailableGame;
-  for (int nGame = 0; nGame < MiniGameManager::miniGameCount; ++nGame) {
+  for (int nGame = 0; nGame < MiniGameCatalogue::miniGameCount; ++nGame) {
     const int nUnlock = MiniGameInfos::GetMinigameUnlockLevel(nGame);
     if (nUnlock >= 0 && nUnlock <= economy.nLevel) xAllowed |= 1 << nGame;
   }

@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "account/backend/NetworkBDDManager.h"
+#include "account/game/GameConstants.h"
+#include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
 #include "engine/ads/Advertising.h"
 #include "engine/http/FakeHttpClient.h"
 #include "engine/sound/SoundSystem.h"
-#include "flow/GameConstants.h"
-#include "flow/GameSettings.h"
 #include "flow/GameSingleton.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"

@@ -20,7 +20,7 @@
 // The shipped game-design tables: each loads, and holds what the code looks up in it.
 namespace {
 
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 using CustoType = GameItem::CustoType;
 using TutorialData = TutorialManager::TutorialData;
 
@@ -81,12 +81,12 @@ TEST_F(ContentValidationTest, TheFirstTimeTutorialIsOneChainFromItsFirstStepToIt
     ASSERT_TRUE(step) << "the chain names a missing step " << sId;
     EXPECT_EQ(step->m_tutoCondition, TutorialManager::tutoCondition::none) << sId;
     for (MiniGames miniGame : step->m_miniGamesUnlock.value_or(std::vector<MiniGames>{}))
-      xAvailable |= MiniGameManager::GetMiniGameFlag(miniGame);
+      xAvailable |= MiniGameCatalogue::GetMiniGameFlag(miniGame);
     // Each round of the step's battle has its mini-game, open to the player by then, and its bot difficulty.
     if (step->m_miniGames) {
       EXPECT_GE(step->m_miniGames->size(), static_cast<std::size_t>(step->m_nRoundCount)) << sId;
       for (MiniGames miniGame : *step->m_miniGames)
-        EXPECT_TRUE(MiniGameManager::IsMiniGameInMask(xAvailable, miniGame)) << sId;
+        EXPECT_TRUE(MiniGameCatalogue::IsMiniGameInMask(xAvailable, miniGame)) << sId;
     }
     if (step->m_nBotDifficulty) {
       EXPECT_GE(step->m_nBotDifficulty->size(), static_cast<std::size_t>(step->m_nRoundCount)) << sId;
@@ -167,7 +167,7 @@ TEST_F(ContentValidationTest, CollectionStepsClimbWithinTheirCollectionAndReward
 }
 
 TEST_F(ContentValidationTest, EveryMiniGameHasUpgradesAndAnUnlockLevel) {
-  for (int n = 0; n < MiniGameManager::miniGameCount; ++n) {
+  for (int n = 0; n < MiniGameCatalogue::miniGameCount; ++n) {
     const auto& levels = MiniGameLevels::GetLevels(n);
     ASSERT_GE(levels.size(), 2u) << n;
     EXPECT_GT(levels[0].nPoints, 0) << n;

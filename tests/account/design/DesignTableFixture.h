@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "account/design/DesignTable.h"
-#include "minigames/framework/MiniGameManager.h"
+#include "account/game/MiniGames.h"
 #include "tests/testing/Testing.h"
 
 namespace design_testing {
@@ -33,12 +33,12 @@ inline ::testing::AssertionResult FailsNaming(const std::function<void()>& load,
 }
 
 // A mini-game levels table in which every mini-game but those given in sOwn has one level.
-inline std::string MiniGameLevelsXml(std::string_view sOwn, std::initializer_list<MiniGameManager::MiniGames> owned) {
+inline std::string MiniGameLevelsXml(std::string_view sOwn, std::initializer_list<MiniGames> owned) {
   std::string sXml = "<MINIGAMELEVELS>" + std::string(sOwn);
-  for (int n = 0; n < MiniGameManager::miniGameCount; ++n) {
-    const auto miniGame = static_cast<MiniGameManager::MiniGames>(n);
+  for (int n = 0; n < MiniGameCatalogue::miniGameCount; ++n) {
+    const auto miniGame = static_cast<MiniGames>(n);
     if (std::find(owned.begin(), owned.end(), miniGame) != owned.end()) continue;
-    sXml += "<MINIGAME gameId=\"" + std::string(MiniGameManager::GetMiniGameName(miniGame)) +
+    sXml += "<MINIGAME gameId=\"" + std::string(MiniGameCatalogue::GetMiniGameName(miniGame)) +
             "\"><LEVEL nPoints=\"10\"/></MINIGAME>";
   }
   return sXml + "</MINIGAMELEVELS>";

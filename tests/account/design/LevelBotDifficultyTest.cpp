@@ -10,7 +10,7 @@ namespace {
 
 using design_testing::FailsNaming;
 using LevelBotDifficulty = LevelBotDifficultyManager::LevelBotDifficulty;
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 
 class LevelBotDifficultyTest : public design_testing::DesignTableTest {
  protected:
@@ -23,15 +23,15 @@ class LevelBotDifficultyTest : public design_testing::DesignTableTest {
     std::string sLevels;
     for (int n = 0; n <= nTop; ++n) sLevels += "<LEVEL nPoints=\"" + std::to_string(10 + n) + "\"/>";
     std::string sXml;
-    for (int n = 0; n < MiniGameManager::miniGameCount; ++n)
-      sXml += "<MINIGAME gameId=\"" + std::string(MiniGameManager::GetMiniGameName(static_cast<MiniGames>(n))) + "\">" +
-              (n == 1 ? std::string("<LEVEL nPoints=\"10\"/>") : sLevels) + "</MINIGAME>";
+    for (int n = 0; n < MiniGameCatalogue::miniGameCount; ++n)
+      sXml += "<MINIGAME gameId=\"" + std::string(MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(n))) +
+              "\">" + (n == 1 ? std::string("<LEVEL nPoints=\"10\"/>") : sLevels) + "</MINIGAME>";
     MiniGameLevels::LoadXml(sXml);
   }
   static std::vector<int> Unpacked(const std::vector<int>& vPacked) {
     std::vector<int> levels;
-    for (int n = 0; n < MiniGameManager::miniGameCount; ++n)
-      levels.push_back(MiniGameManager::GetPackedMiniGameLevel(vPacked, static_cast<MiniGames>(n)));
+    for (int n = 0; n < MiniGameCatalogue::miniGameCount; ++n)
+      levels.push_back(MiniGameCatalogue::GetPackedMiniGameLevel(vPacked, static_cast<MiniGames>(n)));
     return levels;
   }
 };

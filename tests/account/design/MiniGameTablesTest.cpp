@@ -8,7 +8,7 @@ namespace {
 
 using design_testing::FailsNaming;
 using design_testing::MiniGameLevelsXml;
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 
 class MiniGameTablesTest : public design_testing::DesignTableTest {};
 
@@ -30,8 +30,8 @@ TEST_F(MiniGameTablesTest, UnlockLevelsDefaultToZeroWhenUnnamedAndMinusOneWithou
 TEST_F(MiniGameTablesTest, CountsTheMiniGamesThatALevelUnlocks) {
   const int levels[] = {0, 0, 3, 3, 5, -1, 3, 7};
   std::string sXml;
-  for (int n = 0; n < MiniGameManager::miniGameCount; ++n)
-    sXml += "<MINIGAME gameId=\"" + std::string(MiniGameManager::GetMiniGameName(static_cast<MiniGames>(n))) +
+  for (int n = 0; n < MiniGameCatalogue::miniGameCount; ++n)
+    sXml += "<MINIGAME gameId=\"" + std::string(MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(n))) +
             "\" unlockLvl=\"" + std::to_string(levels[n]) + "\"/>";
   MiniGameInfos::LoadXml(sXml);
   EXPECT_EQ(MiniGameInfos::GetMinigameUnlockInLevel(3), 3);

@@ -9,7 +9,7 @@
 namespace {
 
 using design_testing::FailsNaming;
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 using TutorialData = TutorialManager::TutorialData;
 
 class FakeTutorialPlayer : public ITutorialPlayer {

@@ -101,8 +101,7 @@ class PartyContentTest : public testing_support::DeviceTest {
            return false;
          }
        }},
-      {"forcedMiniGame",
-       [](const std::string& s) { return qvEnumFromName<MiniGameManager::MiniGames>(s).has_value(); }},
+      {"forcedMiniGame", [](const std::string& s) { return qvEnumFromName<MiniGames>(s).has_value(); }},
       {"shopBlasons", [](const std::string& s) { return AllOf(s, IsBlason); }},
       {"shopEmotes", [](const std::string& s) { return AllOf(s, IsEmote); }},
       {"packBundleId", IsBundle},

@@ -7,7 +7,7 @@ namespace {
 
 using Global = MiniGameStats::MiniGameGlobalStats;
 using StatType = MiniGameStats::MiniGameStatType;
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 
 std::string Text(const MiniGameStats& stats) { return qvJSON::Serialize(qvJsonValue(stats.GetDictionary())); }
 
@@ -68,7 +68,7 @@ TEST(MiniGameStatsTest, StatNamesPerMiniGame) {
             (std::vector<std::string>{"goodBalloonsDrills", "badBalloonsDrills"}));
   EXPECT_EQ(MiniGameStats::GetMiniGameEnumStringArray(MiniGames::SnowArena),
             (std::vector<std::string>{"goodChoice", "BadChoice"}));
-  for (int m = 0; m < MiniGameManager::miniGameCount; ++m)
+  for (int m = 0; m < MiniGameCatalogue::miniGameCount; ++m)
     EXPECT_TRUE(MiniGameStats::GetMiniGameEnumStringArray(static_cast<MiniGames>(m)).has_value()) << m;
   EXPECT_FALSE(MiniGameStats::GetMiniGameEnumStringArray(static_cast<MiniGames>(8)).has_value());
   EXPECT_FALSE(MiniGameStats::GetMiniGameEnumStringArray(static_cast<MiniGames>(-1)).has_value());

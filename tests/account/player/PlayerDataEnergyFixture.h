@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "account/game/IGameRoot.h"
 #include "account/player/PlayerData.h"
-#include "flow/GameSingleton.h"
+#include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "tests/account/backend/BackendClientFixture.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
@@ -28,6 +31,17 @@ class BattleRecordingHost : public backend_testing::RecordingBackendHost {
   void LaunchMatchMaking() override { m_calls.push_back("LaunchMatchMaking"); }
 };
 
+// The game's root as the account sees it: a component of its own object to run routines on.
+class RootStandIn : public engine::Component {};
+
+class StandInGameRoot : public IGameRoot {
+ public:
+  std::optional<std::string> GetServerUrl() override { return std::nullopt; }
+  engine::Component* FindRoutineOwner() override { return m_root.Get(); }
+
+  engine::Ref<RootStandIn> m_root;
+};
+
 // A logged-in device with its root object awake, so the player routine has somewhere to run.
 class PlayerDataEnergyTest : public backend_testing::BackendClientTest {
  public:
@@ -41,12 +55,15 @@ class PlayerDataEnergyTest : public backend_testing::BackendClientTest {
     sim().clock().SetUtcSeconds(T);
   }
 
-  // A root already in a state of the test's own starts no login of its own: the fixture's client
-  // is the one logged in, and the scripted replies are for it.
-  static void PlaceRoot() {
-    struct Idle : GameStateOf<Idle> {};
-    GameSingleton::instance()->gameStateMachine().ChangeState(std::make_shared<Idle>());
+  // The account's part of the root's start-up: the player data is loaded. The stand-in starts no
+  // login of its own: the fixture's client is the one logged in, and the scripted replies are for it.
+  void PlaceRoot() {
+    PlayerData::instance()->Load();
+    m_gameRoot->m_root = &scene().CreateObject("Root").AddComponent<RootStandIn>();
+    IGameRoot::Register(m_gameRoot);
   }
+  // At the end of the frame, as the root's own destruction.
+  void DestroyRoot() { scene().Destroy(m_gameRoot->m_root->gameObject()); }
 
   PlayerData& data() { return *m_data; }
   void SetEnergy(int nEnergy) {
@@ -77,6 +94,7 @@ class PlayerDataEnergyTest : public backend_testing::BackendClientTest {
     for (int n = 0; n < nCount; ++n) Answer(sMethod, 0);
   }
 
+  std::shared_ptr<StandInGameRoot> m_gameRoot = std::make_shared<StandInGameRoot>();
   std::shared_ptr<BattleRecordingHost> m_battleHost = std::make_shared<BattleRecordingHost>();
   std::shared_ptr<PlayerData> m_data = PlayerData::instance();
 };

@@ -179,7 +179,7 @@ TEST_F(PlayerDataEnergyTest, TheRoutineLivesOnTheRootAndOnlyServesItsOwnMirror) 
   SetEnergy(3);
   data().RefreshEnergyTimer();
   ASSERT_TRUE(data().IsPlayerTimeRoutineRunning());
-  GameSingleton::DestroyInstance();
+  DestroyRoot();
   Step();
   EXPECT_FALSE(data().IsPlayerTimeRoutineRunning());
 

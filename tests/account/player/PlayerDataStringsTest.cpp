@@ -15,7 +15,7 @@ using Strings = std::vector<std::string>;
 class PlayerDataStringsTest : public testing_support::DeviceTest {
  protected:
   PlayerData m_data;
-  int Level(MiniGameManager::MiniGames game) const { return m_data.miniGameDatas()[static_cast<int>(game)].nLevel; }
+  int Level(MiniGames game) const { return m_data.miniGameDatas()[static_cast<int>(game)].nLevel; }
 };
 
 TEST_F(PlayerDataStringsTest, UserDatasApplyTheirKeysAndLeaveAbsentOnesAlone) {
@@ -92,7 +92,7 @@ TEST_F(PlayerDataStringsTest, CollectionStepsSetOnlyThePiecesPresent) {
 }
 
 TEST_F(PlayerDataStringsTest, MiniGameLevelsReadTheFirstFieldOnly) {
-  using MG = MiniGameManager::MiniGames;
+  using MG = MiniGames;
   m_data.DeserializeMiniGame("0:3#120|1:0#0|3:4");
   EXPECT_EQ(Level(MG::BalloonDrill), 3);
   EXPECT_EQ(Level(MG::ConveyorBelt), 0);

@@ -13,8 +13,8 @@ namespace {
 using Type = Quests::QuestType;
 using design_testing::FailsNaming;
 constexpr int ANY = -1;
-constexpr int BALLOON = static_cast<int>(MiniGameManager::MiniGames::BalloonDrill);
-constexpr int PICKING = static_cast<int>(MiniGameManager::MiniGames::Picking);
+constexpr int BALLOON = static_cast<int>(MiniGames::BalloonDrill);
+constexpr int PICKING = static_cast<int>(MiniGames::Picking);
 
 constexpr const char* TABLE = R"(<LEVELUP>
  <LEVEL nLevel="0">

@@ -12,7 +12,7 @@ namespace {
 using Type = Quests::QuestType;
 using State = Quests::QuestState;
 constexpr int ANY = -1;
-constexpr int DRAW = static_cast<int>(MiniGameManager::MiniGames::DrawShape);
+constexpr int DRAW = static_cast<int>(MiniGames::DrawShape);
 
 constexpr const char* TABLE = R"(<QUESTS>
  <QUEST sId="play" questType="gamePlayed" nGoalValue="3"/>

@@ -67,8 +67,7 @@ TEST_F(QuestsContentTest, ContainersKeepTheirEndTagsAndMiniGamesAreNamedExactly)
   for (const auto& [sPath, containers] : files) {
     content_testing::ExpectContainersClosed(sPath, Text(std::string(sPath)), containers, [&](const qvXmlReader& xr) {
       if (const std::optional<std::string> sMiniGame = xr.GetAttribute("eMiniGame")) {
-        EXPECT_TRUE(*sMiniGame == "none" || qvEnumFromName<MiniGameManager::MiniGames>(*sMiniGame))
-            << sPath << " " << *sMiniGame;
+        EXPECT_TRUE(*sMiniGame == "none" || qvEnumFromName<MiniGames>(*sMiniGame)) << sPath << " " << *sMiniGame;
       }
     });
   }
@@ -143,7 +142,7 @@ TEST_F(QuestsContentTest, EveryTextOfAQuestOrAnObjectiveIsInEveryLanguage) {
   }
   for (const auto& [sId, quest] : Quests::QUESTS_DICTIONARY())
     keys.insert(QuestLabel::GetTitleKey(quest->m_questType, quest->m_nMiniGameId));
-  for (int n = 0; n < MiniGameManager::miniGameCount; ++n) keys.insert(QuestLabel::GetMiniGameTitleKey(n));
+  for (int n = 0; n < MiniGameCatalogue::miniGameCount; ++n) keys.insert(QuestLabel::GetMiniGameTitleKey(n));
 
   const std::shared_ptr<qvLanguageManager> manager = qvLanguageManager::instance();
   ASSERT_GE(manager->nLanguageCount(), 2);

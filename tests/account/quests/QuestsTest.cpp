@@ -12,7 +12,7 @@ namespace {
 
 using Type = Quests::QuestType;
 using State = Quests::QuestState;
-using MiniGames = MiniGameManager::MiniGames;
+using MiniGames = MiniGames;
 using design_testing::FailsNaming;
 
 constexpr int ANY = -1;

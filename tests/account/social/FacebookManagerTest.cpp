@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "account/game/GameConstants.h"
+#include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
-#include "flow/GameConstants.h"
-#include "flow/GameSettings.h"
 #include "tests/account/social/SocialTesting.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 

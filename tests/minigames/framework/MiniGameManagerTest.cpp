@@ -1,78 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <type_traits>
 
 #include "minigames/framework/MiniGameManager.h"
 
 namespace {
 
-using MG = MiniGameManager::MiniGames;
+// The mini-games name the catalogue through their manager; both names are one enumeration.
+static_assert(std::is_same_v<MiniGameManager::MiniGames, MiniGames>);
 
-TEST(MiniGameManagerTest, EnumerationNamesAndValues) {
-  EXPECT_EQ(MiniGameManager::miniGameCount, 8);
-  EXPECT_EQ(static_cast<int>(MG::GreatClimbing), 2);
-  EXPECT_EQ(static_cast<int>(MG::SnowArena), 7);
-  EXPECT_EQ(MiniGameManager::GetMiniGameName(MG::TrickOrTreat), "TrickOrTreat");
-  EXPECT_EQ(MiniGameManager::GetMiniGameName(static_cast<MG>(8)), "");
-  EXPECT_EQ(qvEnumFromName<MG>("DrawShape"), MG::DrawShape);
-  EXPECT_FALSE(MiniGameManager::IsMiniGame(-1));
-  EXPECT_FALSE(MiniGameManager::IsMiniGame(8));
-}
-
-TEST(MiniGameManagerTest, AvailableMiniGamesFollowTheMaskBits) {
-  struct Case {
-    int xMask;
-    std::vector<MG> expected;
-  };
-  const Case cases[] = {
-      {0, {}},
-      {63, {MG::BalloonDrill, MG::ConveyorBelt, MG::GreatClimbing, MG::DrawShape, MG::Picking, MG::Expressions}},
-      {0x81, {MG::BalloonDrill, MG::SnowArena}},
-      // Bits above the eighth name no mini-game; an all-ones mask still gives the eight.
-      {0x100, {}},
-      {-1,
-       {MG::BalloonDrill, MG::ConveyorBelt, MG::GreatClimbing, MG::DrawShape, MG::Picking, MG::Expressions,
-        MG::TrickOrTreat, MG::SnowArena}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(MiniGameManager::ComputeAvailableMiniGame(c.xMask), c.expected) << c.xMask;
-}
-
-TEST(MiniGameManagerTest, FlagOfAValueOutsideTheEightIsEmpty) {
-  EXPECT_EQ(MiniGameManager::GetMiniGameFlag(MG::SnowArena), 0x80);
-  EXPECT_EQ(MiniGameManager::GetMiniGameFlag(static_cast<MG>(40)), 0) << "no shift past the word";
-  EXPECT_EQ(MiniGameManager::GetMiniGameFlag(static_cast<MG>(-3)), 0);
-  EXPECT_FALSE(MiniGameManager::IsMiniGameInMask(-1, static_cast<MG>(33)));
-}
-
-TEST(MiniGameManagerTest, LevelsPackOneBytePerMiniGame) {
-  const std::vector<int> levels = {1, 2, 3, 4, 5, 0, 0, 0};
-  const std::vector<int> packed = MiniGameManager::PackMiniGameLevels(levels);
-  ASSERT_EQ(packed.size(), 2u);
-  EXPECT_EQ(packed[0], 0x04030201);
-  EXPECT_EQ(packed[1], 5);
-  for (int m = 0; m < MiniGameManager::miniGameCount; ++m)
-    EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(packed, static_cast<MG>(m)), levels[m]) << m;
-}
-
-TEST(MiniGameManagerTest, LevelsOutOfTheByteAreClampedAndNeverSpill) {
-  const std::vector<int> levels = {300, 7, -4, 255, 0, 0, 0, 256};
-  const std::vector<int> packed = MiniGameManager::PackMiniGameLevels(levels);
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(packed, MG::BalloonDrill), 255);
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(packed, MG::ConveyorBelt), 7) << "the neighbour keeps its level";
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(packed, MG::GreatClimbing), 0);
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(packed, MG::DrawShape), 255);
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(packed, MG::SnowArena), 255);
-  EXPECT_LT(packed[1], 0) << "a full top byte travels in the sign bit";
-}
-
-TEST(MiniGameManagerTest, ShortOrMissingPackedLevelsReadAsZero) {
-  const std::vector<int> shortArray = {0x00000A00};
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(shortArray, MG::ConveyorBelt), 10);
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(shortArray, MG::Expressions), 0);
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel({}, MG::BalloonDrill), 0);
-  EXPECT_EQ(MiniGameManager::GetPackedMiniGameLevel(shortArray, static_cast<MG>(-1)), 0);
-  const std::vector<int> fewLevels = {9};
-  EXPECT_EQ(MiniGameManager::PackMiniGameLevels(fewLevels), (std::vector<int>{9, 0}));
+TEST(MiniGameManagerTest, AnswersTheCataloguesQuestionsUnderItsName) {
+  EXPECT_EQ(MiniGameManager::miniGameCount, MiniGameCatalogue::miniGameCount);
+  EXPECT_EQ(MiniGameManager::GetMiniGameFlag(MiniGameManager::MiniGames::DrawShape), 0x08);
+  EXPECT_EQ(MiniGameManager::GetMiniGameName(MiniGameManager::MiniGames::SnowArena), "SnowArena");
 }
 
 }  // namespace

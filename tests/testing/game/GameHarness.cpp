@@ -1,9 +1,9 @@
 #include "tests/testing/game/GameHarness.h"
 
+#include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
 #include "engine/Scene.h"
 #include "flow/FlowContent.h"
-#include "flow/GameSettings.h"
 
 namespace testing_support {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "account/game/GameParams.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
-#include "flow/GameParams.h"
 #include "tests/account/party/PartyTestSupport.h"
 #include "tests/testing/Testing.h"
 

@@ -1,7 +1,7 @@
+#include "account/game/GameParams.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
-#include "flow/GameParams.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "flow/GameConstants.h"
+#include "account/game/GameConstants.h"
 
-#include "flow/GameSettings.h"
-#include "flow/GameSingleton.h"
+#include "account/game/GameSettings.h"
+#include "account/game/IGameRoot.h"
 
 const std::string& GameConstants::LEGAL_URL() { return GameSettings::Current().sLegalUrl; }
 const std::string& GameConstants::SUPPORT_URL() { return GameSettings::Current().sSupportUrl; }
@@ -12,6 +12,7 @@ const std::string& GameConstants::ADS_GAME_ID() { return GameSettings::Current()
 const std::string& GameConstants::GAME_STORE_URL() { return GameSettings::Current().sGameStoreUrl; }
 
 std::string GameConstants::GetServerURL() {
-  if (qvSingletonComponent<GameSingleton>::IsInstanceValid()) return GameSingleton::instance()->serverUrl();
+  if (const std::shared_ptr<IGameRoot> root = IGameRoot::Current())
+    if (std::optional<std::string> sUrl = root->GetServerUrl()) return *sUrl;
   return SERVER_URL;
 }

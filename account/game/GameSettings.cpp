@@ -1,4 +1,4 @@
-#include "flow/GameSettings.h"
+#include "account/game/GameSettings.h"
 
 #include <sstream>
 #include <utility>

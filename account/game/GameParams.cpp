@@ -1,4 +1,4 @@
-#include "flow/GameParams.h"
+#include "account/game/GameParams.h"
 
 #include <map>
 #include <memory>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "account/game/GameConstants.h"
+#include "account/game/GameParams.h"
+#include "account/game/GameSettings.h"
 #include "engine/sound/SoundSystem.h"
-#include "flow/GameConstants.h"
-#include "flow/GameParams.h"
-#include "flow/GameSettings.h"
 #include "tests/testing/Testing.h"
 
 namespace {
