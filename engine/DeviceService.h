@@ -29,4 +29,22 @@ class DeviceService {
   };
 };
 
+// A narrow interface that a lower library declares and a higher one implements for one device
+// (the game's root, the backend client's host): the lower one reaches up only through it. Held
+// weakly, so the seam lives exactly as long as its implementer. Derive as
+// `class IGameRoot : public engine::DeviceSeam<IGameRoot>`.
+template <class Interface>
+class DeviceSeam {
+ public:
+  // The current device's implementer, or null.
+  static std::shared_ptr<Interface> Current() { return Slot().implementer.lock(); }
+  static void Register(const std::shared_ptr<Interface>& implementer) { Slot().implementer = implementer; }
+
+ private:
+  struct SeamSlot {
+    std::weak_ptr<Interface> implementer;
+  };
+  static SeamSlot& Slot() { return Context::Require().registry().Get<SeamSlot>(); }
+};
+
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Context.h"
+#include "engine/DeviceService.h"
 #include "toolkit/json/qvJsonValue.h"
 
 // The error popup's kinds, numbered as the popup reads them.
@@ -15,7 +15,7 @@ enum class ErrorPopupType : int { noConnection = 0, obsoleteVersion = 1, mainten
 // HUD, the battle and the social network. The client decides when; the host only carries out.
 // The flow implements it and registers it on its device; until one is registered the client
 // cannot log in and its calls up into the game are skipped.
-class IBackendClientHost {
+class IBackendClientHost : public engine::DeviceSeam<IBackendClientHost> {
  public:
   // The pieces the player wears, as the profile sends them.
   struct WornCustomisation {
@@ -81,14 +81,4 @@ class IBackendClientHost {
   // game account ("userDatas") that the social account already belongs to.
   virtual void HidePostPopup() {}
   virtual void ShowFacebookConfirmPopup(const qvJsonObjectPtr& /*userDatas*/) {}
-
-  // The device's host, or null. Held weakly: the host's lifetime is its own.
-  static std::shared_ptr<IBackendClientHost> Current() { return Slot().m_host.lock(); }
-  static void Register(const std::shared_ptr<IBackendClientHost>& host) { Slot().m_host = host; }
-
- private:
-  struct HostSlot {
-    std::weak_ptr<IBackendClientHost> m_host;
-  };
-  static HostSlot& Slot() { return engine::Context::Require().registry().Get<HostSlot>(); }
 };

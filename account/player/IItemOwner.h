@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Context.h"
+#include "engine/DeviceService.h"
 
 // What items and the inventory ask of the account that owns them: the tutorial and unlimited-energy
 // state, the owned customisation pieces and the running party's golden ticket. The account mirror
 // implements it and registers itself on its device; until one is registered, nothing is converted
 // to gems and customisation rewards are refused with a warning.
-class IItemOwner {
+class IItemOwner : public engine::DeviceSeam<IItemOwner> {
  public:
   // Begin and end of the current party, Unix seconds, both ends included.
   using PartyDates = std::pair<std::uint32_t, std::uint32_t>;
@@ -30,14 +30,4 @@ class IItemOwner {
   // None when no party is current.
   virtual std::optional<PartyDates> GetCurrentPartyDates() const = 0;
   virtual void SetCurrentPartyGoldenTicket() = 0;
-
-  // The device's owner, or null. Held weakly: the owner's lifetime is its own.
-  static std::shared_ptr<IItemOwner> Current() { return Slot().m_owner.lock(); }
-  static void Register(const std::shared_ptr<IItemOwner>& owner) { Slot().m_owner = owner; }
-
- private:
-  struct OwnerSlot {
-    std::weak_ptr<IItemOwner> m_owner;
-  };
-  static OwnerSlot& Slot() { return engine::Context::Require().registry().Get<OwnerSlot>(); }
 };
