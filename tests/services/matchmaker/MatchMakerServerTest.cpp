@@ -20,7 +20,7 @@ class MatchMakerServerTest : public ::testing::Test {
  protected:
   engine::ManualClock clock;
   MemoryNetwork network{clock};
-  matchmaker::MatchMakerServer server{network.CreateTransport("mm")};
+  matchmaker::MatchMakerServer server{network.CreateTransport("mm"), clock};
   double now = 0;
 
   void SetUp() override { ASSERT_TRUE(server.Listen(9010)); }
