@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,7 @@ TEST_F(HttpServerAbuseTest, FiftyClientsAreAllAnsweredWhileOthersAttack) {
   EXPECT_EQ(garbage.received().find("HTTP/1.1 200"), std::string::npos) << "nothing after the garbage is served";
   EXPECT_EQ(m_echoed, kClients * kRequests);
   EXPECT_FALSE(trickling.TakeReply());
+  m_good.clear();
   m_peers.clear();
   EXPECT_TRUE(RunUntil([&] { return m_server->connectionCount() == 0; }));
 }
@@ -250,6 +252,22 @@ TEST_F(HttpServerAbuseTest, HostileRequestsGetTheirStatusAndTheConnectionCloses)
   GoodClient& client = Good(0, 5);
   ASSERT_TRUE(RunUntil([&] { return client.over(); }));
   ExpectAllGoodAnswered(5);
+}
+
+TEST_F(HttpServerAbuseTest, ABodyOfTheWholeAllowedSizeIsServed) {
+  Start(5);
+  RawPeer& peer = Open();
+  const std::string body(HttpServer::kMaxBodyBytes, 'x');
+  peer.Send(Post(body));
+  std::optional<http_testing::RawReply> reply;
+  ASSERT_TRUE(RunUntil([&] {
+    reply = peer.TakeReply();
+    return reply.has_value() || peer.ended();
+  }));
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(reply->status, 200);
+  EXPECT_EQ(reply->body.size(), body.size());
+  EXPECT_EQ(reply->body, body);
 }
 
 TEST_F(HttpServerAbuseTest, ManyPipelinedRequestsAreAllAnsweredInOrder) {
