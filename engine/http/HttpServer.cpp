@@ -288,11 +288,13 @@ std::string HttpServer::Listen(const std::string& host, std::uint16_t port) {
   const int listener = OpenListener(host, port, error);
   if (listener < 0) return error;
   Impl& s = *m_impl;
+  // The library counts in whole seconds; its time-out also ends a connection whose reply stalls.
   const auto timeout = static_cast<unsigned>(std::max(1.0, std::ceil(s.options.idleTimeoutSeconds)));
+  const auto limit = static_cast<unsigned>(kMaxConnections + kSpareConnections);
   // External polling with epoll: no thread of the library's own, one descriptor to wait on.
-  s.daemon = MHD_start_daemon(MHD_USE_EPOLL, 0, nullptr, nullptr, &Impl::OnRequest, &s,  //
-                              MHD_OPTION_LISTEN_SOCKET, listener,                        //
-                              MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(kMaxConnections + kSpareConnections),
+  s.daemon = MHD_start_daemon(MHD_USE_EPOLL, 0, nullptr, nullptr, &Impl::OnRequest, &s,                       //
+                              MHD_OPTION_LISTEN_SOCKET, listener,                                             //
+                              MHD_OPTION_CONNECTION_LIMIT, limit,                                             //
                               MHD_OPTION_CONNECTION_TIMEOUT, timeout,                                         //
                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(kMaxHeaderBytes),  //
                               MHD_OPTION_NOTIFY_CONNECTION, &Impl::OnConnection, &s,                          //
