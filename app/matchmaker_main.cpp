@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/StopSignal.h"
 #include "engine/net/EnetTransport.h"
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
 
   engine::net::EnetOptions options;
   options.sBindHost = args.bind;
-  matchmaker::MatchMakerServer server(std::make_unique<engine::net::EnetTransport>(options));
+  const engine::SystemClock clock;
+  matchmaker::MatchMakerServer server(std::make_unique<engine::net::EnetTransport>(options), clock);
   if (!server.Listen(static_cast<std::uint16_t>(args.port))) {
     std::fprintf(stderr, "matchmaker: cannot listen on %s:%ld\n", args.bind.c_str(), args.port);
     return 1;

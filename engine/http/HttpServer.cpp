@@ -1,7 +1,6 @@
 #include "engine/http/HttpServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
+#include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/Guard.h"
@@ -18,19 +20,13 @@
 
 namespace engine {
 
-struct HttpServer::Connection {
-  int fd = -1;
-  std::string in;
-  std::string out;
-  bool closeAfterWrite = false;
-  bool dead = false;
-
-  ~Connection() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Connections the library still takes beyond the limit: each one pushes out the connection that
+// has waited longest for a request. Past these the library turns new ones away itself.
+constexpr unsigned kSpareConnections = 16;
 
 bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -38,112 +34,43 @@ bool SameText(std::string_view a, std::string_view b) {
          });
 }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
+// A socket bound to the loopback host and listening, or -1 with the reason in `error`.
+int OpenListener(const std::string& host, std::uint16_t port, std::string& error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string name = host.size() > 2 && host.front() == '[' ? host.substr(1, host.size() - 2) : host;
+  if (::getaddrinfo(name.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) {
+    error = "cannot resolve " + host;
+    return -1;
+  }
+  error = "no usable address";
+  int listener = -1;
+  for (addrinfo* a = found; a != nullptr && listener < 0; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, SOMAXCONN) == 0) {
+      listener = fd;
+    } else {
+      error = std::strerror(errno);
+      ::close(fd);
+    }
+  }
+  ::freeaddrinfo(found);
+  return listener;
 }
 
-const char* Reason(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 404:
-      return "Not Found";
-    case 405:
-      return "Method Not Allowed";
-    case 411:
-      return "Length Required";
-    case 413:
-      return "Content Too Large";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    case 501:
-      return "Not Implemented";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
-  }
+std::uint16_t BoundPort(int fd) {
+  sockaddr_storage bound{};
+  socklen_t size = sizeof bound;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) != 0) return 0;
+  return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
+                                           : reinterpret_cast<sockaddr_in&>(bound).sin_port);
 }
-
-// What the buffer holds: nothing complete yet, a request, or a fault to answer before closing.
-struct Parsed {
-  enum class Kind { Incomplete, Request, Fault } kind = Kind::Incomplete;
-  int faultStatus = 0;
-  std::size_t consumed = 0;
-  bool close = false;
-  HttpServerRequest request;
-
-  static Parsed Fault(int status) {
-    Parsed p;
-    p.kind = Kind::Fault;
-    p.faultStatus = status;
-    return p;
-  }
-};
-
-bool ParseRequestLine(std::string_view line, HttpServerRequest& request, bool& http10) {
-  const auto first = line.find(' ');
-  const auto last = line.rfind(' ');
-  if (first == std::string_view::npos || first == last || first == 0) return false;
-  const std::string_view version = line.substr(last + 1);
-  if (version != "HTTP/1.1" && version != "HTTP/1.0") return false;
-  http10 = version == "HTTP/1.0";
-  request.method = std::string(line.substr(0, first));
-  request.target = std::string(line.substr(first + 1, last - first - 1));
-  if (request.target.empty() || request.target.front() != '/') return false;
-  request.path = request.target.substr(0, request.target.find('?'));
-  return true;
-}
-
-bool ParseLength(const std::string& text, std::size_t& length) {
-  if (text.empty() || text.size() > 12 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
-  length = static_cast<std::size_t>(std::stoull(text));
-  return true;
-}
-
-Parsed ParseRequest(const std::string& buffer) {
-  const auto headEnd = buffer.find("\r\n\r\n");
-  if (headEnd == std::string::npos) {
-    return buffer.size() > HttpServer::kMaxHeaderBytes ? Parsed::Fault(431) : Parsed{};
-  }
-  if (headEnd > HttpServer::kMaxHeaderBytes) return Parsed::Fault(431);
-  Parsed parsed;
-  const std::string_view head(buffer.data(), headEnd);
-  std::size_t lineEnd = head.find("\r\n");
-  bool http10 = false;
-  if (!ParseRequestLine(head.substr(0, lineEnd), parsed.request, http10)) return Parsed::Fault(400);
-  while (lineEnd != std::string_view::npos) {
-    const std::size_t start = lineEnd + 2;
-    lineEnd = head.find("\r\n", start);
-    const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? head.npos : lineEnd - start);
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return Parsed::Fault(400);
-    parsed.request.headers.push_back(
-        HttpHeader{std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1)))});
-  }
-  if (parsed.request.FindHeader("Transfer-Encoding") != nullptr) return Parsed::Fault(501);
-  std::size_t length = 0;
-  if (const std::string* text = parsed.request.FindHeader("Content-Length")) {
-    if (!ParseLength(*text, length)) return Parsed::Fault(400);
-    if (length > HttpServer::kMaxBodyBytes) return Parsed::Fault(413);
-  }
-  const std::size_t bodyStart = headEnd + 4;
-  if (buffer.size() - bodyStart < length) return Parsed{};
-  parsed.request.body = buffer.substr(bodyStart, length);
-  parsed.consumed = bodyStart + length;
-  const std::string* connection = parsed.request.FindHeader("Connection");
-  parsed.close = connection != nullptr ? SameText(*connection, "close") : http10;
-  parsed.kind = Parsed::Kind::Request;
-  return parsed;
-}
-
-void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK); }
 
 }  // namespace
 
@@ -160,147 +87,253 @@ HttpServerReply HttpServerReply::Text(int status, std::string body) {
   return reply;
 }
 
-HttpServer::HttpServer(Handler handler) : m_handler(std::move(handler)) {}
+// libmicrohttpd parses and bounds the protocol; this side keeps, per connection, the request
+// being read and how long the connection has waited for a whole one.
+struct HttpServer::Impl {
+  struct Connection {
+    MHD_Connection* handle = nullptr;
+    int fd = -1;
+    // Waiting for a whole request since `since`; a connection being answered has no deadline.
+    bool awaiting = true;
+    SteadyClock::time_point since;
+    bool cut = false;
+    bool headSeen = false;
+    std::string target;
+    std::string body;
+  };
+
+  Handler handler;
+  HttpServerOptions options;
+  MHD_Daemon* daemon = nullptr;
+  int pollFd = -1;
+  std::uint16_t port = 0;
+  std::vector<std::unique_ptr<Connection>> connections;
+
+  SteadyClock::duration IdleTimeout() const {
+    return std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(std::max(options.idleTimeoutSeconds, 0.0)));
+  }
+
+  // The library closes the socket itself once it sees it shut.
+  static void Cut(Connection& c) {
+    if (c.cut || c.fd < 0) return;
+    ::shutdown(c.fd, SHUT_RDWR);
+    c.cut = true;
+  }
+
+  void MakeRoom() {
+    std::size_t live = 0;
+    Connection* oldest = nullptr;
+    for (auto& c : connections) {
+      if (c->cut) continue;
+      ++live;
+      if (c->awaiting && (oldest == nullptr || c->since < oldest->since)) oldest = c.get();
+    }
+    if (live > kMaxConnections && oldest != nullptr) Cut(*oldest);
+  }
+
+  void CutOverdue() {
+    const auto deadline = SteadyClock::now() - IdleTimeout();
+    for (auto& c : connections)
+      if (c->awaiting && c->since <= deadline) Cut(*c);
+  }
+
+  long long MillisecondsToNextDeadline() const {
+    long long wait = -1;
+    const auto now = SteadyClock::now();
+    for (const auto& c : connections) {
+      if (!c->awaiting || c->cut) continue;
+      const long long left =
+          std::max<long long>(std::chrono::ceil<std::chrono::milliseconds>(c->since + IdleTimeout() - now).count(), 0);
+      wait = wait < 0 ? left : std::min(wait, left);
+    }
+    return wait;
+  }
+
+  static Connection* Of(MHD_Connection* handle) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(handle, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info != nullptr ? static_cast<Connection*>(info->socket_context) : nullptr;
+  }
+
+  static void OnConnection(void* cls, MHD_Connection* handle, void** socketContext,
+                           MHD_ConnectionNotificationCode code) {
+    Impl& self = *static_cast<Impl*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      auto c = std::make_unique<Connection>();
+      c->handle = handle;
+      const MHD_ConnectionInfo* info = MHD_get_connection_info(handle, MHD_CONNECTION_INFO_CONNECTION_FD);
+      c->fd = info != nullptr ? info->connect_fd : -1;
+      c->since = SteadyClock::now();
+      *socketContext = c.get();
+      self.connections.push_back(std::move(c));
+      self.MakeRoom();
+      return;
+    }
+    const auto* closed = static_cast<Connection*>(*socketContext);
+    std::erase_if(self.connections, [closed](const std::unique_ptr<Connection>& c) { return c.get() == closed; });
+    *socketContext = nullptr;
+  }
+
+  // Called with the target as sent, before the library decodes it; what it returns is the
+  // request's context in the calls that follow.
+  static void* OnRequestLine(void*, const char* uri, MHD_Connection* handle) {
+    Connection* c = Of(handle);
+    if (c == nullptr) return nullptr;
+    c->headSeen = false;
+    c->target = uri;
+    c->body.clear();
+    return c;
+  }
+
+  static void OnRequestDone(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
+    auto* c = static_cast<Connection*>(*requestContext);
+    *requestContext = nullptr;
+    if (c == nullptr) return;
+    c->awaiting = true;
+    c->since = SteadyClock::now();
+    c->headSeen = false;
+    std::string().swap(c->body);
+  }
+
+  // What is refused once the head is read, before any of the body: 0 when nothing is.
+  static int Refusal(MHD_Connection* handle, const Connection& c) {
+    if (c.target.empty() || c.target.front() != '/') return MHD_HTTP_BAD_REQUEST;
+    if (MHD_lookup_connection_value(handle, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr)
+      return MHD_HTTP_NOT_IMPLEMENTED;
+    // The library has checked the number's form already.
+    const char* length = MHD_lookup_connection_value(handle, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (length != nullptr && std::strtoull(length, nullptr, 10) > kMaxBodyBytes) return MHD_HTTP_CONTENT_TOO_LARGE;
+    return 0;
+  }
+
+  static MHD_Result Queue(MHD_Connection* handle, const HttpServerReply& reply, bool close) {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+    // The library refuses headers it writes itself and values that would break the reply.
+    for (const auto& header : reply.headers)
+      MHD_add_response_header(response, header.name.c_str(), header.value.c_str());
+    if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    const unsigned status = reply.status >= 100 && reply.status <= 599 ? static_cast<unsigned>(reply.status) : 500u;
+    const MHD_Result queued = MHD_queue_response(handle, status, response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  static MHD_Result CollectHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    static_cast<std::vector<HttpHeader>*>(cls)->push_back(HttpHeader{key, value != nullptr ? value : ""});
+    return MHD_YES;
+  }
+
+  MHD_Result Serve(MHD_Connection* handle, Connection& c, const char* method) {
+    HttpServerRequest request;
+    request.method = method;
+    request.target = c.target;
+    request.path = c.target.substr(0, c.target.find('?'));
+    MHD_get_connection_values(handle, MHD_HEADER_KIND, &CollectHeader, &request.headers);
+    request.body = std::move(c.body);
+    HttpServerReply reply = HttpServerReply::Text(500, "internal error");
+    Guarded("HTTP server handler", [&] { reply = handler(request); });
+    return Queue(handle, reply, false);
+  }
+
+  static MHD_Result OnRequest(void* cls, MHD_Connection* handle, const char*, const char* method, const char*,
+                              const char* data, std::size_t* size, void** requestContext) {
+    Impl& self = *static_cast<Impl*>(cls);
+    auto* c = static_cast<Connection*>(*requestContext);
+    if (c == nullptr) return MHD_NO;
+    try {
+      if (!c->headSeen) {
+        c->headSeen = true;
+        if (const int status = Refusal(handle, *c)) {
+          c->awaiting = false;
+          return Queue(handle, HttpServerReply::Text(status, MHD_get_reason_phrase_for(status)), true);
+        }
+        return MHD_YES;
+      }
+      if (*size > 0) {
+        c->body.append(data, *size);
+        *size = 0;
+        return MHD_YES;
+      }
+      c->awaiting = false;
+      return self.Serve(handle, *c, method);
+    } catch (...) {
+      // Nothing may unwind through the library; the connection is dropped instead.
+      LogException(DescribeCurrentException(), "HTTP server");
+      return MHD_NO;
+    }
+  }
+};
+
+HttpServer::HttpServer(Handler handler, HttpServerOptions options) : m_impl(std::make_unique<Impl>()) {
+  m_impl->handler = std::move(handler);
+  m_impl->options = options;
+}
 
 HttpServer::~HttpServer() { Close(); }
+
+bool HttpServer::listening() const { return m_impl->daemon != nullptr; }
+
+std::uint16_t HttpServer::port() const { return m_impl->port; }
+
+std::size_t HttpServer::connectionCount() const { return m_impl->connections.size(); }
 
 std::string HttpServer::Listen(const std::string& host, std::uint16_t port) {
   Close();
   // The stand-ins have no authentication: they must never be reachable from another machine.
   if (!IsLoopbackHost(host)) return "only loopback addresses may be served";
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
-  const std::string name = host.size() > 2 && host.front() == '[' ? host.substr(1, host.size() - 2) : host;
-  if (::getaddrinfo(name.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr)
-    return "cannot resolve " + host;
-  std::string error = "no usable address";
-  for (addrinfo* a = found; a != nullptr && m_listener < 0; a = a->ai_next) {
-    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, a->ai_addr, a->ai_addrlen) == 0 && ::listen(fd, 64) == 0) {
-      m_listener = fd;
-    } else {
-      error = std::strerror(errno);
-      ::close(fd);
-    }
+  std::string error;
+  const int listener = OpenListener(host, port, error);
+  if (listener < 0) return error;
+  Impl& s = *m_impl;
+  // The library counts in whole seconds; its time-out also ends a connection whose reply stalls.
+  const auto timeout = static_cast<unsigned>(std::max(1.0, std::ceil(s.options.idleTimeoutSeconds)));
+  const auto limit = static_cast<unsigned>(kMaxConnections + kSpareConnections);
+  // External polling with epoll: no thread of the library's own, one descriptor to wait on.
+  s.daemon = MHD_start_daemon(MHD_USE_EPOLL, 0, nullptr, nullptr, &Impl::OnRequest, &s,                       //
+                              MHD_OPTION_LISTEN_SOCKET, listener,                                             //
+                              MHD_OPTION_CONNECTION_LIMIT, limit,                                             //
+                              MHD_OPTION_CONNECTION_TIMEOUT, timeout,                                         //
+                              MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(kMaxHeaderBytes),  //
+                              MHD_OPTION_NOTIFY_CONNECTION, &Impl::OnConnection, &s,                          //
+                              MHD_OPTION_NOTIFY_COMPLETED, &Impl::OnRequestDone, &s,                          //
+                              MHD_OPTION_URI_LOG_CALLBACK, &Impl::OnRequestLine, &s,                          //
+                              MHD_OPTION_END);
+  if (s.daemon == nullptr) {
+    ::close(listener);
+    return "the HTTP server library could not start";
   }
-  ::freeaddrinfo(found);
-  if (m_listener < 0) return error;
-  SetNonBlocking(m_listener);
-  sockaddr_storage bound{};
-  socklen_t size = sizeof bound;
-  ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&bound), &size);
-  m_port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
-                                             : reinterpret_cast<sockaddr_in&>(bound).sin_port);
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(s.daemon, MHD_DAEMON_INFO_EPOLL_FD);
+  s.pollFd = info != nullptr ? info->epoll_fd : -1;
+  s.port = BoundPort(listener);
   return {};
 }
 
 void HttpServer::Close() {
-  m_connections.clear();
-  if (m_listener >= 0) ::close(m_listener);
-  m_listener = -1;
-  m_port = 0;
+  Impl& s = *m_impl;
+  // Stopping closes the listening socket and every connection, each reported closed.
+  if (s.daemon != nullptr) MHD_stop_daemon(s.daemon);
+  s.daemon = nullptr;
+  s.connections.clear();
+  s.pollFd = -1;
+  s.port = 0;
 }
 
 void HttpServer::Poll(int timeoutMs) {
-  if (m_listener < 0) return;
-  std::vector<pollfd> fds;
-  fds.push_back(pollfd{m_listener, POLLIN, 0});
-  for (auto& c : m_connections)
-    fds.push_back(pollfd{c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});
-  if (::poll(fds.data(), fds.size(), std::max(timeoutMs, 0)) <= 0) return;
-  // Connections accepted now are served from the next poll; the list below matches `fds`.
-  const std::size_t existing = m_connections.size();
-  for (std::size_t i = 0; i < existing; ++i) {
-    Connection& c = *m_connections[i];
-    const short events = fds[i + 1].revents;
-    if (events & (POLLIN | POLLHUP | POLLERR)) Read(c);
-    if (!c.dead && !c.out.empty()) Write(c);
+  Impl& s = *m_impl;
+  if (s.daemon == nullptr) return;
+  long long wait = std::max(timeoutMs, 0);
+  MHD_UNSIGNED_LONG_LONG libraryWait = 0;
+  if (MHD_get_timeout(s.daemon, &libraryWait) == MHD_YES) wait = std::min<long long>(wait, libraryWait);
+  if (const long long deadline = s.MillisecondsToNextDeadline(); deadline >= 0) wait = std::min(wait, deadline);
+  if (wait > 0 && s.pollFd >= 0) {
+    pollfd ready{s.pollFd, POLLIN, 0};
+    ::poll(&ready, 1, static_cast<int>(wait));
   }
-  if (fds[0].revents & POLLIN) Accept();
-  std::erase_if(m_connections, [](const std::unique_ptr<Connection>& c) { return c->dead; });
-}
-
-void HttpServer::Accept() {
-  for (;;) {
-    const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    if (m_connections.size() >= kMaxConnections) {
-      ::close(fd);
-      continue;
-    }
-    auto connection = std::make_unique<Connection>();
-    connection->fd = fd;
-    m_connections.push_back(std::move(connection));
-  }
-}
-
-void HttpServer::Read(Connection& c) {
-  char chunk[16384];
-  bool peerClosed = false;
-  while (c.in.size() <= kMaxHeaderBytes + kMaxBodyBytes) {
-    const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
-    if (n > 0) {
-      // Bytes after a request that closes the connection are never served.
-      if (!c.closeAfterWrite) c.in.append(chunk, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    peerClosed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-    break;
-  }
-  Serve(c);
-  if (peerClosed) {
-    c.closeAfterWrite = true;
-    if (c.out.empty()) c.dead = true;
-  }
-}
-
-void HttpServer::Serve(Connection& c) {
-  while (!c.closeAfterWrite) {
-    Parsed parsed = ParseRequest(c.in);
-    if (parsed.kind == Parsed::Kind::Incomplete) return;
-    if (parsed.kind == Parsed::Kind::Fault) {
-      c.in.clear();
-      return Queue(c, HttpServerReply::Text(parsed.faultStatus, Reason(parsed.faultStatus)), true);
-    }
-    c.in.erase(0, parsed.consumed);
-    HttpServerReply reply = HttpServerReply::Text(500, "internal error");
-    Guarded("HTTP server handler", [&] { reply = m_handler(parsed.request); });
-    Queue(c, reply, parsed.close);
-  }
-}
-
-void HttpServer::Queue(Connection& c, const HttpServerReply& reply, bool close) {
-  std::string& out = c.out;
-  out += "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
-  out += "Content-Type: " + reply.contentType + "\r\n";
-  out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
-  for (const auto& header : reply.headers) out += header.name + ": " + header.value + "\r\n";
-  out += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-  out += reply.body;
-  if (close) c.closeAfterWrite = true;
-  Write(c);
-}
-
-void HttpServer::Write(Connection& c) {
-  while (!c.out.empty()) {
-    const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
-    if (n > 0) {
-      c.out.erase(0, static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    c.dead = true;
-    return;
-  }
-  if (c.closeAfterWrite) c.dead = true;
+  MHD_run(s.daemon);
+  s.CutOverdue();
 }
 
 }  // namespace engine

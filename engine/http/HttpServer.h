@@ -31,19 +31,31 @@ struct HttpServerReply {
   static HttpServerReply Text(int status, std::string body);
 };
 
+struct HttpServerOptions {
+  static constexpr double kDefaultIdleTimeoutSeconds = 10;
+
+  // A connection that has not delivered a whole request this long after it opened or after its
+  // last reply (idle, or trickling its request byte by byte) is closed; so is one that stalls
+  // this long while its reply is written.
+  double idleTimeoutSeconds = kDefaultIdleTimeoutSeconds;
+};
+
 // A small HTTP/1.1 server for the local stand-ins of outside services: loopback only, one
 // thread, driven by Poll. Requests must carry their body with a Content-Length (no chunked
-// bodies); keep-alive is honoured. Whatever a peer sends, it gets an error status or a closed
-// connection, never a stuck server: sizes are bounded and broken requests are answered 400.
+// bodies); keep-alive and pipelining are honoured. Whatever a peer sends, it gets an error status
+// or a closed connection, never a stuck server: sizes are bounded, broken requests are answered
+// with a 4xx status, idle and slow connections time out, and a new connection pushes out the one
+// that has waited longest without a request when all places are taken.
 class HttpServer {
  public:
+  // The whole head of a request (request line and headers) must fit in this.
   static constexpr std::size_t kMaxHeaderBytes = 64u << 10;
   static constexpr std::size_t kMaxBodyBytes = 8u << 20;
   static constexpr std::size_t kMaxConnections = 64;
 
   using Handler = std::function<HttpServerReply(const HttpServerRequest&)>;
 
-  explicit HttpServer(Handler handler);
+  explicit HttpServer(Handler handler, HttpServerOptions options = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -51,9 +63,10 @@ class HttpServer {
   // Listens on a loopback address ("127.0.0.1", "::1", "localhost"); port 0 takes a free one.
   // Returns why it could not, or an empty text.
   std::string Listen(const std::string& host, std::uint16_t port);
-  bool listening() const { return m_listener >= 0; }
-  std::uint16_t port() const { return m_port; }
-  std::size_t connectionCount() const { return m_connections.size(); }
+  bool listening() const;
+  std::uint16_t port() const;
+  // Connections open now; ones the server has closed are not counted.
+  std::size_t connectionCount() const;
 
   // Accepts, reads and answers whatever is ready, waiting at most timeoutMs for something to
   // happen (0: not at all). A handler that throws gives a 500.
@@ -61,18 +74,8 @@ class HttpServer {
   void Close();
 
  private:
-  struct Connection;
-  void Accept();
-  void Read(Connection& connection);
-  void Write(Connection& connection);
-  // Answers every complete request in the buffer, in order.
-  void Serve(Connection& connection);
-  void Queue(Connection& connection, const HttpServerReply& reply, bool close);
-
-  Handler m_handler;
-  int m_listener = -1;
-  std::uint16_t m_port = 0;
-  std::vector<std::unique_ptr<Connection>> m_connections;
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace engine

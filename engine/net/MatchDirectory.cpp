@@ -46,6 +46,9 @@ MatchResult MatchDirectory::Create(SessionId session, const MatchCreateRequest& 
   if (request.name.size() > kMaxTextBytes || request.password.size() > kMaxTextBytes)
     return {false, "name or password too long", {}};
   if (request.size < 1 || request.size > kMaxMatchSize) return {false, "bad match size", {}};
+  const auto owned = std::count_if(m_matches.begin(), m_matches.end(),
+                                   [session](const auto& entry) { return entry.second.nOwner == session; });
+  if (static_cast<std::size_t>(owned) >= m_nMaxMatchesPerSession) return {false, "too many matches", {}};
   Match match;
   match.desc.networkId = m_nNextMatch++;
   match.desc.name = request.name;

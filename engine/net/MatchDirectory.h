@@ -14,13 +14,18 @@ namespace engine::net {
 //
 // Lists hold only served (the host listens), advertised, not full matches of the asked domain
 // whose name contains the filter, private ones (with a password) only when asked for; they are
-// ordered by the distance of their average rating to the target, then by age.
+// ordered by the distance of their average rating to the target, then by age. One session holds a
+// bounded number of matches at once: a game hosts one at a time, and nobody may fill the directory.
 class MatchDirectory {
  public:
   using SessionId = std::uint64_t;
   static constexpr std::size_t kMaxTextBytes = 256;
   static constexpr int kMaxPageSize = 100;
   static constexpr int kMaxMatchSize = 64;
+  static constexpr std::size_t kDefaultMaxMatchesPerSession = 16;
+
+  explicit MatchDirectory(std::size_t maxMatchesPerSession = kDefaultMaxMatchesPerSession)
+      : m_nMaxMatchesPerSession(maxMatchesPerSession) {}
 
   SessionId OpenSession();
   void CloseSession(SessionId session);
@@ -48,6 +53,7 @@ class MatchDirectory {
   static bool Listable(const Match& match, const MatchQuery& query);
   static int Average(const std::vector<int>& elos);
 
+  std::size_t m_nMaxMatchesPerSession;
   std::map<MatchId, Match> m_matches;
   MatchId m_nNextMatch = 1;
   SessionId m_nNextSession = 1;

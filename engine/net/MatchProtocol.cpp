@@ -30,6 +30,8 @@ std::vector<std::uint8_t> MatchProtocol::BuildRequest(std::uint32_t id, Request 
       fields);
 }
 
+std::vector<std::uint8_t> MatchProtocol::BuildKeepAlive() { return BuildRequest(0, Request::KeepAlive, nullptr); }
+
 std::vector<std::uint8_t> MatchProtocol::BuildReply(std::uint32_t id, bool success, const std::string& info,
                                                     const std::function<void(NetworkWriter&)>& fields) {
   return Build(

@@ -11,13 +11,20 @@
 namespace engine::net {
 
 // The loopback match maker's wire form, shared by its client and its server. A request frame is
-// (request id, kind, fields); its reply is (request id, success, info, fields of the kind).
+// (request id, kind, fields); its reply is (request id, success, info, fields of the kind). A
+// keep-alive has no fields and no reply: it only tells the service that the link is in use.
 class MatchProtocol {
  public:
-  enum class Request : std::uint32_t { List = 1, Create = 2, Join = 3, Drop = 4, SetAddress = 5 };
+  enum class Request : std::uint32_t { List = 1, Create = 2, Join = 3, Drop = 4, SetAddress = 5, KeepAlive = 6 };
+
+  // The service closes a link that has sent nothing this long (and with it the link's matches);
+  // a client that has sent nothing for kKeepAliveSeconds sends a keep-alive.
+  static constexpr double kDefaultIdleTimeoutSeconds = 60;
+  static constexpr double kKeepAliveSeconds = 15;
 
   static std::vector<std::uint8_t> BuildRequest(std::uint32_t id, Request kind,
                                                 const std::function<void(NetworkWriter&)>& fields);
+  static std::vector<std::uint8_t> BuildKeepAlive();
   static std::vector<std::uint8_t> BuildReply(std::uint32_t id, bool success, const std::string& info,
                                               const std::function<void(NetworkWriter&)>& fields);
 

@@ -12,10 +12,11 @@ const char* const kUnreachable = "match maker unreachable";
 }
 
 MatchServiceClient::MatchServiceClient(std::unique_ptr<ITransport> transport, std::string serviceAddress,
-                                       double requestTimeoutSeconds)
+                                       double requestTimeoutSeconds, double keepAliveSeconds)
     : m_transport(std::move(transport)),
       m_sServiceAddress(std::move(serviceAddress)),
-      m_fRequestTimeout(requestTimeoutSeconds) {}
+      m_fRequestTimeout(requestTimeoutSeconds),
+      m_fKeepAlive(keepAliveSeconds) {}
 
 MatchServiceClient::~MatchServiceClient() {
   // Closing the link ends the session: the service drops this client's matches.
@@ -43,8 +44,25 @@ void MatchServiceClient::SendWaiting() {
     if (pending.bSent) continue;
     pending.bSent = true;
     m_transport->Send(m_nConn, pending.vFrame);
+    m_bSentSinceKeepAlive = true;
   }
   m_transport->Flush();
+}
+
+void MatchServiceClient::KeepAlive(double nowSeconds) {
+  if (m_eLink != LinkState::Open) {
+    m_fKeepAliveDue = -1;
+    return;
+  }
+  if (m_fKeepAliveDue < 0 || m_bSentSinceKeepAlive) {
+    m_fKeepAliveDue = nowSeconds + m_fKeepAlive;
+    m_bSentSinceKeepAlive = false;
+    return;
+  }
+  if (nowSeconds < m_fKeepAliveDue) return;
+  m_transport->Send(m_nConn, MatchProtocol::BuildKeepAlive());
+  m_transport->Flush();
+  m_fKeepAliveDue = nowSeconds + m_fKeepAlive;
 }
 
 void MatchServiceClient::List(const MatchQuery& query, ListMatchesCallback done) {
@@ -177,6 +195,7 @@ void MatchServiceClient::Poll(double nowSeconds) {
         break;
     }
   }
+  KeepAlive(nowSeconds);
   std::vector<std::pair<std::uint32_t, std::string>> done;
   for (auto& [id, pending] : m_pending) {
     if (pending.fDeadline < 0) pending.fDeadline = nowSeconds + m_fRequestTimeout;

@@ -12,12 +12,20 @@ using engine::net::TransportEvent;
 
 namespace matchmaker {
 
-MatchMakerServer::MatchMakerServer(std::unique_ptr<engine::net::ITransport> transport)
-    : m_transport(std::move(transport)) {}
+MatchMakerServer::MatchMakerServer(std::unique_ptr<engine::net::ITransport> transport,
+                                   const engine::IClockSource& clock, MatchMakerSettings settings)
+    : m_transport(std::move(transport)),
+      m_clock(clock),
+      m_settings(settings),
+      m_directory(settings.nMaxMatchesPerLink),
+      m_fLogWindowStart(Now()) {}
 
 bool MatchMakerServer::Listen(std::uint16_t port) { return m_transport->Listen(port); }
 
+double MatchMakerServer::Now() const { return static_cast<double>(m_clock.MonotonicNanos()) * 1e-9; }
+
 void MatchMakerServer::Poll() {
+  const double now = Now();
   m_events.clear();
   m_transport->Poll(m_events);
   for (auto& event : m_events) {
@@ -26,7 +34,7 @@ void MatchMakerServer::Poll() {
         std::string host;
         std::uint16_t port = 0;
         engine::net::SplitAddress(event.sAddress, host, port);
-        m_clients[event.nConn] = Client{m_directory.OpenSession(), host.empty() ? event.sAddress : host};
+        m_clients[event.nConn] = Client{m_directory.OpenSession(), host.empty() ? event.sAddress : host, now};
         break;
       }
       case TransportEvent::Kind::Closed: {
@@ -38,12 +46,48 @@ void MatchMakerServer::Poll() {
       }
       case TransportEvent::Kind::Received: {
         auto it = m_clients.find(event.nConn);
-        if (it != m_clients.end()) Handle(event.nConn, it->second, event.vBytes);
+        if (it == m_clients.end()) break;
+        it->second.fLastHeard = now;
+        Handle(event.nConn, it->second, event.vBytes);
         break;
       }
     }
   }
+  CloseIdleLinks(now);
+  CloseLogWindow(now);
   m_transport->Flush();
+}
+
+void MatchMakerServer::CloseIdleLinks(double now) {
+  // A link that only holds its place would lock others out once the transport is full.
+  for (auto it = m_clients.begin(); it != m_clients.end();) {
+    if (now - it->second.fLastHeard < m_settings.fIdleTimeoutSeconds) {
+      ++it;
+      continue;
+    }
+    engine::LogInfo("match maker: idle link from " + it->second.sPeerHost + " closed");
+    m_transport->Close(it->first);
+    m_directory.CloseSession(it->second.nSession);
+    it = m_clients.erase(it);
+  }
+}
+
+void MatchMakerServer::LogBadFrame(const std::string& line) {
+  CloseLogWindow(Now());
+  if (m_nLoggedInWindow < m_settings.nBadFrameLogsPerSecond) {
+    ++m_nLoggedInWindow;
+    engine::LogError(line);
+  } else {
+    ++m_nUnlogged;
+  }
+}
+
+void MatchMakerServer::CloseLogWindow(double now) {
+  if (now - m_fLogWindowStart < 1.0) return;
+  if (m_nUnlogged > 0) engine::LogError("match maker: " + std::to_string(m_nUnlogged) + " more bad frames not logged");
+  m_fLogWindowStart = now;
+  m_nLoggedInWindow = 0;
+  m_nUnlogged = 0;
 }
 
 void MatchMakerServer::Handle(TransportConnId conn, Client& client, const std::vector<std::uint8_t>& bytes) {
@@ -52,13 +96,13 @@ void MatchMakerServer::Handle(TransportConnId conn, Client& client, const std::v
   NetworkReader body;
   while (engine::net::NextFrame(packet, type, body)) {
     if (type != engine::net::ToWire(engine::net::MsgType::MatchRequest)) {
-      engine::LogError("match maker: unexpected message type " + std::to_string(type) + " dropped");
+      LogBadFrame("match maker: unexpected message type " + std::to_string(type) + " dropped");
       continue;
     }
     auto reply = Answer(client, body);
     if (!reply.empty()) m_transport->Send(conn, reply);
   }
-  if (!packet.ok()) engine::LogError("match maker: request dropped: " + packet.error());
+  if (!packet.ok()) LogBadFrame("match maker: request dropped: " + packet.error());
 }
 
 std::string MatchMakerServer::ServedAddress(const Client& client, const std::string& given) const {
@@ -76,7 +120,7 @@ std::vector<std::uint8_t> MatchMakerServer::Answer(Client& client, NetworkReader
   const std::uint32_t id = body.ReadPackedUInt32();
   const auto kind = static_cast<Request>(body.ReadPackedUInt32());
   auto bad = [&](const std::string& why) {
-    engine::LogError("match maker: request " + std::to_string(id) + " dropped: " + why);
+    LogBadFrame("match maker: request " + std::to_string(id) + " dropped: " + why);
     return MatchProtocol::BuildReply(id, false, "bad request", nullptr);
   };
   if (!body.ok()) return bad(body.error());
@@ -113,6 +157,10 @@ std::vector<std::uint8_t> MatchMakerServer::Answer(Client& client, NetworkReader
                         : m_directory.SetAddress(client.nSession, match, ServedAddress(client, address));
       return MatchProtocol::BuildReply(id, result.bSuccess, result.sInfo, nullptr);
     }
+    case Request::KeepAlive:
+      // Hearing it was the point; it has no reply.
+      if (!body.AtEnd()) return bad("trailing bytes");
+      return {};
   }
   return bad("unknown request kind " + std::to_string(static_cast<std::uint32_t>(kind)));
 }

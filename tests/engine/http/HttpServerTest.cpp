@@ -28,8 +28,9 @@ class HttpServerTest : public ::testing::Test {
 
 TEST_F(HttpServerTest, BrokenRequestsGetAnErrorStatusAndAClosedConnection) {
   const std::pair<std::string, const char*> cases[] = {
-      {"garbage\r\n\r\n", "HTTP/1.1 400 Bad Request"},
-      {"GET /x HTTP/2.0\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"garbage\r\n\r\n", ""},  // not even a request line: closed unanswered
+      {"GET garbage\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      {"GET /x HTTP/2.0\r\n\r\n", "HTTP/1.1 505 HTTP Version Not Supported"},
       {"GET x HTTP/1.1\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"GET /x HTTP/1.1\r\nno colon\r\n\r\n", "HTTP/1.1 400 Bad Request"},
       {"POST /x HTTP/1.1\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400 Bad Request"},

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace http_testing {
 
@@ -63,5 +65,37 @@ inline std::uint16_t ClosedPort() {
 // Sends raw bytes to a loopback port and returns what comes back until the peer closes (or a
 // second of silence, so a broken server fails the test instead of hanging it).
 std::string RawExchange(std::uint16_t port, const std::string& bytes, const std::function<void()>& pump);
+
+struct RawReply {
+  int status = 0;
+  std::string body;
+};
+
+// One raw client connection to a loopback port that never blocks: the test's own loop pumps it
+// beside the server, so many peers - polite or hostile - run in one thread.
+class RawPeer {
+ public:
+  explicit RawPeer(std::uint16_t port);
+  ~RawPeer();
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  // Queued, and written as the socket takes it.
+  void Send(std::string_view bytes) { m_outbox.append(bytes); }
+  // Moves what it can both ways without waiting.
+  void Pump();
+  // The peer closed or reset the connection (what came before it stays readable).
+  bool ended() const { return m_ended; }
+  bool outboxEmpty() const { return m_outbox.empty(); }
+  // The first whole reply not yet taken (it must carry a Content-Length); null while incomplete.
+  std::optional<RawReply> TakeReply();
+  const std::string& received() const { return m_inbox; }
+
+ private:
+  int m_fd = -1;
+  std::string m_outbox;
+  std::string m_inbox;
+  bool m_ended = false;
+};
 
 }  // namespace http_testing

@@ -118,4 +118,20 @@ TEST_F(MatchDirectoryTest, OutsizedRequestsAreRefused) {
   EXPECT_FALSE(directory.List({-1, 10, "", true, 0, 7}).bSuccess);
 }
 
+TEST_F(MatchDirectoryTest, ASessionHoldsABoundedNumberOfMatches) {
+  MatchDirectory small(2);
+  const auto greedy = small.OpenSession();
+  const MatchCreateRequest request{"Merryvale", 2, true, "", "", "", 0, 7};
+  const MatchId first = small.Create(greedy, request).match.networkId;
+  EXPECT_TRUE(small.Create(greedy, request).bSuccess);
+  const MatchResult refused = small.Create(greedy, request);
+  EXPECT_FALSE(refused.bSuccess);
+  EXPECT_EQ(refused.sInfo, "too many matches");
+  EXPECT_EQ(refused.match.networkId, 0u);
+  EXPECT_TRUE(small.Create(small.OpenSession(), request).bSuccess) << "the bound is per session";
+  ASSERT_TRUE(small.Drop(greedy, first).bSuccess);
+  EXPECT_TRUE(small.Create(greedy, request).bSuccess) << "a dropped match frees its place";
+  EXPECT_EQ(small.matchCount(), 3u);
+}
+
 }  // namespace

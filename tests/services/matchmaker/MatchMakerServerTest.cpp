@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/Clock.h"
+#include "engine/Context.h"
+#include "engine/net/MatchProtocol.h"
 #include "engine/net/MatchServiceClient.h"
 #include "engine/net/MemoryNetwork.h"
 #include "engine/net/NetworkMatch.h"
@@ -16,18 +18,31 @@ namespace {
 
 using namespace engine::net;
 
+constexpr double kIdleTimeout = 5;
+constexpr std::size_t kMaxMatches = 4;
+constexpr int kBadFrameLogs = 10;
+
+matchmaker::MatchMakerSettings Settings() {
+  matchmaker::MatchMakerSettings settings;
+  settings.fIdleTimeoutSeconds = kIdleTimeout;
+  settings.nMaxMatchesPerLink = kMaxMatches;
+  settings.nBadFrameLogsPerSecond = kBadFrameLogs;
+  return settings;
+}
+
 class MatchMakerServerTest : public ::testing::Test {
  protected:
   engine::ManualClock clock;
   MemoryNetwork network{clock};
-  matchmaker::MatchMakerServer server{network.CreateTransport("mm")};
+  matchmaker::MatchMakerServer server{network.CreateTransport("mm"), clock, Settings()};
   double now = 0;
 
   void SetUp() override { ASSERT_TRUE(server.Listen(9010)); }
 
+  // Real clients keep their link alive well within the service's idle time-out.
   std::unique_ptr<NetworkMatch> Client(const std::string& host, double timeout = 10) {
     return std::make_unique<NetworkMatch>(
-        std::make_unique<MatchServiceClient>(network.CreateTransport(host), "mm:9010", timeout));
+        std::make_unique<MatchServiceClient>(network.CreateTransport(host), "mm:9010", timeout, kIdleTimeout / 5));
   }
   // Polls the service and the clients, a thirtieth of a second at a time.
   bool Pump(const std::function<bool()>& done, std::vector<NetworkMatch*> clients, int frames = 100) {
@@ -63,7 +78,46 @@ class MatchMakerServerTest : public ::testing::Test {
     EXPECT_TRUE(Pump([&] { return done; }, {&c}));
     return out;
   }
+  // Lists on a fresh client: the service still answers others.
+  bool ServiceAnswers() {
+    auto other = Client("observer" + std::to_string(++m_nObservers));
+    bool answered = false;
+    other->ListMatches(0, 10, "", false, 0, 7,
+                       [&](bool ok, const std::string&, const std::vector<MatchDesc>&) { answered = ok; });
+    return Pump([&] { return answered; }, {other.get()});
+  }
+
+  int m_nObservers = 0;
 };
+
+// A link opened with the bare transport, speaking raw frames: what an attacker holds.
+struct RawLink {
+  std::unique_ptr<ITransport> transport;
+  TransportConnId conn = 0;
+  bool open = false;
+  bool closed = false;
+  std::vector<std::vector<std::uint8_t>> replies;
+
+  RawLink(MemoryNetwork& network, const std::string& host) : transport(network.CreateTransport(host)) {
+    conn = transport->Connect("mm:9010");
+  }
+  void Poll() {
+    std::vector<TransportEvent> events;
+    transport->Poll(events);
+    for (auto& e : events) {
+      if (e.eKind == TransportEvent::Kind::Connected) open = true;
+      if (e.eKind == TransportEvent::Kind::Closed) closed = true;
+      if (e.eKind == TransportEvent::Kind::Received) replies.push_back(e.vBytes);
+    }
+  }
+  void Send(const std::vector<std::uint8_t>& frame) { transport->Send(conn, frame); }
+};
+
+std::vector<std::uint8_t> CreateFrame(std::uint32_t id) {
+  return MatchProtocol::BuildRequest(id, MatchProtocol::Request::Create, [](NetworkWriter& w) {
+    MatchProtocol::WriteCreate(w, {"Merryvale", 2, true, "", "", "", 1000, 7});
+  });
+}
 
 TEST_F(MatchMakerServerTest, AHostCreatesAndServesAMatchThatAGuestFindsAndJoins) {
   auto host = Client("alice");
@@ -175,6 +229,94 @@ TEST_F(MatchMakerServerTest, AHostileReplyIsAFailedAnswer) {
   }
   ASSERT_TRUE(answered);
   EXPECT_FALSE(success);
+}
+
+TEST_F(MatchMakerServerTest, AnIdleLinkIsClosedWithItsMatchesWhileAKeptAliveOneStays) {
+  auto host = Client("alice");
+  Create(*host, "Merryvale");
+  RawLink idle(network, "mallory");
+  ASSERT_TRUE(Pump(
+      [&] {
+        idle.Poll();
+        return idle.open;
+      },
+      {host.get()}));
+  idle.Send(CreateFrame(1));  // then nothing more
+  ASSERT_TRUE(Pump(
+      [&] {
+        idle.Poll();
+        return !idle.replies.empty();
+      },
+      {host.get()}));
+  EXPECT_EQ(server.directory().matchCount(), 2u);
+
+  const double heard = now;
+  ASSERT_TRUE(Pump(
+      [&] {
+        idle.Poll();
+        return idle.closed;
+      },
+      {host.get()}, 400));
+  EXPECT_GE(now - heard, kIdleTimeout) << "closed before its time";
+  EXPECT_LT(now - heard, kIdleTimeout + 0.5);
+  EXPECT_EQ(server.clientCount(), 1u);
+  EXPECT_EQ(server.directory().matchCount(), 1u) << "the idle link's match went with it";
+
+  // The host has said nothing but keep-alives for twice the time-out and keeps its match.
+  Pump([] { return false; }, {host.get()}, static_cast<int>(2 * kIdleTimeout * 32));
+  EXPECT_EQ(server.clientCount(), 1u);
+  EXPECT_EQ(server.directory().matchCount(), 1u);
+  EXPECT_TRUE(ServiceAnswers());
+}
+
+TEST_F(MatchMakerServerTest, OneLinkHoldsABoundedNumberOfMatches) {
+  auto greedy = Client("alice");
+  for (std::size_t i = 0; i < kMaxMatches; ++i) Create(*greedy, "Merryvale");
+  std::vector<std::string> refusals;
+  for (int i = 0; i < 3; ++i)
+    greedy->CreateMatch("Merryvale", 2, true, "", "", "", 1000, 7,
+                        [&](bool ok, const std::string& why, const MatchInfo& m) {
+                          EXPECT_FALSE(ok);
+                          EXPECT_EQ(m.networkId, 0u);
+                          refusals.push_back(why);
+                        });
+  ASSERT_TRUE(Pump([&] { return refusals.size() == 3; }, {greedy.get()}));
+  EXPECT_EQ(refusals, std::vector<std::string>(3, "too many matches"));
+  EXPECT_EQ(server.directory().matchCount(), kMaxMatches);
+
+  auto other = Client("bob");
+  Create(*other, "Merryvale");  // the bound is the link's, not the service's
+  EXPECT_EQ(server.directory().matchCount(), kMaxMatches + 1);
+}
+
+TEST_F(MatchMakerServerTest, AFloodOfBadFramesIsLoggedAtABoundedRate) {
+  engine::Context device;
+  engine::ContextScope scope(device);
+  std::vector<std::string> lines;
+  device.log().onEntry().Add([&](const engine::LogEntry& e) {
+    if (e.message.find("match maker:") != std::string::npos) lines.push_back(e.message);
+  });
+  auto host = Client("alice");
+  Create(*host, "Merryvale");
+
+  // One packet just under the transport's bound, every frame of it of a type nobody sends here,
+  // then one of garbled requests, each answered as bad.
+  std::vector<std::uint8_t> unexpected;
+  while (unexpected.size() + 4 <= 127 * 1024) unexpected.insert(unexpected.end(), {0x00, 0x00, 0x21, 0x00});
+  std::vector<std::uint8_t> garbled;
+  for (int i = 0; i < 1000; ++i) garbled.insert(garbled.end(), {0x02, 0x00, 0x64, 0x00, 0x01, 0x09});
+  ASSERT_TRUE(network.Inject("alice", "mm", unexpected));
+  ASSERT_TRUE(network.Inject("alice", "mm", garbled));
+  Pump([] { return false; }, {host.get()}, 2);
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(kBadFrameLogs));
+
+  // Once the second is over, one line counts the rest.
+  Pump([] { return false; }, {host.get()}, 40);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kBadFrameLogs) + 1);
+  EXPECT_EQ(lines.back(), "match maker: " + std::to_string(unexpected.size() / 4 + 1000 - kBadFrameLogs) +
+                              " more bad frames not logged");
+  EXPECT_EQ(server.directory().matchCount(), 1u);
+  EXPECT_TRUE(ServiceAnswers());
 }
 
 }  // namespace

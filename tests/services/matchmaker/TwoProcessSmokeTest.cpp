@@ -169,7 +169,8 @@ int RunGuest(const std::string& serviceAddress) {
 }
 
 TEST(TwoProcessSmokeTest, AGuestFindsTheHostThroughTheMatchMakerAndTheyPlayOverEnet) {
-  matchmaker::MatchMakerServer service(std::make_unique<EnetTransport>());
+  engine::SystemClock clock;
+  matchmaker::MatchMakerServer service(std::make_unique<EnetTransport>(), clock);
   ASSERT_TRUE(service.Listen(0));
   const std::string serviceAddress = "127.0.0.1:" + std::to_string(service.port());
 
