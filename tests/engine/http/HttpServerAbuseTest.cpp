@@ -188,8 +188,9 @@ TEST_F(HttpServerAbuseTest, ConnectionsHeldIdleLockNobodyOut) {
 }
 
 TEST_F(HttpServerAbuseTest, IdleAndTricklingConnectionsTimeOutWhileABusyOneStays) {
-  constexpr double kTimeout = 0.3;
-  constexpr int kBusyRequests = 6;
+  // Ten times the busy connection's pace, so a loaded machine does not close it by mistake.
+  constexpr double kTimeout = 1.0;
+  constexpr int kBusyRequests = 15;
   Start(kTimeout);
   RawPeer& idle = Open();
   Trickler trickler(Open());
