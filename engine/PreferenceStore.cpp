@@ -1,9 +1,14 @@
 #include "engine/PreferenceStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -39,6 +44,55 @@ std::string ColumnBytes(sqlite3_stmt* statement, int column) {
   return data != nullptr ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size)) : std::string();
 }
 
+namespace fs = std::filesystem;
+
+// The files SQLite may keep beside a database, which belong to it.
+constexpr const char* kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
+
+fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
+  fs::path named = file;
+  named += suffix;
+  return named;
+}
+
+// Renames without ever replacing what is at `to`; fails with "file exists" instead.
+bool RenameNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EINVAL || errno == ENOSYS) {
+    // A file system without that flag: a hard link refuses an existing name just the same.
+    if (::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0) {
+      return true;
+    }
+  }
+  ec = std::error_code(errno, std::generic_category());
+  return false;
+}
+
+// Moves the file to the first "<name>.unreadable-<n>" that neither it nor its journals take.
+std::optional<fs::path> MoveAside(const fs::path& file, std::error_code& ec) {
+  constexpr int kMaxAttempts = 1000;
+  for (int n = 1; n <= kMaxAttempts; ++n) {
+    const fs::path aside = WithSuffix(file, ".unreadable-" + std::to_string(n));
+    bool taken = fs::exists(fs::symlink_status(aside, ec));
+    for (const char* suffix : kJournalSuffixes) {
+      taken = taken || fs::exists(fs::symlink_status(WithSuffix(aside, suffix), ec));
+    }
+    if (taken) {
+      continue;
+    }
+    if (RenameNoReplace(file, aside, ec)) {
+      return aside;
+    }
+    if (ec != std::errc::file_exists) {
+      return std::nullopt;
+    }
+  }
+  ec = std::make_error_code(std::errc::file_exists);
+  return std::nullopt;
+}
+
 }  // namespace
 
 // --- MemoryPreferenceStore ---
@@ -55,16 +109,100 @@ float MemoryPreferenceStore::GetFloat(const std::string& key, float defaultValue
   return ValueOr(m_values, key, defaultValue);
 }
 
-void MemoryPreferenceStore::SetString(const std::string& key, const std::string& value) { m_values[key] = value; }
-void MemoryPreferenceStore::SetInt(const std::string& key, std::int32_t value) { m_values[key] = value; }
-void MemoryPreferenceStore::SetFloat(const std::string& key, float value) { m_values[key] = value; }
+void MemoryPreferenceStore::SetString(const std::string& key, const std::string& value) {
+  m_values[key] = value;
+  Changed();
+}
+
+void MemoryPreferenceStore::SetInt(const std::string& key, std::int32_t value) {
+  m_values[key] = value;
+  Changed();
+}
+
+void MemoryPreferenceStore::SetFloat(const std::string& key, float value) {
+  m_values[key] = value;
+  Changed();
+}
+
 bool MemoryPreferenceStore::HasKey(const std::string& key) const { return m_values.contains(key); }
-void MemoryPreferenceStore::DeleteKey(const std::string& key) { m_values.erase(key); }
-void MemoryPreferenceStore::DeleteAll() { m_values.clear(); }
+
+void MemoryPreferenceStore::DeleteKey(const std::string& key) {
+  m_values.erase(key);
+  Changed();
+}
+
+void MemoryPreferenceStore::DeleteAll() {
+  m_values.clear();
+  Changed();
+}
+
+void MemoryPreferenceStore::Changed() {
+  if (m_batchDepth == 0) {
+    ++m_commits;
+  } else {
+    m_batchChanged = true;
+  }
+}
+
+void MemoryPreferenceStore::BeginBatch() {
+  if (m_batchDepth++ == 0) {
+    // A few dozen small values: a copy is cheaper to get right than an undo log.
+    m_batchStart = m_values;
+    m_batchDoomed = false;
+    m_batchChanged = false;
+  }
+}
+
+bool MemoryPreferenceStore::CommitBatch() {
+  if (m_batchDepth == 0) {
+    LogAssert("preferences: CommitBatch without a BeginBatch");
+    return false;
+  }
+  if (--m_batchDepth > 0) {
+    return !m_batchDoomed;
+  }
+  if (m_batchDoomed) {
+    m_values = std::move(m_batchStart);
+  } else if (m_batchChanged) {
+    ++m_commits;
+  }
+  m_batchStart.clear();
+  return !m_batchDoomed;
+}
+
+void MemoryPreferenceStore::RollBackBatch() {
+  if (m_batchDepth == 0) {
+    LogAssert("preferences: RollBackBatch without a BeginBatch");
+    return;
+  }
+  m_batchDoomed = true;
+  CommitBatch();
+}
+
+// --- PreferenceBatch ---
+
+PreferenceBatch::PreferenceBatch(IPreferenceStore& store) : m_store(&store) { m_store->BeginBatch(); }
+
+PreferenceBatch::~PreferenceBatch() {
+  if (m_store != nullptr) {
+    m_store->RollBackBatch();
+  }
+}
+
+bool PreferenceBatch::Commit() {
+  if (m_store == nullptr) {
+    return false;
+  }
+  return std::exchange(m_store, nullptr)->CommitBatch();
+}
 
 // --- SqlitePreferenceStore ---
 
 struct SqlitePreferenceStore::Impl {
+  // Why an opening failed: a file whose content is not a store of ours is moved aside and
+  // replaced; anything else (folders, locks, access rights, I/O) leaves the file alone.
+  enum class Opened { Yes, Unreadable, Failed };
+
   std::string path;
   // Reads never touch the disk; the file only mirrors this cache.
   MemoryPreferenceStore cache;
@@ -72,6 +210,15 @@ struct SqlitePreferenceStore::Impl {
   Statement upsert;
   Statement erase;
   Statement eraseAll;
+  // What the last failed opening ran into, with the path and SQLite's message.
+  std::string failure;
+  std::uint64_t commits = 0;
+  int batchDepth = 0;
+  // The first failure inside the current batch. Once the batch is doomed no later write of it
+  // reaches the file, so a transaction that SQLite rolled back by itself can never let the rest
+  // autocommit one by one.
+  std::string batchFailure;
+  bool batchRolledBack = false;
 
   explicit Impl(const std::filesystem::path& file) {
     if (file.empty()) {
@@ -82,9 +229,14 @@ struct SqlitePreferenceStore::Impl {
     // Absolute, so that a name like ":memory:" is never taken for one of SQLite's special names.
     std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     path = (ec ? file : absolute).string();
-    if (!Open()) {
+    Opened opened = Open();
+    if (opened == Opened::Unreadable) {
+      opened = ReplaceUnreadable();
+    }
+    if (opened != Opened::Yes) {
       Close();
       cache.DeleteAll();
+      LogError("preferences: " + failure + "; keeping preferences in memory for this run");
     }
   }
 
@@ -102,74 +254,90 @@ struct SqlitePreferenceStore::Impl {
     }
   }
 
-  void Fail(std::string_view what) const {
-    std::string message = "preferences: ";
-    message += what;
-    message += " '" + path + "'";
+  Opened Fail(std::string_view what, int rc) {
+    failure = std::string(what) + " '" + path + "'";
     if (db != nullptr) {
-      message += ": ";
-      message += sqlite3_errmsg(db);
+      failure += ": ";
+      failure += sqlite3_errmsg(db);
     }
-    message += "; keeping preferences in memory for this run";
-    LogError(message);
+    // Only a verdict on the bytes themselves justifies moving the file; a lock, a missing right
+    // or an I/O error says nothing about them.
+    switch (rc & 0xff) {
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+      case SQLITE_FORMAT:
+      case SQLITE_ERROR:
+        return Opened::Unreadable;
+      default:
+        return Opened::Failed;
+    }
   }
 
-  bool Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  int Exec(const char* sql) const { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-  Statement Prepare(const char* sql) const {
+  Statement Prepare(const char* sql, int& rc) const {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+    const int prepared = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (prepared != SQLITE_OK) {
       sqlite3_finalize(statement);
+      rc = prepared;
       return nullptr;
     }
     return Statement(statement);
   }
 
-  bool Open() {
+  Opened Open() {
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) {
       std::filesystem::create_directories(parent, ec);
       if (ec) {
-        Fail("cannot create the folder for (" + ec.message() + ")");
-        return false;
+        failure = "cannot create the folder for '" + path + "' (" + ec.message() + ")";
+        return Opened::Failed;
       }
     }
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-      Fail("cannot open");
-      return false;
+      Fail("cannot open", SQLITE_CANTOPEN);
+      return Opened::Failed;
     }
     sqlite3_extended_result_codes(db, 1);
     // Another instance of the game may hold the file briefly; wait for it rather than fail.
     sqlite3_busy_timeout(db, 2000);
+    sqlite3_commit_hook(
+        db,
+        [](void* counter) {
+          ++*static_cast<std::uint64_t*>(counter);
+          return 0;
+        },
+        &commits);
 
     // Read before anything writes, so a file that is not ours (or not a database) is left untouched.
-    if (!Exec("SELECT count(*) FROM sqlite_schema")) {
-      Fail("cannot read");
-      return false;
+    if (const int rc = Exec("SELECT count(*) FROM sqlite_master"); rc != SQLITE_OK) {
+      return Fail("cannot read", rc);
     }
-    if (!Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)")) {
-      Fail("cannot create the table in");
-      return false;
+    if (const int rc =
+            Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
+        rc != SQLITE_OK) {
+      return Fail("cannot create the table in", rc);
     }
-    Statement load = Prepare("SELECT key, type, value FROM prefs");
-    upsert = Prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)");
-    erase = Prepare("DELETE FROM prefs WHERE key = ?1");
-    eraseAll = Prepare("DELETE FROM prefs");
+    int rc = SQLITE_OK;
+    Statement load = Prepare("SELECT key, type, value FROM prefs", rc);
+    upsert = Prepare("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", rc);
+    erase = Prepare("DELETE FROM prefs WHERE key = ?1", rc);
+    eraseAll = Prepare("DELETE FROM prefs", rc);
     if (!load || !upsert || !erase || !eraseAll) {
-      Fail("unexpected table layout in");
-      return false;
+      return Fail("unexpected table layout in", rc);
     }
     // WAL with a full sync on every commit: each write is durable when it returns, and a crash
     // mid-write rolls back to the last commit on the next open.
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL")) {
-      Fail("cannot configure");
-      return false;
+    if (Exec("PRAGMA journal_mode=WAL") != SQLITE_OK || Exec("PRAGMA synchronous=FULL") != SQLITE_OK) {
+      Fail("cannot configure", SQLITE_IOERR);
+      return Opened::Failed;
     }
     return Load(load.get());
   }
 
-  bool Load(sqlite3_stmt* load) {
+  Opened Load(sqlite3_stmt* load) {
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(load)) == SQLITE_ROW) {
       const std::string key = ColumnBytes(load, 0);
@@ -205,18 +373,58 @@ struct SqlitePreferenceStore::Impl {
       }
       LogWarning("preferences: skipping unreadable entry '" + key + "' in '" + path + "'");
     }
-    if (rc != SQLITE_DONE) {
-      Fail("cannot load");
-      return false;
-    }
-    return true;
+    return rc == SQLITE_DONE ? Opened::Yes : Fail("cannot load", rc);
   }
 
-  // One autocommit statement: a write is either fully on disk or not at all.
-  void Run(sqlite3_stmt* statement, std::string_view what, const std::string& key) const {
-    if (sqlite3_step(statement) != SQLITE_DONE) {
-      LogError("preferences: cannot " + std::string(what) + " '" + key + "' in '" + path + "': " + sqlite3_errmsg(db) +
-               "; the change lasts only for this run");
+  // The unreadable file goes to the first free "<name>.unreadable-<n>", with the journal files
+  // that SQLite keeps beside it and that belong to it, so the user's bytes stay recoverable by
+  // hand; a new store then lives at the game's path.
+  Opened ReplaceUnreadable() {
+    // Closing must not fold a write-ahead log into the file that is about to be kept as it is.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Close();
+    cache.DeleteAll();
+    const std::string why = failure;
+    const std::filesystem::path original(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(original, ec)) {
+      return Opened::Failed;
+    }
+    const std::optional<std::filesystem::path> aside = MoveAside(original, ec);
+    if (!aside) {
+      failure = why + ", and it cannot be moved aside (" + ec.message() + ")";
+      return Opened::Failed;
+    }
+    for (const char* suffix : kJournalSuffixes) {
+      const std::filesystem::path journal = WithSuffix(original, suffix);
+      if (std::filesystem::exists(journal, ec) && !RenameNoReplace(journal, WithSuffix(*aside, suffix), ec)) {
+        // SQLite would discard a journal left beside a new file: no new store then.
+        failure = why + "; moved it to '" + aside->string() + "' but not its journal '" + journal.string() + "' (" +
+                  ec.message() + ")";
+        return Opened::Failed;
+      }
+    }
+    LogError("preferences: " + why + "; moved it to '" + aside->string() + "' and started a new store at '" + path +
+             "'");
+    return Open();
+  }
+
+  std::uint64_t Commits() const { return commits; }
+
+  bool BatchDoomed() const { return !batchFailure.empty() || batchRolledBack; }
+
+  void Run(sqlite3_stmt* statement, std::string_view what, const std::string& key) {
+    if (batchDepth == 0 || !BatchDoomed()) {
+      if (sqlite3_step(statement) != SQLITE_DONE) {
+        const std::string message =
+            "cannot " + std::string(what) + " '" + key + "' in '" + path + "': " + sqlite3_errmsg(db);
+        if (batchDepth == 0) {
+          // One autocommit statement: the write is either fully on disk or not at all.
+          LogError("preferences: " + message + "; the change lasts only for this run");
+        } else {
+          batchFailure = message;
+        }
+      }
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
@@ -233,6 +441,54 @@ struct SqlitePreferenceStore::Impl {
     bindValue(statement, 3);
     Run(statement, "write", key);
   }
+
+  void BeginBatch() {
+    cache.BeginBatch();
+    if (batchDepth++ > 0 || db == nullptr) {
+      return;
+    }
+    batchFailure.clear();
+    batchRolledBack = false;
+    // Deferred: a batch that writes nothing takes no lock and commits nothing.
+    if (Exec("BEGIN") != SQLITE_OK) {
+      batchFailure = std::string("cannot begin a transaction: ") + sqlite3_errmsg(db);
+    }
+  }
+
+  bool EndBatch(bool keep) {
+    if (batchDepth == 0) {
+      LogAssert("preferences: a batch ended that was never begun");
+      return false;
+    }
+    batchRolledBack = batchRolledBack || !keep;
+    if (--batchDepth > 0) {
+      // The cache's inner level ends the same way, so that its outermost end agrees with ours.
+      if (keep) {
+        cache.CommitBatch();
+      } else {
+        cache.RollBackBatch();
+      }
+      return !BatchDoomed();
+    }
+    if (db != nullptr && !BatchDoomed() && Exec("COMMIT") != SQLITE_OK) {
+      batchFailure = std::string("cannot commit: ") + sqlite3_errmsg(db);
+    }
+    if (!BatchDoomed()) {
+      cache.CommitBatch();
+      return true;
+    }
+    if (db != nullptr && sqlite3_get_autocommit(db) == 0) {
+      Exec("ROLLBACK");
+    }
+    cache.RollBackBatch();
+    // A caller that rolls back its own batch knows why; any other undoing is news.
+    if (keep || !batchFailure.empty()) {
+      const std::string why = batchFailure.empty() ? "part of it was rolled back" : batchFailure;
+      LogError("preferences: a batch of changes to '" + path + "' was undone and the store keeps its earlier values (" +
+               why + ")");
+    }
+    return false;
+  }
 };
 
 SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file)
@@ -241,6 +497,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::filesystem::path& file)
 SqlitePreferenceStore::~SqlitePreferenceStore() = default;
 
 bool SqlitePreferenceStore::IsOpen() const { return m_impl->db != nullptr; }
+
+std::uint64_t SqlitePreferenceStore::CommitCount() const { return m_impl->Commits(); }
 
 std::string SqlitePreferenceStore::GetString(const std::string& key, const std::string& defaultValue) const {
   return m_impl->cache.GetString(key, defaultValue);
@@ -295,11 +553,16 @@ void SqlitePreferenceStore::DeleteAll() {
 }
 
 void SqlitePreferenceStore::Save() {
-  // Commits are durable already; folding the log into the main file just keeps a copied .db complete.
-  if (m_impl->db != nullptr) {
+  // Commits are durable already; folding the log into the main file just keeps a copied .db
+  // complete. Not inside a batch, whose writes are not committed yet.
+  if (m_impl->db != nullptr && m_impl->batchDepth == 0) {
     sqlite3_wal_checkpoint_v2(m_impl->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
 }
+
+void SqlitePreferenceStore::BeginBatch() { m_impl->BeginBatch(); }
+bool SqlitePreferenceStore::CommitBatch() { return m_impl->EndBatch(true); }
+void SqlitePreferenceStore::RollBackBatch() { m_impl->EndBatch(false); }
 
 // --- UserDataDirectory ---
 

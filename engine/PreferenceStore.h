@@ -12,6 +12,12 @@ namespace engine {
 // The device's key-value store. Every Set is durable when it returns: a crash afterwards never
 // loses it, and a crash in the middle never leaves a half-written store. A key holds one type at
 // a time; reading it as another type gives the caller's default.
+//
+// Writes between BeginBatch and the matching CommitBatch are one transaction instead: they reach
+// the disk together or not at all, and reads see them at once. Batches nest; only the outermost
+// one commits. A write that fails inside a batch, or an inner batch rolled back, dooms the whole
+// batch: the outermost end then undoes every write since its BeginBatch, on disk and in memory,
+// logs the error and reports false. Use PreferenceBatch rather than the calls themselves.
 class IPreferenceStore {
  public:
   virtual ~IPreferenceStore() = default;
@@ -27,6 +33,31 @@ class IPreferenceStore {
   virtual void DeleteAll() = 0;
   // Writes are durable already; Save exists for callers that ask for an explicit flush.
   virtual void Save() = 0;
+
+  virtual void BeginBatch() = 0;
+  // Ends one level. True while nothing in the batch has failed; at the outermost level, true when
+  // the batch was committed.
+  virtual bool CommitBatch() = 0;
+  // Ends one level and dooms the batch, which the outermost level then undoes.
+  virtual void RollBackBatch() = 0;
+  // Write transactions committed since the store was opened: one per write outside a batch, one
+  // per outermost batch that changed something. For tests and benchmarks.
+  virtual std::uint64_t CommitCount() const = 0;
+};
+
+// One batch of a store for a scope. A scope left without Commit (an exception) rolls it back.
+class PreferenceBatch {
+ public:
+  explicit PreferenceBatch(IPreferenceStore& store);
+  ~PreferenceBatch();
+  PreferenceBatch(const PreferenceBatch&) = delete;
+  PreferenceBatch& operator=(const PreferenceBatch&) = delete;
+
+  // See IPreferenceStore::CommitBatch. A second call does nothing and returns false.
+  bool Commit();
+
+ private:
+  IPreferenceStore* m_store;
 };
 
 using PreferenceValue = std::variant<std::string, std::int32_t, float>;
@@ -44,13 +75,28 @@ class MemoryPreferenceStore : public IPreferenceStore {
   void DeleteKey(const std::string& key) override;
   void DeleteAll() override;
   void Save() override {}
+  void BeginBatch() override;
+  bool CommitBatch() override;
+  void RollBackBatch() override;
+  std::uint64_t CommitCount() const override { return m_commits; }
 
  private:
+  void Changed();
+
   std::map<std::string, PreferenceValue> m_values;
+  // The values at the outermost BeginBatch, restored when the batch is rolled back.
+  std::map<std::string, PreferenceValue> m_batchStart;
+  int m_batchDepth = 0;
+  bool m_batchDoomed = false;
+  bool m_batchChanged = false;
+  std::uint64_t m_commits = 0;
 };
 
-// SQLite file store; each write is its own transaction, so the file is never half-written.
-// A store that cannot be opened logs an error and keeps working in memory for the run.
+// SQLite file store; each write outside a batch is its own transaction, so the file is never
+// half-written. A file that is not a readable store of ours (not a database, damaged, another
+// layout) is renamed aside, never overwritten or deleted, and a new store is made in its place.
+// A store that cannot be opened at all (no folder, a folder at the path, locked, no access) logs
+// an error and keeps working in memory for the run.
 class SqlitePreferenceStore : public IPreferenceStore {
  public:
   explicit SqlitePreferenceStore(const std::filesystem::path& file);
@@ -68,6 +114,11 @@ class SqlitePreferenceStore : public IPreferenceStore {
   void DeleteKey(const std::string& key) override;
   void DeleteAll() override;
   void Save() override;
+  void BeginBatch() override;
+  bool CommitBatch() override;
+  void RollBackBatch() override;
+  // Counted by SQLite itself, the opening's own commits included.
+  std::uint64_t CommitCount() const override;
 
   bool IsOpen() const;
 

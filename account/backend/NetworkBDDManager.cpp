@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "account/game/GameConstants.h"
@@ -147,6 +148,10 @@ void NetworkBDDManager::ProcessCallback(const RequestPtr& netRequest, const qvNe
 
 bool NetworkBDDManager::CallHandlers(const NetRequest& netRequest, const NetMessage& result) {
   try {
+    // However many of the device-local values a reply changes (the login sets the name on the
+    // way and saves at its end), they are saved once, when its handler is done.
+    std::optional<PlayerData::DeferredSave> oneSave;
+    if (PlayerData::IsInstanceValid()) oneSave.emplace(PlayerData::instance());
     KeepSessionFields(netRequest, result);
     if (netRequest.pCallback) netRequest.pCallback(result);
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,7 +100,23 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
 
   // Device-local values. Load also makes the device's instance its item owner and tutorial player.
   void Load();
+  // Writes every device-local value in one transaction, or, while a DeferredSave lives, notes
+  // that a save is due.
   void InternalSave();
+
+  // Folds every save asked for while it lives into one, made when the last one ends: a reply
+  // that changes several values (the login sets the name, then saves at its end) saves once,
+  // with the final values.
+  class DeferredSave {
+   public:
+    explicit DeferredSave(std::shared_ptr<PlayerData> player);
+    ~DeferredSave();
+    DeferredSave(const DeferredSave&) = delete;
+    DeferredSave& operator=(const DeferredSave&) = delete;
+
+   private:
+    std::shared_ptr<PlayerData> m_player;
+  };
 
   // Packed strings of the login reply.
   void DeserializeMiniGame(std::string_view sMiniGame);
@@ -366,4 +383,6 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   bool m_bHasShopAvailable = false;
   qvGameSave m_gameSave;
   bool m_bLoaded = false;
+  int m_nSaveDeferrals = 0;
+  bool m_bSaveDue = false;
 };

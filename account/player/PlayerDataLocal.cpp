@@ -1,4 +1,6 @@
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "account/player/PackedText.h"
@@ -58,6 +60,12 @@ void PlayerData::Load() {
 
 void PlayerData::InternalSave() {
   if (!m_bLoaded) return;
+  if (m_nSaveDeferrals > 0) {
+    m_bSaveDue = true;
+    return;
+  }
+  // One transaction: a crash or a failed write never leaves half a save behind.
+  qvGameSave::Batch batch(m_gameSave);
   m_gameSave.SetString("PlayerName", m_playerName);
   m_gameSave.SetInt("energyTimer", ToStored(m_energyTimer));
   m_gameSave.SetInt("adRewardTimer", ToStored(m_adRewardTimer));
@@ -76,7 +84,22 @@ void PlayerData::InternalSave() {
   m_gameSave.SetInt("nWelcomePackAlert", m_nWelcomePackAlert);
   m_gameSave.SetInt("nAdBattlePlayed", m_nAdBattlePlayed);
   m_gameSave.SetString("sLevelDelta", JoinLevelDeltas());
+  batch.Commit();
   m_gameSave.Save();
+}
+
+PlayerData::DeferredSave::DeferredSave(std::shared_ptr<PlayerData> player) : m_player(std::move(player)) {
+  ++m_player->m_nSaveDeferrals;
+}
+
+PlayerData::DeferredSave::~DeferredSave() {
+  if (--m_player->m_nSaveDeferrals > 0 || !std::exchange(m_player->m_bSaveDue, false)) return;
+  // Also when the scope ends by an exception: every change that asked for a save is kept.
+  try {
+    m_player->InternalSave();
+  } catch (const std::exception& e) {
+    engine::LogException(std::string("PlayerData: the deferred save failed: ") + e.what());
+  }
 }
 
 void PlayerData::LoadLevelDeltas(std::string_view sLevelDelta) {

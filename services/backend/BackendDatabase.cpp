@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "services/backend/BackendSecrets.h"
 #include "services/backend/BackendStatement.h"
@@ -12,7 +13,6 @@ namespace backend {
 namespace {
 
 constexpr const char* kSchema = R"sql(
-PRAGMA foreign_keys = ON;
 CREATE TABLE IF NOT EXISTS accounts(
   user_id INTEGER PRIMARY KEY AUTOINCREMENT,
   device_id TEXT NOT NULL,
@@ -36,6 +36,8 @@ constexpr int kFriendCodeLength = 6;
 
 struct BackendDatabase::Impl {
   sqlite3* db = nullptr;
+  std::uint64_t nCommits = 0;
+  bool bSchemaOpen = false;
 
   ~Impl() { sqlite3_close_v2(db); }
 
@@ -50,14 +52,36 @@ struct BackendDatabase::Impl {
   }
 };
 
-BackendDatabase::BackendDatabase(const std::string& sPath) : m_impl(std::make_unique<Impl>()) {
+BackendDatabase::BackendDatabase(const std::string& sPath, SchemaCommit eSchemaCommit)
+    : m_impl(std::make_unique<Impl>()) {
   if (sqlite3_open_v2(sPath.c_str(), &m_impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     BackendStatement::Fail(m_impl->db, "open '" + sPath + "'");
   sqlite3_busy_timeout(m_impl->db, 2000);
+  sqlite3_commit_hook(
+      m_impl->db,
+      [](void* nCommits) {
+        ++*static_cast<std::uint64_t*>(nCommits);
+        return 0;
+      },
+      &m_impl->nCommits);
+  // Outside the transaction: SQLite ignores this pragma inside one.
+  BackendStatement::Exec(m_impl->db, "PRAGMA foreign_keys = ON");
+  // One commit for the whole schema of a fresh file, rather than one per table; deferred, so an
+  // existing file's schema costs no commit at all.
+  BackendStatement::Exec(m_impl->db, "BEGIN");
+  m_impl->bSchemaOpen = true;
   BackendStatement::Exec(m_impl->db, kSchema);
+  if (eSchemaCommit == SchemaCommit::Now) CommitSchema();
 }
 
 BackendDatabase::~BackendDatabase() = default;
+
+void BackendDatabase::CommitSchema() {
+  if (!std::exchange(m_impl->bSchemaOpen, false)) return;
+  BackendStatement::Exec(m_impl->db, "COMMIT");
+}
+
+std::uint64_t BackendDatabase::CommitCount() const { return m_impl->nCommits; }
 
 sqlite3* BackendDatabase::handle() const { return m_impl->db; }
 

@@ -24,9 +24,14 @@ class BackendDatabase {
  public:
   static constexpr std::size_t kSessionTokenBytes = 32;
 
+  // Later: the transaction that creates the tables stays open until CommitSchema, so that the
+  // stores built on this database add theirs to the same commit (a database closed before that
+  // keeps none of them).
+  enum class SchemaCommit { Now, Later };
+
   // ":memory:" keeps everything in memory. Throws std::runtime_error when the file cannot be
   // opened or its tables created.
-  explicit BackendDatabase(const std::string& sPath);
+  explicit BackendDatabase(const std::string& sPath, SchemaCommit eSchemaCommit = SchemaCommit::Now);
   ~BackendDatabase();
   BackendDatabase(const BackendDatabase&) = delete;
   BackendDatabase& operator=(const BackendDatabase&) = delete;
@@ -45,6 +50,12 @@ class BackendDatabase {
   std::optional<std::int32_t> FindSessionUser(const std::string& sToken, std::int64_t nNow,
                                               std::int64_t nLifetimeSeconds) const;
   void DeleteSessionsOlderThan(std::int64_t nOldest);
+
+  // Throws std::runtime_error when the commit fails.
+  void CommitSchema();
+  // Write transactions committed since the file was opened, as SQLite counts them; for tests and
+  // benchmarks.
+  std::uint64_t CommitCount() const;
 
   // The connection, for the stores that keep their own tables in the same file.
   sqlite3* handle() const;

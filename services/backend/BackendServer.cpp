@@ -7,7 +7,7 @@ namespace backend {
 
 BackendServer::BackendServer(BackendConfig config)
     : m_config(std::move(config)),
-      m_database(m_config.sDatabasePath),
+      m_database(m_config.sDatabasePath, BackendDatabase::SchemaCommit::Later),
       m_accounts(m_database),
       m_schedule(m_database),
       m_dispatcher(m_database, m_config),
@@ -32,6 +32,8 @@ BackendServer::BackendServer(BackendConfig config)
   m_battleMethods.RegisterOn(m_dispatcher);
   BackendSocialMethods::Install(m_dispatcher, m_database, m_config);
   m_methods.RegisterOn(m_dispatcher);
+  // Every store has created its tables by now: the whole schema lands in one commit.
+  m_database.CommitSchema();
 }
 
 std::string BackendServer::Start() { return m_http.Listen(m_config.sHost, m_config.nPort); }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,11 +16,13 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -308,6 +311,103 @@ TYPED_TEST(PreferenceStoreTest, DeleteAllEmptiesTheStoreWhichStaysUsable) {
   });
 }
 
+// --- Batches ---
+
+TYPED_TEST(PreferenceStoreTest, ABatchIsOneCommitWhoseWritesAreReadAtOnce) {
+  IPreferenceStore& store = *this->m_store;
+  store.SetInt("gone", 1);
+  const std::uint64_t commits = store.CommitCount();
+  {
+    PreferenceBatch empty(store);
+    EXPECT_TRUE(empty.Commit());
+  }
+  EXPECT_EQ(store.CommitCount(), commits) << "a batch that writes nothing commits nothing";
+
+  PreferenceBatch batch(store);
+  store.SetString("s", "text");
+  store.SetInt("i", 5);
+  store.SetInt("i", 6);
+  store.SetFloat("f", 0.5f);
+  store.DeleteKey("gone");
+  EXPECT_EQ(store.GetInt("i"), 6);
+  EXPECT_FALSE(store.HasKey("gone"));
+  EXPECT_EQ(store.CommitCount(), commits);
+  EXPECT_TRUE(batch.Commit());
+  EXPECT_FALSE(batch.Commit()) << "a batch commits once";
+  EXPECT_EQ(store.CommitCount(), commits + 1);
+
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    EXPECT_EQ(store.GetString("s"), "text");
+    EXPECT_EQ(store.GetInt("i"), 6);
+    EXPECT_EQ(store.GetFloat("f"), 0.5f);
+    EXPECT_FALSE(store.HasKey("gone"));
+  });
+}
+
+TYPED_TEST(PreferenceStoreTest, NestedAndRepeatedBatchesCommitOnceEachAtTheOutermost) {
+  IPreferenceStore& store = *this->m_store;
+  const std::uint64_t commits = store.CommitCount();
+  for (int round = 1; round <= 2; ++round) {
+    PreferenceBatch outer(store);
+    store.SetInt("outer", round);
+    {
+      PreferenceBatch inner(store);
+      store.SetInt("inner", round * 10);
+      EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(store.CommitCount(), commits + static_cast<std::uint64_t>(round - 1)) << "the inner end commits nothing";
+    store.SetInt("after inner", round * 100);
+    EXPECT_TRUE(outer.Commit());
+    EXPECT_EQ(store.CommitCount(), commits + static_cast<std::uint64_t>(round));
+  }
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    EXPECT_EQ(store.GetInt("outer"), 2);
+    EXPECT_EQ(store.GetInt("inner"), 20);
+    EXPECT_EQ(store.GetInt("after inner"), 200);
+  });
+}
+
+// An exception leaves the scope of the batch, directly or through an inner batch that a caller
+// then survives: either way nothing of the batch is kept.
+TYPED_TEST(PreferenceStoreTest, ABatchLeftWithoutCommitUndoesEveryWriteOfIt) {
+  IPreferenceStore& store = *this->m_store;
+  store.SetInt("kept", 1);
+  store.SetString("text", "before");
+  const std::uint64_t commits = store.CommitCount();
+
+  try {
+    PreferenceBatch batch(store);
+    store.SetInt("kept", 2);
+    store.DeleteAll();
+    store.SetString("new", "x");
+    throw std::runtime_error("a failure half-way through a save");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(store.GetInt("kept"), 1);
+  EXPECT_EQ(store.GetString("text"), "before");
+  EXPECT_FALSE(store.HasKey("new"));
+
+  {
+    PreferenceBatch outer(store);
+    store.SetInt("kept", 3);
+    try {
+      PreferenceBatch inner(store);
+      store.SetString("text", "inner");
+      throw std::runtime_error("a failure in a part of the save");
+    } catch (const std::runtime_error&) {
+    }
+    store.SetString("new", "y");
+    EXPECT_FALSE(outer.Commit()) << "part of the batch was rolled back";
+  }
+  EXPECT_EQ(store.CommitCount(), commits);
+
+  this->CheckNowAndAfterReopen([](const IPreferenceStore& store) {
+    EXPECT_EQ(store.GetInt("kept"), 1);
+    EXPECT_EQ(store.GetString("text"), "before");
+    EXPECT_FALSE(store.HasKey("new"));
+  });
+}
+
 // --- SQLite file store only ---
 
 TEST(SqlitePreferenceStoreTest, CreatesMissingParentFolders) {
@@ -321,6 +421,55 @@ TEST(SqlitePreferenceStoreTest, CreatesMissingParentFolders) {
   EXPECT_TRUE(fs::is_regular_file(file));
   SqlitePreferenceStore reopened(file);
   EXPECT_EQ(reopened.GetString("k"), "v");
+}
+
+// SQLite refuses one key, as a full disk or an I/O error would refuse a write.
+void RefuseKey(const fs::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const std::string sql = "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = '" + key +
+                          "' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+class SqlitePreferenceStoreBatchTest : public testing_support::DeviceTest {};
+
+TEST_F(SqlitePreferenceStoreBatchTest, AFailingWriteUndoesTheWholeBatchAndSaysSo) {
+  TempDir dir;
+  const fs::path file = dir.Path() / "prefs.db";
+  SqlitePreferenceStore store(file);
+  ASSERT_TRUE(store.IsOpen());
+  store.SetInt("count", 1);
+  store.SetString("name", "Ann");
+  RefuseKey(file, "refused");
+  const std::uint64_t commits = store.CommitCount();
+
+  PreferenceBatch batch(store);
+  store.SetInt("count", 2);
+  store.SetString("refused", "x");
+  store.SetString("name", "Bob");
+  store.SetFloat("new", 1.5f);
+  EXPECT_FALSE(batch.Commit());
+
+  EXPECT_EQ(store.CommitCount(), commits);
+  EXPECT_EQ(CountLogged(LogType::Error, "refused by the test"), 1u);
+  EXPECT_EQ(CountLogged(LogType::Error, "was undone"), 1u);
+  const auto expectEarlierValues = [](const IPreferenceStore& values) {
+    EXPECT_EQ(values.GetInt("count"), 1);
+    EXPECT_EQ(values.GetString("name"), "Ann");
+    EXPECT_FALSE(values.HasKey("refused"));
+    EXPECT_FALSE(values.HasKey("new"));
+  };
+  expectEarlierValues(store);
+  expectEarlierValues(SqlitePreferenceStore(file));
+
+  // The store goes on: the next batch is kept.
+  PreferenceBatch next(store);
+  store.SetInt("count", 3);
+  EXPECT_TRUE(next.Commit());
+  EXPECT_EQ(store.CommitCount(), commits + 1);
+  EXPECT_EQ(SqlitePreferenceStore(file).GetInt("count"), 3);
 }
 
 // The value written at step i; long enough to span several database pages so a torn write would show.
@@ -428,62 +577,148 @@ std::string PseudoRandomBytes(std::size_t count) {
   return bytes;
 }
 
-struct UnusableFile {
-  fs::path storePath;
-  // A file of the user's that the store must leave byte for byte as it was.
-  std::optional<fs::path> preserved;
-};
+// Every file in the folder with its bytes, so a check can tell what moved and what changed.
+std::map<std::string, std::string> FolderContents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>";
+  }
+  return files;
+}
 
-struct UnusableFileCase {
+// A store left by an earlier run, with enough entries to fill several pages.
+void WriteHealthyStore(const fs::path& file) {
+  SqlitePreferenceStore store(file);
+  ASSERT_TRUE(store.IsOpen());
+  for (int i = 0; i < 200; ++i) {
+    store.SetString("key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+  }
+}
+
+// Files at the store's path whose content is not a store of ours. Each case leaves the files
+// that must be moved aside together, by name; "prefs.db" is always one of them.
+struct UnreadableFileCase {
   const char* name;
-  std::function<UnusableFile(const fs::path& dir)> setUp;
+  std::function<void(const fs::path& dir)> setUp;
 };
-void PrintTo(const UnusableFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnreadableFileCase& c, std::ostream* os) { *os << c.name; }
 
-const UnusableFileCase kUnusableFiles[] = {
-    {"RandomBytes",
-     [](const fs::path& dir) {
-       WriteBytes(dir / "prefs.db", PseudoRandomBytes(8192));
-       return UnusableFile{dir / "prefs.db", dir / "prefs.db"};
-     }},
+const UnreadableFileCase kUnreadableFiles[] = {
+    {"RandomBytes", [](const fs::path& dir) { WriteBytes(dir / "prefs.db", PseudoRandomBytes(8192)); }},
     {"TruncatedSqliteHeader",
      [](const fs::path& dir) {
        WriteBytes(dir / "prefs.db", "SQLite format 3\0\x10\x00\x01\x01"s + std::string(200, '\xAB'));
-       return UnusableFile{dir / "prefs.db", dir / "prefs.db"};
      }},
     {"ForeignTableLayout",
      [](const fs::path& dir) {
-       const fs::path file = dir / "prefs.db";
        sqlite3* db = nullptr;
-       EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+       EXPECT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(x); INSERT INTO prefs VALUES(1)", nullptr, nullptr, nullptr),
                  SQLITE_OK);
        sqlite3_close(db);
-       return UnusableFile{file, file};
      }},
-    {"FolderAtThePath",
+    {"DamagedTablePage",
      [](const fs::path& dir) {
-       fs::create_directories(dir / "prefs.db");
-       return UnusableFile{dir / "prefs.db", std::nullopt};
+       // The schema on page 1 reads; the table's own page does not.
+       WriteHealthyStore(dir / "prefs.db");
+       std::string bytes = ReadBytes(dir / "prefs.db");
+       ASSERT_GT(bytes.size(), 8192u);
+       std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\xAB');
+       WriteBytes(dir / "prefs.db", bytes);
      }},
-    {"FileWhereTheParentFolderShouldBe",
+    {"GarbageWithItsWriteAheadLog",
      [](const fs::path& dir) {
-       WriteBytes(dir / "sub", "not a folder");
-       return UnusableFile{dir / "sub" / "prefs.db", dir / "sub"};
+       WriteBytes(dir / "prefs.db", PseudoRandomBytes(4096));
+       WriteBytes(dir / "prefs.db-wal", "the log that belongs to it");
      }},
 };
 
 // A device is current so that the logged error can be read back.
-class SqlitePreferenceStoreUnusableFileTest : public testing_support::DeviceTest,
-                                              public ::testing::WithParamInterface<UnusableFileCase> {};
+class SqlitePreferenceStoreUnreadableFileTest : public testing_support::DeviceTest,
+                                                public ::testing::WithParamInterface<UnreadableFileCase> {};
 
-TEST_P(SqlitePreferenceStoreUnusableFileTest, LogsAnErrorAndKeepsWorkingInMemory) {
+TEST_P(SqlitePreferenceStoreUnreadableFileTest, IsMovedAsideIntactAndANewStoreIsKept) {
   TempDir dir;
-  const UnusableFile file = GetParam().setUp(dir.Path());
-  const std::string before = file.preserved ? ReadBytes(*file.preserved) : std::string();
+  const fs::path file = dir.Path() / "prefs.db";
+  GetParam().setUp(dir.Path());
+  const std::map<std::string, std::string> before = FolderContents(dir.Path());
 
   {
-    SqlitePreferenceStore store(file.storePath);
+    SqlitePreferenceStore store(file);
+    ASSERT_TRUE(store.IsOpen());
+    EXPECT_FALSE(store.HasKey("key0")) << "nothing is read from the unreadable file";
+    store.SetString("k", "v");
+  }
+
+  // Every file of the old set is beside the new store under the first free name, byte for byte.
+  const std::map<std::string, std::string> after = FolderContents(dir.Path());
+  for (const auto& [name, bytes] : before) {
+    const std::string aside = "prefs.db.unreadable-1" + name.substr(std::string("prefs.db").size());
+    ASSERT_TRUE(after.contains(aside)) << aside;
+    EXPECT_TRUE(after.at(aside) == bytes) << aside << " was changed";
+  }
+  const std::string aside = (dir.Path() / "prefs.db.unreadable-1").string();
+  EXPECT_EQ(CountLogged(LogType::Error, "moved it to '" + aside + "' and started a new store at '" + file.string()),
+            1u);
+
+  SqlitePreferenceStore reopened(file);
+  EXPECT_TRUE(reopened.IsOpen());
+  EXPECT_EQ(reopened.GetString("k"), "v") << "the new store is kept across runs";
+  EXPECT_EQ(CountLogged(LogType::Error), 1u) << "the new store opens without complaint";
+}
+
+INSTANTIATE_TEST_SUITE_P(, SqlitePreferenceStoreUnreadableFileTest, ::testing::ValuesIn(kUnreadableFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SqlitePreferenceStoreRecoveryTest : public testing_support::DeviceTest {};
+
+TEST_F(SqlitePreferenceStoreRecoveryTest, AnUnreadableFileNeverTakesANameThatIsInUse) {
+  TempDir dir;
+  // What earlier recoveries left: a moved file and the log of another.
+  WriteBytes(dir.Path() / "prefs.db.unreadable-1", "first");
+  WriteBytes(dir.Path() / "prefs.db.unreadable-2-wal", "second's log");
+  WriteBytes(dir.Path() / "prefs.db", "third");
+
+  SqlitePreferenceStore store(dir.Path() / "prefs.db");
+  EXPECT_TRUE(store.IsOpen());
+  const std::map<std::string, std::string> files = FolderContents(dir.Path());
+  EXPECT_EQ(files.at("prefs.db.unreadable-1"), "first");
+  EXPECT_EQ(files.at("prefs.db.unreadable-2-wal"), "second's log");
+  EXPECT_FALSE(files.contains("prefs.db.unreadable-2"));
+  EXPECT_EQ(files.at("prefs.db.unreadable-3"), "third");
+}
+
+// Paths where no store file can be made; there is nothing of the user's to move aside.
+struct UnopenablePathCase {
+  const char* name;
+  std::function<fs::path(const fs::path& dir)> setUp;
+};
+void PrintTo(const UnopenablePathCase& c, std::ostream* os) { *os << c.name; }
+
+const UnopenablePathCase kUnopenablePaths[] = {
+    {"FolderAtThePath",
+     [](const fs::path& dir) {
+       fs::create_directories(dir / "prefs.db");
+       WriteBytes(dir / "prefs.db" / "inside", "kept");
+       return dir / "prefs.db";
+     }},
+    {"FileWhereTheParentFolderShouldBe",
+     [](const fs::path& dir) {
+       WriteBytes(dir / "sub", "not a folder");
+       return dir / "sub" / "prefs.db";
+     }},
+};
+
+class SqlitePreferenceStoreUnopenablePathTest : public testing_support::DeviceTest,
+                                                public ::testing::WithParamInterface<UnopenablePathCase> {};
+
+TEST_P(SqlitePreferenceStoreUnopenablePathTest, LogsAnErrorTouchesNothingAndKeepsWorkingInMemory) {
+  TempDir dir;
+  const fs::path path = GetParam().setUp(dir.Path());
+  const std::map<std::string, std::string> before = FolderContents(dir.Path());
+
+  {
+    SqlitePreferenceStore store(path);
     EXPECT_FALSE(store.IsOpen());
     EXPECT_FALSE(store.HasKey("k"));
     store.SetString("k", "v");
@@ -492,19 +727,20 @@ TEST_P(SqlitePreferenceStoreUnusableFileTest, LogsAnErrorAndKeepsWorkingInMemory
     EXPECT_EQ(store.GetInt("n"), 3);
     store.DeleteKey("k");
     EXPECT_FALSE(store.HasKey("k"));
+    PreferenceBatch batch(store);
     store.DeleteAll();
+    EXPECT_TRUE(batch.Commit());
     EXPECT_FALSE(store.HasKey("n"));
     store.Save();
   }
-  EXPECT_GE(CountLogged(LogType::Error, "preferences"), 1u);
-
-  if (file.preserved) {
-    // The user's data may still be recoverable by hand; it must not be overwritten.
-    EXPECT_EQ(ReadBytes(*file.preserved), before);
+  EXPECT_EQ(CountLogged(LogType::Error, "keeping preferences in memory for this run"), 1u);
+  EXPECT_EQ(FolderContents(dir.Path()), before);
+  if (fs::is_directory(path)) {
+    EXPECT_EQ(ReadBytes(path / "inside"), "kept");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, SqlitePreferenceStoreUnusableFileTest, ::testing::ValuesIn(kUnusableFiles),
+INSTANTIATE_TEST_SUITE_P(, SqlitePreferenceStoreUnopenablePathTest, ::testing::ValuesIn(kUnopenablePaths),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // --- UserDataDirectory ---

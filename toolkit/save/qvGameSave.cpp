@@ -182,6 +182,12 @@ bool qvGameSave::Save() {
   return true;
 }
 
+qvGameSave::Batch::Batch(const qvGameSave& gameSave) {
+  if (gameSave.m_bUsePrefStore) m_batch.emplace(Preferences());
+}
+
+bool qvGameSave::Batch::Commit() { return !m_batch || m_batch->Commit(); }
+
 void qvGameSave::WriteFile() {
   SavingScope saving(m_bIsSaving);
   const std::string sText = ToFileText(*m_savedData);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/PreferenceStore.h"
 
 // Key-value store of values kept on the device between runs. In preference mode every value goes
 // straight to the device's preference store, which makes each write durable; in file mode the
@@ -31,6 +32,19 @@ class qvGameSave {
   // File mode: a file that cannot be read or written raises std::ios_base::failure.
   bool Load();
   bool Save();
+
+  // Makes the changes of one save a single transaction of the preference store: all of them are
+  // kept, or none when one fails or the scope is left without Commit (the store logs why).
+  // Batches nest; the outermost one commits. In file mode a batch changes nothing.
+  class Batch {
+   public:
+    explicit Batch(const qvGameSave& gameSave);
+    // False when the preference store could not keep the batch.
+    bool Commit();
+
+   private:
+    std::optional<engine::PreferenceBatch> m_batch;
+  };
 
   bool HasKey(const std::string& sKey) const;
   bool RemoveKey(const std::string& sKey);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,51 @@ TEST_F(LoginReplyTest, AWronglyTypedValueInAnotherReplyIsLoggedAndTheQueueRecove
   Pump();
   EXPECT_EQ(Energy(), 20);
   EXPECT_EQ(m_bdd.GetQueuedRequestCount(), 0u);
+}
+
+// --- The device-local save -------------------------------------------------------------------
+
+// However many saved values a reply changes on its way (the name first, the energy timer when a
+// period starts), the device saves once, with the final values; a reply that fails half-way
+// still keeps what it changed before the failure.
+TEST_F(LoginReplyTest, AReplySavesTheDeviceLocalValuesOnce) {
+  std::string sLowEnergy = LoginParams();
+  sLowEnergy.replace(sLowEnergy.find("2:0_30"), 6, "2:0_10");
+  std::string sFailsHalfWay = LoginParams();
+  sFailsHalfWay.replace(sFailsHalfWay.find(R"("questsRemainTime":600)"), 22, R"("questsRemainTime":"soon")");
+  const struct {
+    const char* sName;
+    std::string sMethod;
+    std::string sParams;
+    std::function<void(NetworkBDDManager&)> send;
+    std::string sSavedName;
+    int nSavedPlayerId;
+    int nSavedEnergyTimer;
+  } cases[] = {
+      {"login", "user.login", LoginParams(), [](NetworkBDDManager& bdd) { bdd.UserLogin(); }, "Ann", 42, 0},
+      {"login starting an energy period", "user.login", sLowEnergy, [](NetworkBDDManager& bdd) { bdd.UserLogin(); },
+       "Ann", 42, static_cast<int>(NOW)},
+      {"login failing half-way", "user.login", sFailsHalfWay, [](NetworkBDDManager& bdd) { bdd.UserLogin(); }, "Ann",
+       42, 0},
+      {"name change", "user.updateName", R"({"sPlayerName":"Zed"})",
+       [](NetworkBDDManager& bdd) { bdd.UserUpdateName("Zed"); }, "Zed", 42, 0},
+  };
+  engine::IPreferenceStore& prefs = device().preferences();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sName);
+    if (c.sMethod != "user.login") LogIn();
+    prefs.DeleteAll();
+    const std::uint64_t nCommits = prefs.CommitCount();
+    c.send(m_bdd);
+    Answer(c.sMethod, 0, c.sParams);
+    Pump();
+    EXPECT_EQ(prefs.CommitCount() - nCommits, 1u);
+    EXPECT_EQ(prefs.GetString("PlayerName", "<none>"), c.sSavedName);
+    EXPECT_EQ(prefs.GetInt("nPlayerId", -99), c.nSavedPlayerId);
+    EXPECT_EQ(prefs.GetInt("energyTimer", -99), c.nSavedEnergyTimer);
+    player().m_energyTimer = 0;
+    player().nPlayerId(-1);
+  }
 }
 
 // --- The poll -------------------------------------------------------------------------------

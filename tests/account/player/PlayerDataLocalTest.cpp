@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "account/player/PlayerData.h"
+#include "engine/Context.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Simulation.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/qvDicTools.h"
 
@@ -108,6 +116,76 @@ TEST_F(PlayerDataLocalTest, SaveBeforeLoadWritesNothing) {
   data.InternalSave();
   for (const char* sKey : {"PlayerName", "activeSounds", "nPlayerId", "energyTimer", "sLevelDelta"})
     EXPECT_FALSE(prefs().HasKey(sKey)) << sKey;
+}
+
+TEST_F(PlayerDataLocalTest, ASaveIsOneCommitAndDeferredSavesFoldIntoOneWithTheFinalValues) {
+  const auto data = std::make_shared<PlayerData>();
+  data->Load();
+  std::uint64_t nCommits = prefs().CommitCount();
+  data->InternalSave();
+  EXPECT_EQ(prefs().CommitCount(), nCommits + 1) << "every key in one transaction";
+  EXPECT_TRUE(prefs().HasKey("sLevelDelta"));
+
+  nCommits = prefs().CommitCount();
+  {
+    PlayerData::DeferredSave outer(data);
+    data->SetName("Ada");
+    {
+      PlayerData::DeferredSave inner(data);
+      data->AddOneBattleStat();
+    }
+    data->SetActiveSound(PlayerData::SoundType::Amb, false);
+    EXPECT_EQ(prefs().CommitCount(), nCommits) << "nothing is written while a deferral lives";
+  }
+  EXPECT_EQ(prefs().CommitCount(), nCommits + 1);
+  EXPECT_EQ(prefs().GetString("PlayerName"), "Ada");
+  EXPECT_EQ(prefs().GetInt("nBattlePlayed"), 1);
+  EXPECT_EQ(prefs().GetString("activeSounds"), "01");
+
+  { PlayerData::DeferredSave unused(data); }
+  EXPECT_EQ(prefs().CommitCount(), nCommits + 1) << "no save asked, none made";
+}
+
+// SQLite refuses one key, as a full disk or an I/O error would refuse a write.
+void RefuseKey(const std::filesystem::path& file, const std::string& sKey) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const std::string sql = "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = '" + sKey +
+                          "' BEGIN SELECT RAISE(ABORT, 'refused by the test'); END";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// On the device's real store: a save that fails at one key keeps every key of the save before.
+TEST(PlayerDataLocalFileTest, ASaveThatFailsHalfWayKeepsTheWholeEarlierSave) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("merryvale-playerdata-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const std::filesystem::path file = dir / "prefs.sqlite";
+  {
+    engine::Simulation sim(0);
+    engine::ContextOptions options;
+    options.preferences = std::make_unique<engine::SqlitePreferenceStore>(file);
+    engine::Context& device = sim.AddDevice(std::move(options));
+    engine::ContextScope scope(device);
+    PlayerData data;
+    data.Load();
+    data.m_nBattlePlayed = 3;
+    data.SetName("Ann");
+    RefuseKey(file, "nBattlePlayed");
+    data.m_nBattlePlayed = 4;
+    data.SetName("Bob");  // "PlayerName" goes first, "nBattlePlayed" is refused later in the same save
+
+    std::size_t nErrors = 0;
+    for (const engine::LogEntry& entry : device.log().history())
+      if (entry.type == engine::LogType::Error && entry.message.find("refused by the test") != std::string::npos)
+        ++nErrors;
+    EXPECT_EQ(nErrors, 1u);
+  }
+  engine::SqlitePreferenceStore stored(file);
+  EXPECT_EQ(stored.GetString("PlayerName"), "Ann");
+  EXPECT_EQ(stored.GetInt("nBattlePlayed"), 3);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PlayerDataLocalTest, StoredEmotesNeedThreePieces) {

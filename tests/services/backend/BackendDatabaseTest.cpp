@@ -4,9 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <string>
 
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendSecrets.h"
+#include "services/backend/BackendServer.h"
+#include "services/backend/BackendStatement.h"
 
 namespace {
 
@@ -77,6 +80,41 @@ TEST_F(BackendDatabaseFileTest, SessionsSurviveARestartAndAreStoredOnlyAsHashes)
   EXPECT_FALSE(reopened.FindSessionUser("", 1500, 3600));
   reopened.DeleteSessionsOlderThan(1000);
   EXPECT_FALSE(reopened.FindSessionUser(token, 1500, 3600));
+}
+
+std::int64_t TableCount(const BackendDatabase& db) {
+  backend::BackendStatement query(db.handle(), "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+  query.Next();
+  return query.Int(0);
+}
+
+// Every table of every store: one commit on a fresh file, none on an existing one.
+TEST_F(BackendDatabaseFileTest, TheStandInsSchemaIsOneCommit) {
+  backend::BackendConfig config;
+  config.sDatabasePath = m_path.string();
+  config.fnLog = [](engine::LogType, const std::string&) {};
+  std::int64_t nTables = 0;
+  {
+    backend::BackendServer fresh(config);
+    EXPECT_EQ(fresh.database().CommitCount(), 1u);
+    nTables = TableCount(fresh.database());
+    EXPECT_GT(nTables, 20);
+  }
+  backend::BackendServer warm(config);
+  EXPECT_EQ(warm.database().CommitCount(), 0u);
+  EXPECT_EQ(TableCount(warm.database()), nTables);
+}
+
+TEST_F(BackendDatabaseFileTest, ASchemaNeverCommittedLeavesNoTable) {
+  {
+    BackendDatabase db(m_path.string(), BackendDatabase::SchemaCommit::Later);
+    backend::BackendStatement::Exec(db.handle(), "CREATE TABLE IF NOT EXISTS store_table(x)");
+    // Gone before CommitSchema, as when a store's constructor throws.
+  }
+  BackendDatabase reopened(m_path.string());
+  EXPECT_EQ(reopened.CommitCount(), 1u) << "its own tables, created again";
+  backend::BackendStatement query(reopened.handle(), "SELECT 1 FROM sqlite_master WHERE name = 'store_table'");
+  EXPECT_FALSE(query.Next());
 }
 
 TEST_F(BackendDatabaseFileTest, UnopenableFileIsAClearError) {

@@ -52,6 +52,10 @@ class SharedPreferences : public engine::IPreferenceStore {
   void DeleteKey(const std::string& key) override { m_store->DeleteKey(key); }
   void DeleteAll() override { m_store->DeleteAll(); }
   void Save() override { m_store->Save(); }
+  void BeginBatch() override { m_store->BeginBatch(); }
+  bool CommitBatch() override { return m_store->CommitBatch(); }
+  void RollBackBatch() override { m_store->RollBackBatch(); }
+  std::uint64_t CommitCount() const override { return m_store->CommitCount(); }
 
  private:
   std::shared_ptr<engine::MemoryPreferenceStore> m_store;

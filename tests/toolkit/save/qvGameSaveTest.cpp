@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,29 @@ TEST_F(qvGameSavePrefTest, ValuesGoStraightToThePreferenceStore) {
   EXPECT_TRUE(m_save.Save());
   EXPECT_EQ(m_save.GetFileName(), "");
   EXPECT_EQ(m_save.GetFileName(true), "");
+}
+
+TEST_F(qvGameSavePrefTest, ABatchIsOneCommitOfThePreferenceStoreOrNothing) {
+  engine::IPreferenceStore& store = device().preferences();
+  m_save.SetInt("n", 1);
+  const std::uint64_t nCommits = store.CommitCount();
+  {
+    qvGameSave::Batch batch(m_save);
+    m_save.SetInt("n", 2);
+    m_save.SetString("s", "text");
+    EXPECT_EQ(m_save.GetInt("n", 0), 2) << "read back at once";
+    EXPECT_TRUE(batch.Commit());
+  }
+  EXPECT_EQ(store.CommitCount(), nCommits + 1);
+  {
+    // Left without Commit, as an exception would leave it.
+    qvGameSave::Batch batch(m_save);
+    m_save.SetInt("n", 3);
+    m_save.RemoveKey("s");
+  }
+  EXPECT_EQ(store.CommitCount(), nCommits + 1);
+  EXPECT_EQ(m_save.GetInt("n", 0), 2);
+  EXPECT_EQ(m_save.GetString("s", ""), "text");
 }
 
 TEST_F(qvGameSavePrefTest, BooleanListsFollowTheStoredTextAndArePaddedFromTheDefaults) {
