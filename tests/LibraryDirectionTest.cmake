@@ -16,7 +16,8 @@ set(below_minigames engine toolkit account flow)
 set(below_screens engine toolkit account flow)
 # The local services stand on what they link: widen this only together with services/CMakeLists.txt.
 set(below_services engine toolkit account)
-set(below_bench engine toolkit account flow minigames screens)
+# Benchmarks stand at the top, beside the executables: they may measure the app and the services too.
+set(below_bench engine toolkit account flow minigames screens services app)
 # The fuzz build has only the engine and the toolkit.
 set(below_fuzz engine toolkit)
 set(below_app engine toolkit account flow minigames screens services)
