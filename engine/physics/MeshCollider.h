@@ -32,8 +32,21 @@ class MeshCollider : public Component {
   std::uint64_t serial() const { return m_nSerial; }
 
  private:
+  // The placement as an affine map (origin and images of the unit axes): the world triangles
+  // are kept until it changes.
+  struct Placement {
+    Vector3 origin, x, y, z;
+    friend bool operator==(const Placement&, const Placement&) = default;
+  };
+  Placement CurrentPlacement() const;
+  void RefreshWorld() const;
+
   Ref<const Mesh> m_mesh;
   std::vector<std::array<Vector3, 3>> m_triangles;  // local units
+  mutable std::vector<std::array<Vector3, 3>> m_world;
+  mutable Placement m_placement{};
+  mutable std::array<float, 4> m_bounds{};  // world min x, max x, min y, max y
+  mutable bool m_bWorldValid = false;
   std::uint64_t m_nSerial = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/physics/Physics2D.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "engine/Context.h"
 #include "engine/GameObject.h"
@@ -15,7 +17,20 @@ namespace {
 struct Counted {
   Collider2D* collider;
   Shape2D shape;
+  std::array<float, 4> bounds;  // min x, max x, min y, max y
 };
+
+// The shape's axis-aligned bounds; false when they are not finite.
+bool Bounds(const Shape2D& s, std::array<float, 4>& out) {
+  float hx = s.radius, hy = s.radius;
+  if (s.kind == Shape2D::Kind::Box) {
+    const float ux = std::fabs(s.axisX.x), uy = std::fabs(s.axisX.y);
+    hx = s.halfExtents.x * ux + s.halfExtents.y * uy;
+    hy = s.halfExtents.x * uy + s.halfExtents.y * ux;
+  }
+  out = {s.center.x - hx, s.center.x + hx, s.center.y - hy, s.center.y + hy};
+  return std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); });
+}
 
 // Tells the handlers of `self`'s object that `self` began to touch `other`; stops as soon as
 // either collider stops counting, since the contact is then over.
@@ -98,23 +113,42 @@ bool Physics2D::AreTouching(const Collider2D& a, const Collider2D& b) const {
 void Physics2D::Step() {
   std::erase_if(m_colliders, [](const Ref<Collider2D>& c) { return !c; });
   std::vector<Counted> counted;
-  for (const Ref<Collider2D>& ref : m_colliders)
-    if (Collider2D* c = ref.Get(); c->counts()) counted.push_back({c, c->WorldShape()});
+  for (const Ref<Collider2D>& ref : m_colliders) {
+    Collider2D* c = ref.Get();
+    if (!c->counts()) continue;
+    Counted entry{c, c->WorldShape(), {}};
+    // A shape placed at a non-finite point meets nothing (and would break the sort below).
+    if (Bounds(entry.shape, entry.bounds)) counted.push_back(entry);
+  }
 
-  // Serials grow with m_colliders' order, so the pairs come out sorted.
+  // Sweep along x for candidates, then put the pairs back in creation order: `counted` follows
+  // m_colliders, whose serials grow.
+  std::vector<std::size_t> byX(counted.size());
+  for (std::size_t i = 0; i < byX.size(); ++i) byX[i] = i;
+  std::stable_sort(byX.begin(), byX.end(),
+                   [&](std::size_t a, std::size_t b) { return counted[a].bounds[0] < counted[b].bounds[0]; });
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  for (std::size_t k = 0; k < byX.size(); ++k) {
+    const Counted& a = counted[byX[k]];
+    for (std::size_t m = k + 1; m < byX.size() && counted[byX[m]].bounds[0] <= a.bounds[1]; ++m) {
+      const Counted& b = counted[byX[m]];
+      if (b.bounds[2] > a.bounds[3] || a.bounds[2] > b.bounds[3]) continue;
+      if (!a.collider->isTrigger() && !b.collider->isTrigger()) continue;
+      if (!LayersMeet(a.collider->gameObject().layer(), b.collider->gameObject().layer())) continue;
+      if (!a.shape.Overlaps(b.shape)) continue;
+      found.emplace_back(std::min(byX[k], byX[m]), std::max(byX[k], byX[m]));
+    }
+  }
+  std::sort(found.begin(), found.end());
+
   std::vector<Pair> touching;
   std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> begun;
-  for (std::size_t i = 0; i < counted.size(); ++i) {
+  for (const auto& [i, j] : found) {
     Collider2D& a = *counted[i].collider;
-    for (std::size_t j = i + 1; j < counted.size(); ++j) {
-      Collider2D& b = *counted[j].collider;
-      if (!a.isTrigger() && !b.isTrigger()) continue;
-      if (!LayersMeet(a.gameObject().layer(), b.gameObject().layer())) continue;
-      if (!counted[i].shape.Overlaps(counted[j].shape)) continue;
-      const Pair pair{a.serial(), b.serial()};
-      touching.push_back(pair);
-      if (!std::binary_search(m_contacts.begin(), m_contacts.end(), pair)) begun.emplace_back(&a, &b);
-    }
+    Collider2D& b = *counted[j].collider;
+    const Pair pair{a.serial(), b.serial()};
+    touching.push_back(pair);
+    if (!std::binary_search(m_contacts.begin(), m_contacts.end(), pair)) begun.emplace_back(&a, &b);
   }
   m_contacts = std::move(touching);
   for (const auto& [a, b] : begun) {

@@ -40,8 +40,9 @@ class Physics2D {
   bool AreTouching(const Collider2D& a, const Collider2D& b) const;
 
   // Finds the overlaps of the frame and reports the new ones, pair by pair in creation order
-  // (the earlier collider's object first, then the other's). A handler that disables, moves or
-  // destroys a collider is seen by the pairs reported after it; motion counts at the next step.
+  // (the earlier collider's object first, then the other's). A handler that disables or destroys
+  // a collider stops the reports of its pairs that come after; what a handler moves counts at the
+  // next step.
   void Step();
 
  private:

@@ -81,6 +81,7 @@ class SoundSystem {
 
   // Declares an event with its parameters and their initial values.
   void DeclareEvent(const std::string& path, std::map<std::string, float> parameters = {});
+  // The path plays: it is in the bank, or no bank is declared yet.
   bool HasEvent(const std::string& path) const;
 
   void PlayOneShot(const std::string& path, Vector3 position = {});

@@ -136,6 +136,11 @@ TEST_F(MeshColliderTest, TheShapeIsBakedWhenAssignedAndFollowsTheObject) {
   playerCollider.transform().SetPosition({100, 0, 0});
   EXPECT_EQ(Names({105.5f, 30, -100}), (std::vector<std::string>{"PlayerMesh"}));
   EXPECT_EQ(Names(atNewPiece), (std::vector<std::string>{}));
+  auto& root = scene().CreateObject("DrawRoot");
+  playerCollider.transform().SetParent(&root.transform(), true);
+  root.transform().SetPosition({0, 100, 0});  // a parent's move moves the baked shape too
+  EXPECT_EQ(Names({105.5f, 130, -100}), (std::vector<std::string>{"PlayerMesh"}));
+  root.transform().SetPosition({0, 0, 0});
 
   player.reset();
   EXPECT_EQ(playerCollider.sharedMesh(), nullptr) << "a destroyed mesh reads absent";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +94,7 @@ TEST_F(Physics2DTest, EnterFiresOncePerOverlapStartAndAgainAfterASeparation) {
         {[](CircleCollider2D&, BoxCollider2D& t) { t.gameObject().SetActive(true); }, 2}}},
       {"grown at run time until it reaches",
        {{moveTo(-3), 0}, {[](CircleCollider2D& b, BoxCollider2D&) { b.SetRadius(2); }, 1}}},
+      {"placed at a point that is not a number: meets nothing", {{moveTo(std::nanf("")), 0}, {moveTo(0), 1}}},
       {"told to be destroyed: no longer counts",
        {{[](CircleCollider2D& b, BoxCollider2D&) {
            b.transform().SetPosition({0, 0});
@@ -169,8 +172,11 @@ TEST_F(Physics2DTest, AHandlerMayDisableOrDestroyWhatItTouches) {
   Make<CircleCollider2D>("Ghost", {-0.5f, 0});
   // The hero eats the candy at once and the ghost goes harmless: neither reports afterwards.
   hero.GetComponent<ContactLog>()->react = [this](Collider2D& other) {
-    if (other.name() == "Candy") scene().DestroyImmediate(other.gameObject());
-    if (other.name() == "Ghost") other.SetEnabled(false);
+    if (other.name() == "Candy") {
+      scene().DestroyImmediate(other.gameObject());
+    } else if (other.name() == "Ghost") {
+      other.SetEnabled(false);
+    }
   };
   Step();
   EXPECT_EQ(log, (std::vector<std::string>{"Hero<-Candy", "Hero<-Ghost"}));
