@@ -23,6 +23,12 @@ bool GameObject::activeInHierarchy() const {
   return true;
 }
 
+bool GameObject::IsPendingDestroyInHierarchy() const {
+  for (const Transform* t = &m_transform; t != nullptr; t = t->parent())
+    if (t->gameObject().m_pendingDestroy) return true;
+  return false;
+}
+
 void GameObject::SetActive(bool active) {
   CheckCurrentDevice(context(), "SetActive", m_name);
   if (m_activeSelf == active) return;

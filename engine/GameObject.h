@@ -41,6 +41,9 @@ class GameObject : public Object {
   int layer() const { return m_layer; }
   void SetLayer(int layer) { m_layer = layer; }
   bool IsPendingDestroy() const { return m_pendingDestroy; }
+  // This object or an ancestor is to be destroyed at the end of the frame: engine services that
+  // run later in the frame (animation events, contacts, ray casts) already treat it as gone.
+  bool IsPendingDestroyInHierarchy() const;
 
   // The component is constructed, attached, and (on an active object) woken and enabled at once.
   template <class T, class... Args>

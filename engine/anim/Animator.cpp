@@ -44,7 +44,10 @@ struct AnimatorSystem {
     const std::size_t count = animators.size();
     for (std::size_t i = 0; i < count; ++i) {
       Animator* animator = animators[i].Get();
-      if (animator != nullptr && animator->isActiveAndEnabled()) animator->Step(dt);
+      // An object already told to go fires nothing more, though it is only freed at the frame's end.
+      if (animator != nullptr && animator->isActiveAndEnabled() &&
+          !animator->gameObject().IsPendingDestroyInHierarchy())
+        animator->Step(dt);
     }
     std::erase_if(animators, [](const Ref<Animator>& a) { return !a; });
   }
@@ -324,7 +327,7 @@ bool Animator::FireEvents(float from, float to, bool inclusive) {
     const float t = std::clamp(e.time, 0.0f, state.clip.length);
     if (!(inclusive ? t >= from : t > from) || t > to) continue;
     Dispatch(e);
-    if (!self || m_nEpoch != epoch) return false;
+    if (!self || m_nEpoch != epoch || gameObject().IsPendingDestroyInHierarchy()) return false;
   }
   return true;
 }

@@ -21,7 +21,8 @@ namespace engine {
 //
 // Deactivating the object resets the animator (parameters to their defaults, the default state
 // entered again at the next frame), so appearance sequences replay each time a screen is shown.
-// Disabling only the component pauses it where it is.
+// Disabling only the component pauses it where it is. An object told to be destroyed fires no
+// event from then on, though it is freed only at the end of the frame.
 class Animator : public Component {
  public:
   using EventHandler = std::function<void(const AnimationEvent&)>;

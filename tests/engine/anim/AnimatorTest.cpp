@@ -255,4 +255,87 @@ TEST_F(AnimatorTest, ItRecordsWhatItWasToldAndDid) {
   EXPECT_EQ(animator.history(), expected);
 }
 
+// Runs the test's script in its Update, which comes before the frame's animate phase.
+class Script : public Component {
+ public:
+  std::function<void(int frame)> onFrame;
+  long start = 0;
+
+ protected:
+  void Update() override {
+    if (onFrame) onFrame(static_cast<int>(context().time().frameCount() - start));
+  }
+};
+
+// A pooled balloon's explosion: its end event gives the balloon back, so it must come exactly
+// once per explosion, a clip's length after it began, and never once the balloon is gone.
+TEST_F(AnimatorTest, AClipEndEventComesOnceAfterItsLengthAndNeverAfterDestroyOrPooling) {
+  auto explosion = std::make_shared<AnimatorController>();
+  explosion->AddState("Idle");
+  explosion->AddState("Explosion", 0.5f).AddEvent(0.5f, "OnEndExplodeAnim");
+  struct Case {
+    const char* name;
+    std::function<void(int frame, engine::GameObject& balloon, Animator& animator)> script;
+    std::vector<int> fired;  // frames, the one that plays the clip counting as 1
+  };
+  const std::vector<Case> cases = {
+      {"left alone", [](int, engine::GameObject&, Animator&) {}, {16}},
+      {"destroyed before its end",
+       [](int f, engine::GameObject& b, Animator&) {
+         if (f == 8) b.scene().Destroy(b);
+       },
+       {}},
+      {"destroyed in the frame it ends, before the animate phase",
+       [](int f, engine::GameObject& b, Animator&) {
+         if (f == 16) b.scene().Destroy(b);
+       },
+       {}},
+      {"its parent destroyed in that frame",
+       [](int f, engine::GameObject& b, Animator&) {
+         if (f == 16) b.scene().Destroy(b.transform().parent()->gameObject());
+       },
+       {}},
+      {"pooled before its end and taken again",
+       [](int f, engine::GameObject& b, Animator&) {
+         if (f == 8) b.SetActive(false);
+         if (f == 12) b.SetActive(true);
+       },
+       {}},
+      {"pooled, taken again and exploded anew",
+       [](int f, engine::GameObject& b, Animator& a) {
+         if (f == 8) b.SetActive(false);
+         if (f == 12) {
+           b.SetActive(true);
+           a.Play("Explosion");
+         }
+       },
+       {27}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& root = scene().CreateObject("BalloonRoot");
+    auto& balloon = scene().CreateObject("Balloon", &root.transform());
+    auto& a = balloon.AddComponent<Animator>();
+    a.SetController(explosion);
+    std::vector<int> fired;
+    auto& script = balloon.AddComponent<Script>();
+    const long start = static_cast<long>(device().time().frameCount());
+    script.start = start;
+    a.AddEventHandler("OnEndExplodeAnim", script,
+                      [&] { fired.push_back(static_cast<int>(device().time().frameCount() - start)); });
+    // The script also runs while the balloon is pooled, from an object that stays.
+    auto& driver = root.AddComponent<Script>();
+    driver.start = start;
+    const engine::Ref<engine::GameObject> alive(balloon);
+    const engine::Ref<Animator> animatorRef(a);
+    driver.onFrame = [&](int f) {
+      if (alive && animatorRef) c.script(f, *alive, *animatorRef);
+    };
+    a.Play("Explosion");
+    Step(64);
+    EXPECT_EQ(fired, c.fired);
+    if (engine::GameObject* r = scene().Find("BalloonRoot")) scene().DestroyImmediate(*r);
+  }
+}
+
 }  // namespace
