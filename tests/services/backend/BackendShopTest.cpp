@@ -53,6 +53,8 @@ class BackendShopTest : public BackendLoopbackFixture {
       ShopManager::LoadXml(kShop);
     }
     LogIn();
+    // Adverts wait for the end of the tutorial.
+    EndTutorial();
   }
   LoopbackReply Buy(const std::string& sItemId, const std::string& sReceipt = "", const std::string& sExtra = "") {
     return Call(
