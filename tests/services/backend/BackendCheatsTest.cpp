@@ -424,3 +424,25 @@ TEST_F(BackendCheatsTest, EveryCheatIsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackendCheatsTest, OthersCannotMakeAnAccountsLoginReplyTooLarge) {
+  const Player victim = LogInPlayed("V");
+  // As many players as may ask, each with the longest name the game takes, and more who try.
+  for (int n = 0; n < backend::BackendFriendMethods::kMaxPendingAsks + 5; ++n) {
+    const Player asker = LogInPlayed("asker-" + std::to_string(n));
+    EXPECT_EQ(Error(asker, "user.updateName", Name(std::string(100000, 'x'))), 5);
+    EXPECT_EQ(Error(asker, "user.updateName", Name(std::string(20, 'x'))), 0);
+    Call(asker, "friend.askRelationship", Ask(victim));
+  }
+  const std::string sLogin = m_server->dispatcher().Dispatch(
+      R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"V","eSource":1,"nUserId":-1}})", "");
+  EXPECT_EQ(qvDicTools::GetValueDictionary(
+                qvDicTools::GetValueDictionary(qvJSON::Deserialize(sLogin).AsObject(), "oParams"), "message")
+                ->Size(),
+            static_cast<std::size_t>(backend::BackendFriendMethods::kMaxPendingAsks));
+  EXPECT_LT(sLogin.size(), 32u * 1024u);
+}
+
+}  // namespace
