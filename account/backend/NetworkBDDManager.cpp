@@ -404,6 +404,12 @@ void NetworkBDDManager::AnswerDuel(int nDuelId, bool bAccept) {
 
 void NetworkBDDManager::ShopBuyItem(const std::string& sItemId, const std::string& sInAppId,
                                     const std::string& sPaymentData, const std::string& sAdditionalData) {
+  ShopBuyItem(sItemId, sInAppId, sPaymentData, sAdditionalData, {});
+}
+
+void NetworkBDDManager::ShopBuyItem(const std::string& sItemId, const std::string& sInAppId,
+                                    const std::string& sPaymentData, const std::string& sAdditionalData,
+                                    NetResultCallback onAnswer) {
   const auto host = HostFor("shop.buyItem");
   if (host) host->RecordPurchase(sItemId, sPaymentData, sAdditionalData);
   if (!sInAppId.empty()) {
@@ -412,7 +418,13 @@ void NetworkBDDManager::ShopBuyItem(const std::string& sItemId, const std::strin
   }
   auto params = Params({{"sItemId", sItemId}, {"sPaymentData", sPaymentData}});
   if (!sAdditionalData.empty()) params->Set("sAdditionalData", sAdditionalData);
-  Send(RequestMethod::ShopBuyItem, std::move(params));
+  if (!onAnswer) return Send(RequestMethod::ShopBuyItem, std::move(params));
+  const NetworkBDDMethods::MethodInfo& info = NetworkBDDMethods::Info(RequestMethod::ShopBuyItem);
+  AddRequest(RequestMethod::ShopBuyItem, std::move(params), info.bMandatory,
+             [handler = MakeHandlerCallback(info.eHandler), onAnswer = std::move(onAnswer)](const NetMessage& result) {
+               if (handler) handler(result);
+               onAnswer(result);
+             });
 }
 
 void NetworkBDDManager::CreateBattle(int battleType) {

@@ -157,6 +157,9 @@ class NetworkBDDManager : public qvComponent {
   // sInAppId is not empty for a store purchase, whose receipt is sPaymentData.
   void ShopBuyItem(const std::string& sItemId, const std::string& sInAppId, const std::string& sPaymentData,
                    const std::string& sAdditionalData);
+  // The same; onAnswer then hears this request's own result, after its reply handler.
+  void ShopBuyItem(const std::string& sItemId, const std::string& sInAppId, const std::string& sPaymentData,
+                   const std::string& sAdditionalData, NetResultCallback onAnswer);
   void CreateBattle(int battleType);
   void JoinBattle(int nWebBattleId);
   void TellBattleEnded(int nWebBattleId, bool bWin, bool bChampion, bool bPartyBattle);

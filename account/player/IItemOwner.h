@@ -9,10 +9,10 @@
 
 #include "engine/DeviceService.h"
 
-// What items and the inventory ask of the account that owns them: the tutorial and unlimited-energy
-// state, the owned customisation pieces and the running party's golden ticket. The account mirror
-// implements it and registers itself on its device; until one is registered, nothing is converted
-// to gems and customisation rewards are refused with a warning.
+// What items and the inventory ask of the account that owns them: the tutorial state, the owned
+// customisation pieces and the running party's golden ticket. The account mirror implements it
+// and registers itself on its device; until one is registered, customisation rewards are refused
+// with a warning.
 class IItemOwner : public engine::DeviceSeam<IItemOwner> {
  public:
   // Begin and end of the current party, Unix seconds, both ends included.
@@ -21,7 +21,6 @@ class IItemOwner : public engine::DeviceSeam<IItemOwner> {
   virtual ~IItemOwner() = default;
 
   virtual bool IsFTUEEnded() const = 0;
-  virtual bool IsUnlimitedEnergyGame() const = 0;
   virtual void UnlockBlason(const std::string& sBlasonId) = 0;
   virtual void UnlockTitle(const std::string& sTitleId) = 0;
   virtual void UnlockEmoticone(const std::string& sEmoticoneId) = 0;

@@ -161,8 +161,9 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   void miniGamesUnlocked(std::vector<int> unlocked) { m_miniGamesUnlocked = std::move(unlocked); }
   int ComputeAverageMiniGameLevel() const;
 
+  // A tutorial step runs or the unlimited-energy pack is owned: battles are free.
+  bool IsUnlimitedEnergyGame() const;
   // Owned customisation pieces and what the inventory asks of its owner.
-  bool IsUnlimitedEnergyGame() const override;
   void UnlockBlason(const std::string& sBlasonId) override;
   void UnlockTitle(const std::string& sTitleId) override;
   void UnlockEmoticone(const std::string& sEmoticoneId) override;

@@ -41,8 +41,8 @@ RewardKind GetRewardKind(const GameItem& item) {
   if (item.IsEmote()) return RewardKind::Emote;
   if (item.IsCusto(CustoType::Title)) return RewardKind::Title;
   if (item.IsCusto(CustoType::SuperEnergy)) return RewardKind::GoldenTicket;
-  // Basic blasons are counted by the inventory, not listed among the owned blasons.
-  if (item.IsBlason() && !item.IsCusto(CustoType::BlasonBasic)) return RewardKind::Blason;
+  // Every blason, the basic ones too, is an owned piece: the backend books it so.
+  if (item.IsBlason()) return RewardKind::Blason;
   return RewardKind::Inventory;
 }
 
@@ -92,13 +92,8 @@ bool PlayerInventory::SetItemValue(ItemType eType, int nIndex, int nValue, ItemS
 }
 
 int PlayerInventory::AddItemValue(ItemType eType, int nIndex, int nAdd, ItemSource eSource, bool bNotify) {
-  std::int64_t nDelta = nAdd;
-  const std::shared_ptr<IItemOwner> owner = IItemOwner::Current();
-  if (eType == ItemType::Energy && owner && owner->IsUnlimitedEnergyGame()) {
-    eType = ItemType::Currency;
-    nIndex = static_cast<int>(GameItem::Currency::Real);
-    nDelta *= GameParams::KIDMODE_ENERGYTOCURRENCY_CHANGE;
-  }
+  // Energy stays energy in unlimited mode too, as the backend books it: the mirror must not drift.
+  const std::int64_t nDelta = nAdd;
   ItemSet* set = GetItemSet(eType);
   if (!set) {
     LogNotManaged(eType);

@@ -134,32 +134,35 @@ NetworkBDDManager* InAppManager::HookBackend() {
   m_bdd = bdd;
   const std::weak_ptr<InAppManager> weak = weak_from_this();
   m_resultToken = bdd->AddResultCallback([weak](const NetworkBDDManager::NetMessage& result) {
-    const auto self = weak.lock();
-    if (!self) return;
-    const bool bSuccess = result.eError == NetworkBDDManager::RequestError::None;
-    self->OnBackendResult(static_cast<int>(result.eMethod), bSuccess,
-                          bSuccess ? result.GetParamString("sItemId").value_or("") : std::string());
+    if (const auto self = weak.lock())
+      self->OnBackendResult(static_cast<int>(result.eMethod), result.eError == NetworkBDDManager::RequestError::None);
   });
   return bdd;
 }
 
-void InAppManager::OnBackendResult(int eMethod, bool bSuccess, const std::string& sItemId) {
-  if (!bSuccess) return;
-  if (eMethod == static_cast<int>(Method::UserLogin)) {
-    ResendAllPending();
-    return;
+void InAppManager::OnBackendResult(int eMethod, bool bSuccess) {
+  if (bSuccess && eMethod == static_cast<int>(Method::UserLogin)) ResendAllPending();
+}
+
+void InAppManager::OnPurchaseAnswered(const std::string& sInAppId, int eError, const std::string& sItemId) {
+  const auto it = m_pending.find(sInAppId);
+  if (it == m_pending.end()) return;
+  if (eError == static_cast<int>(NetworkBDDManager::RequestError::OperationDenied)) {
+    // The receipt stays out of the log: the product and the offer say which purchase it was.
+    engine::LogError("InAppManager: the backend refused the purchase of " + sInAppId + " (offer " + it->second.sItemId +
+                     "); it is not sent again");
+    return FinishPending(sInAppId);
   }
-  if (eMethod != static_cast<int>(Method::ShopBuyItem)) return;
-  for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-    if (it->second.sItemId != sItemId || !m_sentThisSession.contains(it->first)) continue;
-    // Delivered: only now may the store consume it.
-    const std::string sInAppId = it->first;
-    m_pending.erase(it);
-    m_sentThisSession.erase(sInAppId);
-    SavePending();
-    if (m_controller != nullptr) m_controller->ConfirmPendingPurchase(sInAppId);
-    return;
-  }
+  // Delivered: only now may the store consume it. Any other failure leaves it for the next login.
+  if (eError == static_cast<int>(NetworkBDDManager::RequestError::None) && sItemId == it->second.sItemId)
+    FinishPending(sInAppId);
+}
+
+void InAppManager::FinishPending(const std::string& sInAppId) {
+  m_pending.erase(sInAppId);
+  m_sentThisSession.erase(sInAppId);
+  SavePending();
+  if (m_controller != nullptr) m_controller->ConfirmPendingPurchase(sInAppId);
 }
 
 void InAppManager::SendPending(const std::string& sInAppId) {
@@ -168,7 +171,13 @@ void InAppManager::SendPending(const std::string& sInAppId) {
   if (it == m_pending.end() || bdd == nullptr || m_sentThisSession.contains(sInAppId)) return;
   m_sentThisSession.insert(sInAppId);
   const PlayerData::Purchase purchase = it->second;
-  bdd->ShopBuyItem(purchase.sItemId, sInAppId, purchase.sPaymentData, purchase.sAdditionalData);
+  const std::weak_ptr<InAppManager> weak = weak_from_this();
+  bdd->ShopBuyItem(purchase.sItemId, sInAppId, purchase.sPaymentData, purchase.sAdditionalData,
+                   [weak, sInAppId](const NetworkBDDManager::NetMessage& result) {
+                     if (const auto self = weak.lock())
+                       self->OnPurchaseAnswered(sInAppId, static_cast<int>(result.eError),
+                                                result.GetParamString("sItemId").value_or(""));
+                   });
 }
 
 void InAppManager::ResendAllPending() {

@@ -28,6 +28,8 @@ enum class StorePurchaseAnswer;
 // and hands each paid purchase with its receipt to the backend. The store is told a purchase is
 // done only once the backend has delivered it; until then the purchase is kept on the device
 // and sent again after each login, so money paid is never lost to a crash or a failed request.
+// A purchase the backend refuses (OperationDenied) would be refused at every resend: it is
+// logged, dropped and finished with the store, which would otherwise hand it over at every run.
 class InAppManager : public qvSingleton<InAppManager>,
                      public IStorePurchases,
                      public std::enable_shared_from_this<InAppManager> {
@@ -59,7 +61,11 @@ class InAppManager : public qvSingleton<InAppManager>,
   // The shop offer a purchase of that product delivers; none when nothing names it.
   std::optional<std::string> FindOffer(const std::string& sInAppId) const;
   NetworkBDDManager* HookBackend();
-  void OnBackendResult(int eMethod, bool bSuccess, const std::string& sItemId);
+  void OnBackendResult(int eMethod, bool bSuccess);
+  // The backend's answer to the purchase of one product.
+  void OnPurchaseAnswered(const std::string& sInAppId, int eError, const std::string& sItemId);
+  // No longer pending: saved, and the store may consume it.
+  void FinishPending(const std::string& sInAppId);
   void SendPending(const std::string& sInAppId);
   void ResendAllPending();
   void LoadPending();

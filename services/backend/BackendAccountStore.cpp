@@ -76,9 +76,11 @@ std::string PackAmounts(const Amounts& amounts) {
 
 }  // namespace
 
-BackendAccountStore::BackendAccountStore(BackendDatabase& database) : m_db(database.handle()) {
+BackendAccountStore::BackendAccountStore(BackendDatabase& database, const BackendSchedule& schedule)
+    : m_db(database.handle()), m_schedule(schedule) {
   BackendStatement::Exec(m_db, kSchema);
   CreatePlayerTables();
+  CreateRuleTables();
 }
 
 bool BackendAccountStore::EnsureEconomy(std::int32_t nUserId, std::int64_t nNow,
@@ -115,7 +117,7 @@ bool BackendAccountStore::EnsureEconomy(std::int32_t nUserId, std::int64_t nNow,
 BackendEconomy BackendAccountStore::Load(std::int32_t nUserId) const {
   BackendStatement query(m_db,
                          "SELECT energy_anchor, tuto_id, available_games, level, level_complete, quest_renewal_at, "
-                         "shop_blasons, shop_emoticones, offer_id, offer_end, last_energy_charge FROM economy "
+                         "shop_blasons, shop_emoticones, offer_id, offer_end FROM economy "
                          "WHERE user_id = ?");
   BackendEconomy economy;
   if (!query.Bind(nUserId).Next()) return economy;
@@ -129,7 +131,6 @@ BackendEconomy BackendAccountStore::Load(std::int32_t nUserId) const {
   economy.sShopEmoticones = query.Text(7);
   economy.sOfferId = query.Text(8);
   economy.nOfferEnd = query.Int(9);
-  economy.nLastEnergyCharge = static_cast<int>(query.Int(10));
   return economy;
 }
 
@@ -149,7 +150,8 @@ void BackendAccountStore::Save(std::int32_t nUserId, const BackendEconomy& econo
       .Bind(economy.sShopEmoticones)
       .Bind(economy.sOfferId)
       .Bind(economy.nOfferEnd)
-      .Bind(economy.nLastEnergyCharge)
+      // The launch's charge has a table of its own now; the column stays for older files.
+      .Bind(std::int64_t{0})
       .Run();
 }
 
@@ -324,6 +326,12 @@ std::int32_t BackendAccountStore::AddMessage(std::int32_t nUserId, const std::st
   BackendStatement query(m_db, "SELECT last_insert_rowid()");
   query.Next();
   return static_cast<std::int32_t>(query.Int(0));
+}
+
+int BackendAccountStore::MessageCount(std::int32_t nUserId) const {
+  BackendStatement query(m_db, "SELECT COUNT(*) FROM inbox WHERE user_id = ?");
+  query.Bind(nUserId).Next();
+  return static_cast<int>(query.Int(0));
 }
 
 std::vector<std::pair<std::int32_t, std::string>> BackendAccountStore::Messages(std::int32_t nUserId, bool bNewOnly) {

@@ -9,6 +9,7 @@
 
 #include "account/player/GameItem.h"
 #include "services/backend/BackendDatabase.h"
+#include "services/backend/BackendSchedule.h"
 #include "toolkit/json/qvJsonValue.h"
 
 namespace backend {
@@ -27,8 +28,33 @@ struct BackendEconomy {
   std::string sShopEmoticones;
   std::string sOfferId;
   std::int64_t nOfferEnd = -1;  // server time; -1 = no end
-  // What the last "user.useEnergy" charged, refundable until a battle is created.
-  int nLastEnergyCharge = 0;
+};
+
+// What "user.useEnergy" charged for the battle to come: taken by the battle it launches (created
+// or joined), or given back by "user.cancelBattle", once either way.
+struct BackendLaunch {
+  int nBattleType = 0;
+  int nCharge = 0;
+  // Free by the server's own rule (a tutorial step it knows, the unlimited-energy pack).
+  bool bFree = false;
+};
+
+// The account's side of adverts: bought free of them, and the rewarded adverts' rule (one every
+// few paid battles or every half day), counted here rather than on the device.
+struct BackendAdverts {
+  bool bFreeAds = false;
+  int nBattlesPaid = 0;
+  // The battle count from which the next advert reward may be taken.
+  int nNextAdBattles = 0;
+  std::int64_t nLastAdAt = 0;  // server time; 0 = none yet
+};
+
+// Progress the server saw happen outside battles (a joker played, a blason or title worn, a
+// mini-game upgraded, a quest claimed), waiting to be counted by the client's report of it.
+struct BackendCredit {
+  int nQuestType = 0;
+  int nMiniGame = -1;
+  int nAmount = 0;
 };
 
 struct BackendQuest {
@@ -67,7 +93,8 @@ class BackendAccountStore {
  public:
   static constexpr int kMiniGameCount = 8;
 
-  explicit BackendAccountStore(BackendDatabase& database);
+  // The schedule says which party a golden ticket belongs to.
+  BackendAccountStore(BackendDatabase& database, const BackendSchedule& schedule);
 
   // Gives an account that has no economy yet the fresh account's; true when it did.
   bool EnsureEconomy(std::int32_t nUserId, std::int64_t nNow, const std::vector<std::string>& firstObjectives);
@@ -78,7 +105,8 @@ class BackendAccountStore {
   void AddItem(std::int32_t nUserId, GameItem::ItemType eType, int nIndex, GameItem::ItemSource eSource, int nAmount);
   // A reward or purchase booked into the account: amounts into the inventory, a customisation
   // piece (its id in sAdditionalData) into the owned pieces, where a new one may reach a
-  // collection step; an item of no type books nothing.
+  // collection step; a golden ticket to the party running now (none outside one); an item of no
+  // type books nothing.
   void GrantItem(std::int32_t nUserId, const GameItem& item, std::int64_t nNow);
   // Takes nAmount from the item's sources, in source order; false and nothing taken when short.
   bool Spend(std::int32_t nUserId, GameItem::ItemType eType, int nIndex, int nAmount);
@@ -102,6 +130,7 @@ class BackendAccountStore {
 
   // Inbox messages, kept as the JSON text of their record; the id is the message's key.
   std::int32_t AddMessage(std::int32_t nUserId, const std::string& sRecord);
+  int MessageCount(std::int32_t nUserId) const;
   // Every message (for a login), or only those no reply has carried yet; either way they then
   // count as carried.
   std::vector<std::pair<std::int32_t, std::string>> Messages(std::int32_t nUserId, bool bNewOnly);
@@ -129,15 +158,33 @@ class BackendAccountStore {
   std::optional<std::string> FindReceipt(const std::string& sReceipt) const;
   void StoreReceipt(const std::string& sReceipt, std::int32_t nUserId, const std::string& sReply);
 
+  // The battle launch waiting for its battle; a new one replaces it.
+  std::optional<BackendLaunch> Launch(std::int32_t nUserId) const;
+  void SetLaunch(std::int32_t nUserId, const BackendLaunch& launch);
+  // The waiting launch, used up.
+  std::optional<BackendLaunch> TakeLaunch(std::int32_t nUserId);
+
+  BackendAdverts LoadAdverts(std::int32_t nUserId) const;
+  void SaveAdverts(std::int32_t nUserId, const BackendAdverts& adverts);
+
+  std::vector<BackendCredit> ProgressCredits(std::int32_t nUserId) const;
+  // Sets the credit of its (type, mini-game); an amount of 0 or less removes it.
+  void SetProgressCredit(std::int32_t nUserId, const BackendCredit& credit);
+
+  bool HasGoldenTicket(std::int32_t nUserId, std::int32_t nPartyId) const;
+
  private:
   void CreatePlayerTables();
+  void CreateRuleTables();
   bool OwnsPieceIn(std::int32_t nUserId, unsigned xTypes, const std::string& sId) const;
   // The player row of a fresh account, with its starting pieces.
   void EnsurePlayer(std::int32_t nUserId);
   // Steps of a collection newly reached by its owned pieces go to the inbox as reward messages.
   void CheckCollection(std::int32_t nUserId, int nCollection, std::int64_t nNow);
+  void GrantGoldenTicket(std::int32_t nUserId, const GameItem& item, std::int64_t nNow);
 
   sqlite3* m_db;
+  const BackendSchedule& m_schedule;
 };
 
 }  // namespace backend

@@ -141,6 +141,7 @@ bool BackendAccountStore::OwnsEmote(std::int32_t nUserId, const std::string& sId
 
 void BackendAccountStore::GrantItem(std::int32_t nUserId, const GameItem& item, std::int64_t nNow) {
   if (item.eType() <= GameItem::ItemType::None || item.eType() >= GameItem::ItemType::Count) return;
+  if (item.IsCusto(Custo::SuperEnergy)) return GrantGoldenTicket(nUserId, item, nNow);
   const bool bPiece = item.IsBlason() || item.IsEmote() || item.IsCusto(Custo::Title);
   if (!bPiece) return AddItem(nUserId, item.eType(), item.nIndex(), item.eSource(), item.nValue());
   if (!AddPiece(nUserId, {item.nIndex(), item.sAdditionalData()})) return;
@@ -210,6 +211,10 @@ void BackendAccountStore::ResetAccount(std::int32_t nUserId, std::int64_t nNow,
       "DELETE FROM players WHERE user_id = ?",
       "DELETE FROM pieces WHERE user_id = ?",
       "DELETE FROM minigame_stats WHERE user_id = ?",
+      "DELETE FROM energy_launches WHERE user_id = ?",
+      "DELETE FROM adverts WHERE user_id = ?",
+      "DELETE FROM progress_credits WHERE user_id = ?",
+      "DELETE FROM golden_tickets WHERE user_id = ?",
       "UPDATE accounts SET name = '' WHERE user_id = ?",
   };
   for (const char* sql : kOwnedRows) BackendStatement(m_db, sql).Bind(nUserId).Run();

@@ -1,15 +1,15 @@
 #include "services/backend/BackendBattleMethods.h"
 
-#include <sqlite3.h>
-
+#include <map>
 #include <stdexcept>
 
+#include "account/design/TutorialManager.h"
+#include "account/game/BattleType.h"
 #include "account/game/MiniGames.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/MiniGameStats.h"
 #include "services/backend/BackendAccountView.h"
-#include "services/backend/BackendStatement.h"
 #include "toolkit/qvDicTools.h"
 #include "toolkit/qvParseTools.h"
 
@@ -17,28 +17,10 @@ namespace backend {
 
 namespace {
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS battles(
-  battle_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  battle_type INTEGER NOT NULL, created_by INTEGER NOT NULL, created_at INTEGER NOT NULL,
-  ended INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS battle_players(
-  battle_id INTEGER NOT NULL REFERENCES battles(battle_id),
-  user_id INTEGER NOT NULL REFERENCES accounts(user_id),
-  told INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY(battle_id, user_id));
-CREATE TABLE IF NOT EXISTS battle_minigames(
-  minigame_id INTEGER PRIMARY KEY AUTOINCREMENT,
-  battle_id INTEGER NOT NULL REFERENCES battles(battle_id),
-  game_type INTEGER NOT NULL, settled INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE IF NOT EXISTS battle_scores(
-  minigame_id INTEGER NOT NULL REFERENCES battle_minigames(minigame_id),
-  player TEXT NOT NULL, score INTEGER NOT NULL,
-  PRIMARY KEY(minigame_id, player));
-)sql";
-
 constexpr const char* kBotPlayer = "-1";
 constexpr int kCoins = static_cast<int>(GameItem::Currency::Virtual);
+// The statistic a mini-game counts its good actions under.
+constexpr int kGoodActionsStat = 0;
 
 // The report's statistics: {"0": n, ...} by statistic number.
 std::map<int, int> ReadStats(const qvJsonObjectPtr& params) {
@@ -60,13 +42,15 @@ bool IsOn(const qvJsonObjectPtr& params, const char* sKey) {
   return qvDicTools::GetValueInt32(params, sKey, 0) != 0;
 }
 
+bool IsBattleType(int nBattleType) {
+  return nBattleType >= static_cast<int>(BattleType::normal) && nBattleType <= static_cast<int>(BattleType::tutorial);
+}
+
 }  // namespace
 
-BackendBattleMethods::BackendBattleMethods(BackendDatabase& database, BackendAccountStore& store,
+BackendBattleMethods::BackendBattleMethods(BackendBattles& battles, BackendAccountStore& store,
                                            const BackendSchedule& schedule)
-    : m_database(database), m_store(store), m_schedule(schedule), m_db(database.handle()) {
-  BackendStatement::Exec(m_db, kSchema);
-}
+    : m_battles(battles), m_store(store), m_schedule(schedule) {}
 
 void BackendBattleMethods::RegisterOn(BackendDispatcher& dispatcher) {
   using Handler = BackendResult (BackendBattleMethods::*)(BackendCall&);
@@ -83,56 +67,48 @@ void BackendBattleMethods::RegisterOn(BackendDispatcher& dispatcher) {
     dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
-bool BackendBattleMethods::Plays(std::int32_t nBattleId, std::int32_t nUserId) const {
-  return BackendStatement(m_db, "SELECT 1 FROM battle_players WHERE battle_id = ? AND user_id = ?")
-      .Bind(nBattleId)
-      .Bind(nUserId)
-      .Next();
+bool BackendBattleMethods::CountsProgress(const BackendEconomy& economy) {
+  const TutorialManager::TutoDataPtr step = TutorialManager::GetTutoData(economy.sTutoId, true);
+  return !step || step->m_bUpdateProgression;
 }
 
-std::optional<BackendBattleMethods::MiniGameRow> BackendBattleMethods::MiniGameOf(std::int32_t nMiniGameId,
-                                                                                  std::int32_t nUserId) const {
-  BackendStatement query(m_db,
-                         "SELECT m.battle_id, m.game_type FROM battle_minigames m JOIN battle_players p "
-                         "ON p.battle_id = m.battle_id WHERE m.minigame_id = ? AND p.user_id = ?");
-  if (!query.Bind(nMiniGameId).Bind(nUserId).Next()) return std::nullopt;
-  return MiniGameRow{static_cast<std::int32_t>(query.Int(0)), static_cast<int>(query.Int(1))};
+bool BackendBattleMethods::TakeLaunchFor(std::int32_t nUserId, int nBattleType) {
+  const std::optional<BackendLaunch> launch = m_store.Launch(nUserId);
+  if (!launch || !BackendBattles::Covers(*launch, nBattleType)) return false;
+  m_store.TakeLaunch(nUserId);
+  return true;
 }
 
 BackendResult BackendBattleMethods::CreateBattle(BackendCall& call) {
   const int battleType = qvDicTools::GetValueInt32(call.params, "battleType", 0);
+  if (!IsBattleType(battleType)) return BackendResult::Error(BackendError::OperationDenied, "no such battle type");
   // Once a battle exists, the energy spent on it is no longer refundable.
-  BackendEconomy economy = m_store.Load(call.nUserId);
-  economy.nLastEnergyCharge = 0;
-  m_store.Save(call.nUserId, economy);
-  BackendStatement(m_db, "INSERT INTO battles(battle_type, created_by, created_at) VALUES(?, ?, ?)")
-      .Bind(battleType)
-      .Bind(call.nUserId)
-      .Bind(call.nNow)
-      .Run();
-  const auto nBattleId = static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
-  BackendStatement(m_db, "INSERT INTO battle_players(battle_id, user_id) VALUES(?, ?)")
-      .Bind(nBattleId)
-      .Bind(call.nUserId)
-      .Run();
+  if (!TakeLaunchFor(call.nUserId, battleType))
+    return BackendResult::Error(BackendError::OperationDenied, "no energy was charged for this battle");
+  const std::int32_t nBattleId = m_battles.Create(battleType, call.nUserId, call.nNow);
   return BackendResult::Ok(JsonObject({{"id", nBattleId}, {"battleType", battleType}, {"partyGamePlayed", -1}}));
 }
 
 BackendResult BackendBattleMethods::JoinBattle(BackendCall& call) {
   const std::int32_t nBattleId = qvDicTools::GetValueInt32(call.params, "nWebBattleId", -1);
-  if (!BackendStatement(m_db, "SELECT 1 FROM battles WHERE battle_id = ?").Bind(nBattleId).Next())
-    return BackendResult::Error(BackendError::OperationDenied, "no such battle");
-  BackendStatement(m_db, "INSERT OR IGNORE INTO battle_players(battle_id, user_id) VALUES(?, ?)")
-      .Bind(nBattleId)
-      .Bind(call.nUserId)
-      .Run();
+  const std::optional<BackendBattle> battle = m_battles.Find(nBattleId);
+  if (!battle) return BackendResult::Error(BackendError::OperationDenied, "no such battle");
+  // Every device joins, the host included.
+  if (m_battles.Plays(nBattleId, call.nUserId)) return BackendResult::Ok(nullptr);
+  if (battle->bEnded) return BackendResult::Error(BackendError::OperationDenied, "the battle is over");
+  if (m_battles.PlayerCount(nBattleId) >= BackendBattles::kMaxPlayers)
+    return BackendResult::Error(BackendError::OperationDenied, "the battle has its two players");
+  if (!TakeLaunchFor(call.nUserId, battle->nBattleType))
+    return BackendResult::Error(BackendError::OperationDenied, "no energy was charged for this battle");
+  m_battles.AddPlayer(nBattleId, call.nUserId);
   return BackendResult::Ok(nullptr);
 }
 
 BackendResult BackendBattleMethods::EndBattle(BackendCall& call) {
   const std::int32_t nBattleId = qvDicTools::GetValueInt32(call.params, "nBattleId", -1);
-  if (!Plays(nBattleId, call.nUserId)) return BackendResult::Error(BackendError::OperationDenied, "not your battle");
-  BackendStatement(m_db, "UPDATE battles SET ended = 1 WHERE battle_id = ?").Bind(nBattleId).Run();
+  if (!m_battles.Plays(nBattleId, call.nUserId))
+    return BackendResult::Error(BackendError::OperationDenied, "not your battle");
+  m_battles.End(nBattleId);
   return BackendResult::Ok(nullptr);
 }
 
@@ -141,34 +117,14 @@ BackendResult BackendBattleMethods::CreateMiniGame(BackendCall& call) {
   const int nGameType = qvDicTools::GetValueInt32(call.params, "nMiniGameType", -1);
   if (!MiniGameCatalogue::IsMiniGame(nGameType))
     return BackendResult::Error(BackendError::OperationDenied, "no such mini-game");
-  if (!Plays(nBattleId, call.nUserId)) return BackendResult::Error(BackendError::OperationDenied, "not your battle");
-  BackendStatement(m_db, "INSERT INTO battle_minigames(battle_id, game_type) VALUES(?, ?)")
-      .Bind(nBattleId)
-      .Bind(nGameType)
-      .Run();
-  return BackendResult::Ok(JsonObject({{"id", static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db))}}));
-}
-
-bool BackendBattleMethods::RecordScore(std::int32_t nMiniGameId, const std::string& sPlayer, int nScore) {
-  BackendStatement(m_db, "INSERT OR IGNORE INTO battle_scores(minigame_id, player, score) VALUES(?, ?, ?)")
-      .Bind(nMiniGameId)
-      .Bind(sPlayer)
-      .Bind(nScore)
-      .Run();
-  return sqlite3_changes(m_db) > 0;
+  if (!m_battles.Plays(nBattleId, call.nUserId))
+    return BackendResult::Error(BackendError::OperationDenied, "not your battle");
+  return BackendResult::Ok(JsonObject({{"id", m_battles.AddMiniGame(nBattleId, nGameType)}}));
 }
 
 void BackendBattleMethods::SettleWin(std::int32_t nMiniGameId, int nGameType) {
-  BackendStatement query(
-      m_db,
-      "SELECT s.player, s.score FROM battle_scores s JOIN battle_minigames m ON "
-      "m.minigame_id = s.minigame_id WHERE s.minigame_id = ? AND m.settled = 0 ORDER BY s.score DESC");
-  query.Bind(nMiniGameId);
-  std::vector<std::pair<std::string, std::int64_t>> scores;
-  while (query.Next()) scores.emplace_back(query.Text(0), query.Int(1));
-  if (scores.size() < 2) return;
-  BackendStatement(m_db, "UPDATE battle_minigames SET settled = 1 WHERE minigame_id = ?").Bind(nMiniGameId).Run();
-  if (scores[0].second == scores[1].second || scores[0].first == kBotPlayer) return;
+  const auto scores = m_battles.TakeScoresToSettle(nMiniGameId);
+  if (scores.size() < 2 || scores[0].second == scores[1].second || scores[0].first == kBotPlayer) return;
   const std::int32_t nWinnerId = qvParseTools::ParseIntSafe(scores[0].first, -1);
   const qvJsonObjectPtr stats = m_store.MiniGameStats(nWinnerId, nGameType);
   stats->Set("gameWon", qvDicTools::GetValueInt32(stats, "gameWon", 0) + 1);
@@ -184,9 +140,10 @@ BackendResult BackendBattleMethods::SetScore(BackendCall& call) {
   const std::string sPlayer = qvDicTools::GetValueString(call.params, "nPlayerId", "");
   const std::int32_t nMiniGameId = qvDicTools::GetValueInt32(call.params, "nMiniGameId", -1);
   const int nScore = qvDicTools::GetValueInt32(call.params, "nScore", 0);
-  if (const auto miniGame = MiniGameOf(nMiniGameId, call.nUserId); miniGame && sPlayer == kBotPlayer) {
-    if (RecordScore(nMiniGameId, sPlayer, nScore)) SettleWin(nMiniGameId, miniGame->nGameType);
-  }
+  const auto miniGame = m_battles.MiniGameOf(nMiniGameId, call.nUserId);
+  if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
+  if (sPlayer == kBotPlayer && m_battles.RecordScore(nMiniGameId, sPlayer, nScore))
+    SettleWin(nMiniGameId, miniGame->second);
   return ScoreReply(call.nUserId);
 }
 
@@ -194,16 +151,23 @@ BackendResult BackendBattleMethods::SetScoreAndStats(BackendCall& call) {
   const std::int32_t nMiniGameId = qvDicTools::GetValueInt32(call.params, "nMiniGameId", -1);
   const int nScore = qvDicTools::GetValueInt32(call.params, "nScore", 0);
   const std::map<int, int> dic = ReadStats(call.params);
-  const auto miniGame = MiniGameOf(nMiniGameId, call.nUserId);
-  // Each player's report counts once, under the session's account whatever "nPlayerId" says.
-  if (!miniGame || !RecordScore(nMiniGameId, std::to_string(call.nUserId), nScore)) return ScoreReply(call.nUserId);
-  MiniGameStats stats(m_store.MiniGameStats(call.nUserId, miniGame->nGameType));
+  const auto miniGame = m_battles.MiniGameOf(nMiniGameId, call.nUserId);
+  if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
+  // Each player's report counts once, under the session's account whatever "nPlayerId" says; a
+  // report sent again is answered as the first.
+  if (!m_battles.RecordScore(nMiniGameId, std::to_string(call.nUserId), nScore)) return ScoreReply(call.nUserId);
+  const int nGameType = miniGame->second;
+  MiniGameStats stats(m_store.MiniGameStats(call.nUserId, nGameType));
   stats.UpdateStats(nScore, false, dic);
-  m_store.SetMiniGameStats(call.nUserId, miniGame->nGameType, stats.GetDictionary());
-  SettleWin(nMiniGameId, miniGame->nGameType);
+  m_store.SetMiniGameStats(call.nUserId, nGameType, stats.GetDictionary());
+  SettleWin(nMiniGameId, nGameType);
+  // What this round may count of quests and objectives, once the client reports its progress.
+  const auto goodActions = dic.find(kGoodActionsStat);
+  m_battles.RecordReport(nMiniGameId, call.nUserId, goodActions == dic.end() ? 0 : goodActions->second,
+                         !CountsProgress(m_store.Load(call.nUserId)));
   // The client never reports its rules tutorials: a mini-game played is one whose rules were seen.
   BackendPlayer player = m_store.LoadPlayer(call.nUserId);
-  player.xMiniGameTuto |= 1 << miniGame->nGameType;
+  player.xMiniGameTuto |= 1 << nGameType;
   m_store.SavePlayer(call.nUserId, player);
   return ScoreReply(call.nUserId);
 }
@@ -219,10 +183,10 @@ std::pair<std::string, int> BackendBattleMethods::EventPay(bool bWin, bool bCham
   return {std::string(qvEnumName(model->m_eventCurrency)), (*model->m_battleCurrencyRewards)[eResult]};
 }
 
-bool BackendBattleMethods::IsGoldPartyRunning(std::int64_t nNow) const {
+bool BackendBattleMethods::IsGoldPartyBattle(const BackendBattle& battle, std::int64_t nNow) const {
   const auto party = m_schedule.CurrentOrNextParty(nNow);
-  const PartyManager::PartyDataPtr model =
-      party && party->IsRunning(nNow) ? PartyManager::GetPartyData(party->sModelId) : nullptr;
+  if (!party || !party->IsRunning(nNow) || !party->IsRunning(battle.nCreatedAt)) return false;
+  const PartyManager::PartyDataPtr model = PartyManager::GetPartyData(party->sModelId);
   return model && model->m_type == PartyTypes::PartyType::gold;
 }
 
@@ -231,15 +195,17 @@ BackendResult BackendBattleMethods::TellBattleEnded(BackendCall& call) {
   const bool bWin = IsOn(call.params, "bWin");
   const bool bChampion = IsOn(call.params, "bChampion");
   const bool bPartyBattle = IsOn(call.params, "bPartyBattle");
-  BackendStatement(m_db, "UPDATE battle_players SET told = 1 WHERE battle_id = ? AND user_id = ? AND told = 0")
-      .Bind(nBattleId)
-      .Bind(call.nUserId)
-      .Run();
-  // A battle is paid once per player, and only to its players.
-  if (sqlite3_changes(m_db) == 0) return BackendResult::Error(BackendError::OperationDenied, "no battle to pay");
+  // A battle is paid once per player, only to its players, and only for rounds they played.
+  const std::optional<BackendBattle> battle = m_battles.Find(nBattleId);
+  if (!battle || !m_battles.Plays(nBattleId, call.nUserId))
+    return BackendResult::Error(BackendError::OperationDenied, "no battle to pay");
+  if (!m_battles.RoundsReported(nBattleId, call.nUserId))
+    return BackendResult::Error(BackendError::OperationDenied, "the battle's rounds were not reported");
+  if (!m_battles.Tell(nBattleId, call.nUserId))
+    return BackendResult::Error(BackendError::OperationDenied, "the battle was paid already");
   const int nCoins = bWin ? kCoinsVictory : kCoinsDefeat;
   m_store.AddItem(call.nUserId, GameItem::ItemType::Currency, kCoins, GameItem::ItemSource::EndBattle, nCoins);
-  const int nBonus = bPartyBattle && IsGoldPartyRunning(call.nNow) ? nCoins : 0;
+  const int nBonus = bPartyBattle && IsGoldPartyBattle(*battle, call.nNow) ? nCoins : 0;
   if (nBonus > 0)
     m_store.AddItem(call.nUserId, GameItem::ItemType::Currency, kCoins, GameItem::ItemSource::PartyEvent, nBonus);
   const auto [sCurrency, nEventCurrency] = EventPay(bWin, bChampion, call.nNow);
@@ -248,6 +214,10 @@ BackendResult BackendBattleMethods::TellBattleEnded(BackendCall& call) {
     m_store.AddItem(call.nUserId, GameItem::ItemType::Currency, static_cast<int>(*eCurrency),
                     GameItem::ItemSource::EndBattle, nEventCurrency);
   }
+  // The rewarded adverts come back after a few paid battles.
+  BackendAdverts adverts = m_store.LoadAdverts(call.nUserId);
+  ++adverts.nBattlesPaid;
+  m_store.SaveAdverts(call.nUserId, adverts);
   // The rounds' reports count the objectives; the end of battle shows where they stand.
   auto objectives = qvMakeJsonList();
   for (const BackendScore& objective : m_store.Objectives(call.nUserId))

@@ -5,6 +5,7 @@
 #include "account/design/CollectionData.h"
 #include "account/design/MiniGameInfos.h"
 #include "account/design/MiniGameLevels.h"
+#include "account/design/TutorialManager.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/progression/LevelUp.h"
@@ -35,6 +36,7 @@ BackendDesign::BackendDesign(const std::string& sResourceRoot, const Logger& fnL
   Load("ShopList", &ShopManager::Init, fnLog);
   Load("LevelUp", &LevelUp::Init, fnLog);
   Load("Collections", &CollectionData::Init, fnLog);
+  Load("Tutorials", &TutorialManager::Init, fnLog);
 }
 
 void BackendDesign::Load(const char* sTable, const std::function<void()>& fnInit, const Logger& fnLog) {

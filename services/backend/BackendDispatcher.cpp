@@ -88,25 +88,30 @@ std::string BackendDispatcher::Dispatch(std::string_view sRequest, const std::st
 }
 
 BackendResult BackendDispatcher::Run(const Entry& entry, BackendCall& call, const std::string& sSessionId) {
-  if (entry.bNeedsSession) {
-    const auto user = m_database.FindSessionUser(sSessionId, call.nNow, m_config.nSessionLifetimeSeconds);
-    if (!user) return BackendResult::Error(BackendError::InvalidSession, "unknown or expired session");
-    call.nUserId = *user;
-    const qvJsonValue* claimed = call.params->Find("nUserId");
-    if (claimed != nullptr && claimed->AsInteger() != nullptr && *claimed->AsInteger() != call.nUserId) {
-      Log(engine::LogType::Warning, call.sMethod + ": nUserId " + std::to_string(*claimed->AsInteger()) +
-                                        " sent by the session of account " + std::to_string(call.nUserId));
-    }
-  }
-  // One transaction per call: a refusal or a failure half-way leaves the account as it was.
   sqlite3* db = m_database.handle();
   try {
+    if (entry.bNeedsSession) {
+      const auto user = m_database.FindSessionUser(sSessionId, call.nNow, m_config.nSessionLifetimeSeconds);
+      if (!user) return BackendResult::Error(BackendError::InvalidSession, "unknown or expired session");
+      call.nUserId = *user;
+      const qvJsonValue* claimed = call.params->Find("nUserId");
+      if (claimed != nullptr && claimed->AsInteger() != nullptr && *claimed->AsInteger() != call.nUserId) {
+        Log(engine::LogType::Warning, call.sMethod + ": nUserId " + std::to_string(*claimed->AsInteger()) +
+                                          " sent by the session of account " + std::to_string(call.nUserId));
+      }
+    }
+    // One transaction per call: a refusal or a failure half-way leaves the account as it was.
     BackendStatement::Exec(db, "BEGIN IMMEDIATE");
     BackendResult result = entry.method(call);
     BackendStatement::Exec(db, result.eError == BackendError::None ? "COMMIT" : "ROLLBACK");
     return result;
+  } catch (const BackendDatabaseError& e) {
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The server's own fault: the request itself may well have been sound.
+    Log(engine::LogType::Error, call.sMethod + ": server error: " + e.what());
+    return BackendResult::Error(BackendError::GeneralError, "server error");
   } catch (const std::exception& e) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     // A parameter of the wrong type raises in the dictionary getters: the request is malformed.
     Log(engine::LogType::Warning, call.sMethod + ": " + e.what());
     return BackendResult::Error(BackendError::GeneralError, "malformed parameters");

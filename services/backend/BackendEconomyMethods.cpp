@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "account/design/MiniGameLevels.h"
+#include "account/design/TutorialManager.h"
+#include "account/game/BattleType.h"
 #include "account/game/GameConstants.h"
 #include "account/game/MiniGames.h"
+#include "services/backend/BackendBattles.h"
 #include "toolkit/qvDicTools.h"
+#include "toolkit/qvUtf16.h"
 
 namespace backend {
 
@@ -14,8 +18,6 @@ namespace {
 using Type = GameItem::ItemType;
 using Source = GameItem::ItemSource;
 
-constexpr int kBattleTypeFriendly = 1;
-constexpr int kBattleTypeTutorial = 3;
 constexpr int kEnergyIndex = 0;
 constexpr int kUnlimitedPackIndex = static_cast<int>(GameItem::CustoType::KidPack);
 constexpr int kGems = static_cast<int>(GameItem::Currency::Real);
@@ -51,6 +53,30 @@ int BackendEconomyMethods::EnergyDue(const BackendEconomy& economy, int nEnergy,
   return static_cast<int>(std::min<std::int64_t>(nDue, kEnergyMax - nEnergy));
 }
 
+bool BackendEconomyMethods::IsValidName(std::string_view sName) {
+  std::size_t nUnits = 0;
+  for (std::size_t i = 0; i < sName.size();) {
+    const std::size_t nStart = i;
+    const char32_t c = qvUtf16::DecodeUtf8(sName, i);
+    if (c == qvUtf16::kReplacement && sName.substr(nStart, 3) != "\xEF\xBF\xBD") return false;
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+    nUnits += c >= 0x10000 ? 2 : 1;
+  }
+  return nUnits >= kNameMinLength && nUnits <= kNameMaxLength;
+}
+
+bool BackendEconomyMethods::IsTutorialAhead(const std::string& sFrom, const std::string& sTo) {
+  TutorialManager::TutoDataPtr step = TutorialManager::GetTutoData(sFrom, true);
+  // A step the table does not know can only end: nothing says where it leads.
+  if (!step) return sTo.empty();
+  // Bounded by the table, so a chain that loops cannot hold the request.
+  for (std::size_t n = 0; step && n < TutorialManager::TUTOS_DICTIONARY().Count(); ++n) {
+    if (step->m_sNextTutorial == sTo) return true;
+    step = TutorialManager::GetTutoData(step->m_sNextTutorial, true);
+  }
+  return false;
+}
+
 int BackendEconomyMethods::Energy(std::int32_t nUserId) const {
   return m_store.ItemTotal(nUserId, Type::Energy, kEnergyIndex);
 }
@@ -68,65 +94,91 @@ BackendResult BackendEconomyMethods::LackCurrency(std::int32_t nUserId, const ch
   return refusal;
 }
 
-BackendResult BackendEconomyMethods::AddEnergy(BackendCall& call) {
-  // What the client asks for is only an upper bound: the server's clock and cap decide.
-  const int nAsked = qvDicTools::GetValueInt32(call.params, "nAdd", 0);
-  BackendEconomy economy = m_store.Load(call.nUserId);
-  const int nDue = EnergyDue(economy, Energy(call.nUserId), call.nNow);
-  const int nGranted = std::clamp(nAsked, 0, nDue);
+int BackendEconomyMethods::Regenerate(std::int32_t nUserId, BackendEconomy& economy, int nAtMost, std::int64_t nNow) {
+  const int nGranted = std::clamp(nAtMost, 0, EnergyDue(economy, Energy(nUserId), nNow));
   if (nGranted > 0) {
     economy.nEnergyAnchor += nGranted * kSecondsPerEnergy;
-    GiveEnergy(call.nUserId, economy, nGranted, Source::Time, call.nNow);
-    m_store.Save(call.nUserId, economy);
+    GiveEnergy(nUserId, economy, nGranted, Source::Time, nNow);
   }
+  return nGranted;
+}
+
+bool BackendEconomyMethods::IsFreeOfEnergy(std::int32_t nUserId, const BackendEconomy& economy) const {
+  return TutorialManager::GetTutoData(economy.sTutoId, true) != nullptr ||
+         m_store.ItemTotal(nUserId, Type::Custom, kUnlimitedPackIndex) > 0;
+}
+
+BackendResult BackendEconomyMethods::AddEnergy(BackendCall& call) {
+  // What the client asks for is only an upper bound: the server's clock and cap decide.
+  BackendEconomy economy = m_store.Load(call.nUserId);
+  const int nGranted = Regenerate(call.nUserId, economy, qvDicTools::GetValueInt32(call.params, "nAdd", 0), call.nNow);
+  if (nGranted > 0) m_store.Save(call.nUserId, economy);
   return BackendResult::Ok(JsonObject({{"nAdd", nGranted}, {"eSource", static_cast<int>(Source::Time)}}));
 }
 
 BackendResult BackendEconomyMethods::UseEnergy(BackendCall& call) {
   const int battleType = qvDicTools::GetValueInt32(call.params, "battleType", 0);
+  if (battleType < static_cast<int>(BattleType::normal) || battleType > static_cast<int>(BattleType::tutorial))
+    return BackendResult::Error(BackendError::OperationDenied, "no such battle type");
   BackendEconomy economy = m_store.Load(call.nUserId);
-  const bool bFree = battleType == kBattleTypeTutorial || !economy.sTutoId.empty() ||
-                     m_store.ItemTotal(call.nUserId, Type::Custom, kUnlimitedPackIndex) > 0;
+  // What the clock owes is booked first, so that a bar full for a while cannot earn that while twice.
+  Regenerate(call.nUserId, economy, kEnergyMax, call.nNow);
+  const bool bFree = IsFreeOfEnergy(call.nUserId, economy);
+  // A tutorial battle outside a tutorial step is an ordinary one.
   const int nCost = bFree ? 0
-                          : (battleType == kBattleTypeFriendly ? GameConstants::BATTLE_COST_FRIENDLY
-                                                               : GameConstants::BATTLE_COST_COMPETITION);
+                          : BackendBattles::BattleCost(battleType == static_cast<int>(BattleType::tutorial)
+                                                           ? static_cast<int>(BattleType::normal)
+                                                           : battleType);
   const int nEnergy = Energy(call.nUserId);
   if (!m_store.Spend(call.nUserId, Type::Energy, kEnergyIndex, nCost))
     return LackCurrency(call.nUserId, "not enough energy");
   // A full bar starts counting from the moment it is drawn on.
   if (nEnergy >= kEnergyMax && nEnergy - nCost < kEnergyMax) economy.nEnergyAnchor = call.nNow;
-  economy.nLastEnergyCharge = nCost;
   m_store.Save(call.nUserId, economy);
+  m_store.SetLaunch(call.nUserId, BackendLaunch{battleType, nCost, bFree});
   return BackendResult::Ok(JsonObject({{"nUsedLifeCount", nCost}}));
 }
 
 BackendResult BackendEconomyMethods::CancelBattle(BackendCall& call) {
+  // Only a launch no battle has taken yet is given back.
+  const std::optional<BackendLaunch> launch = m_store.TakeLaunch(call.nUserId);
+  if (!launch) return BackendResult::Error(BackendError::OperationDenied, "no battle launch to cancel");
+  const int nRefund = launch->nCharge;
   BackendEconomy economy = m_store.Load(call.nUserId);
-  const int nRefund = economy.nLastEnergyCharge;
-  economy.nLastEnergyCharge = 0;
   GiveEnergy(call.nUserId, economy, nRefund, Source::Unknown, call.nNow);
   m_store.Save(call.nUserId, economy);
   return BackendResult::Ok(JsonObject({{"nAdd", nRefund}, {"eSource", static_cast<int>(Source::Unknown)}}));
 }
 
 BackendResult BackendEconomyMethods::UpdateName(BackendCall& call) {
-  const std::string sName = qvDicTools::GetValueString(call.params, "sName", "");
+  const qvJsonValue name = qvDicTools::GetValue(call.params, "sName");
+  if (name.AsString() == nullptr) return BackendResult::Error(BackendError::GeneralError, "malformed parameters");
+  const std::string sName = *name.AsString();
+  if (!IsValidName(sName)) return BackendResult::Error(BackendError::OperationDenied, "not a name the game takes");
   m_database.SetName(call.nUserId, sName);
   return BackendResult::Ok(JsonObject({{"sPlayerName", sName}}));
 }
 
 BackendResult BackendEconomyMethods::ChangeName(BackendCall& call) {
-  // Nothing is charged for a request that names no name.
-  if (qvDicTools::GetValue(call.params, "sName").AsString() == nullptr)
-    return BackendResult::Error(BackendError::GeneralError, "malformed parameters");
+  // Nothing is charged for a request that names no name the game takes.
+  const qvJsonValue name = qvDicTools::GetValue(call.params, "sName");
+  if (name.AsString() == nullptr) return BackendResult::Error(BackendError::GeneralError, "malformed parameters");
+  if (!IsValidName(*name.AsString()))
+    return BackendResult::Error(BackendError::OperationDenied, "not a name the game takes");
   if (!m_store.Spend(call.nUserId, Type::Currency, kGems, GameConstants::CHANGENAME_COST))
     return LackCurrency(call.nUserId, "a name change costs 100 gems");
   return UpdateName(call);
 }
 
 BackendResult BackendEconomyMethods::UpdateTutorial(BackendCall& call) {
+  const std::string sStep = qvDicTools::GetValueString(call.params, "sCurrentTutorial", "");
   BackendEconomy economy = m_store.Load(call.nUserId);
-  economy.sTutoId = qvDicTools::GetValueString(call.params, "sCurrentTutorial", "");
+  if (economy.sTutoId.empty()) return BackendResult::Error(BackendError::OperationDenied, "the tutorial is over");
+  // A report sent again changes nothing.
+  if (sStep == economy.sTutoId) return BackendResult::Ok(nullptr);
+  if (!IsTutorialAhead(economy.sTutoId, sStep))
+    return BackendResult::Error(BackendError::OperationDenied, "the tutorial only moves forward");
+  economy.sTutoId = sStep;
   m_store.Save(call.nUserId, economy);
   return BackendResult::Ok(nullptr);
 }
@@ -134,10 +186,15 @@ BackendResult BackendEconomyMethods::UpdateTutorial(BackendCall& call) {
 BackendResult BackendEconomyMethods::UseJoker(BackendCall& call) {
   const std::vector<int> uses =
       qvDicTools::GetValueListAsIntArray(call.params, "jokerUse").value_or(std::vector<int>{});
+  int nPlayed = 0;
   for (int nKind = 0; nKind < kJokerKinds && nKind < static_cast<int>(uses.size()); ++nKind) {
     const int nHeld = m_store.ItemTotal(call.nUserId, Type::Joker, nKind);
-    m_store.Spend(call.nUserId, Type::Joker, nKind, std::clamp(uses[static_cast<std::size_t>(nKind)], 0, nHeld));
+    const int nTaken = std::clamp(uses[static_cast<std::size_t>(nKind)], 0, nHeld);
+    m_store.Spend(call.nUserId, Type::Joker, nKind, nTaken);
+    nPlayed += nTaken;
   }
+  // The jokers really played are what the client's report of them may count.
+  m_progress.AddCredit(call.nUserId, Quests::QuestType::jokerUse, -1, nPlayed);
   return BackendResult::Ok(nullptr);
 }
 
@@ -153,6 +210,7 @@ BackendResult BackendEconomyMethods::UpgradeMiniGame(BackendCall& call) {
   if (!m_store.Spend(call.nUserId, Type::Currency, kCoins, nPrice))
     return LackCurrency(call.nUserId, "not enough coins");
   m_store.SetMiniGameLevel(call.nUserId, nMiniGame, nLevel + 1);
+  m_progress.AddCredit(call.nUserId, Quests::QuestType::gameUpgrade, nMiniGame, nLevel + 1);
   return BackendResult::Ok(JsonObject({{"nMiniGameId", nMiniGame}, {"nLevel", nLevel + 1}, {"nCurrencyCost", nPrice}}));
 }
 

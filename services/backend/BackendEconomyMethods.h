@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendAccountView.h"
@@ -15,10 +18,16 @@ namespace backend {
 // server's clock up to the cap), the name change, mini-game upgrades, jokers, the tutorial step
 // and the poll. Every price is checked and deducted here; a shortage answers LackCurrency with
 // the account's "sInventory".
+//
+// A battle is free only while the account stands on a tutorial step the server's own table knows,
+// or owns the unlimited-energy pack; the tutorial moves only forward along that table's chain.
 class BackendEconomyMethods {
  public:
   static constexpr int kEnergyMax = 30;
   static constexpr std::int64_t kSecondsPerEnergy = 300;
+  // The game asks for more than 2 characters; the server also keeps names short enough to show.
+  static constexpr std::size_t kNameMinLength = 3;
+  static constexpr std::size_t kNameMaxLength = 20;
 
   BackendEconomyMethods(BackendDatabase& database, BackendAccountStore& store, BackendProgressMethods& progress,
                         BackendFriendMethods& friends);
@@ -27,6 +36,11 @@ class BackendEconomyMethods {
 
   // Energy points the server's clock owes the account now (0 at or above the cap).
   static int EnergyDue(const BackendEconomy& economy, int nEnergy, std::int64_t nNow);
+  // The game's rule for a name, counted in UTF-16 units as the client counts them, and no
+  // control characters; text that is not UTF-8 is no name.
+  static bool IsValidName(std::string_view sName);
+  // Whether sTo lies ahead of sFrom on the tutorial table's chain ("" is its end).
+  static bool IsTutorialAhead(const std::string& sFrom, const std::string& sTo);
 
  private:
   BackendResult AddEnergy(BackendCall& call);
@@ -43,6 +57,9 @@ class BackendEconomyMethods {
   // Adds energy and keeps the regeneration anchor: a full bar restarts the count when it drops.
   void GiveEnergy(std::int32_t nUserId, BackendEconomy& economy, int nAdd, GameItem::ItemSource eSource,
                   std::int64_t nNow);
+  // Grants up to nAtMost of the points the clock owes now; what it granted.
+  int Regenerate(std::int32_t nUserId, BackendEconomy& economy, int nAtMost, std::int64_t nNow);
+  bool IsFreeOfEnergy(std::int32_t nUserId, const BackendEconomy& economy) const;
   BackendResult LackCurrency(std::int32_t nUserId, const char* sWhy) const;
 
   BackendDatabase& m_database;

@@ -122,6 +122,13 @@ bool BackendFriendMethods::AreFriends(std::int32_t nUserId, std::int32_t nOtherI
       .Next();
 }
 
+int BackendFriendMethods::PendingAsks(std::int32_t nUserId, bool bSent) const {
+  BackendStatement query(m_db, bSent ? "SELECT COUNT(*) FROM friend_asks WHERE from_id = ?"
+                                     : "SELECT COUNT(*) FROM friend_asks WHERE to_id = ?");
+  query.Bind(nUserId).Next();
+  return static_cast<int>(query.Int(0));
+}
+
 std::optional<std::int32_t> BackendFriendMethods::AskOf(std::int32_t nFromId, std::int32_t nToId) const {
   BackendStatement query(m_db, "SELECT msg_id FROM friend_asks WHERE from_id = ? AND to_id = ?");
   if (!query.Bind(nFromId).Bind(nToId).Next()) return std::nullopt;
@@ -160,6 +167,10 @@ BackendResult BackendFriendMethods::AskRelationship(BackendCall& call) {
     return BackendResult::Error(BackendError::OperationDenied, "no such player");
   // Asking again, or asking a friend, changes nothing.
   if (AreFriends(call.nUserId, nOtherId) || AskOf(call.nUserId, nOtherId)) return BackendResult::Ok(nullptr);
+  if (PendingAsks(nOtherId, false) >= kMaxPendingAsks || m_store.MessageCount(nOtherId) >= kMaxInboxMessages)
+    return BackendResult::Error(BackendError::OperationDenied, "that player has too many requests waiting");
+  if (PendingAsks(call.nUserId, true) >= kMaxPendingAsks)
+    return BackendResult::Error(BackendError::OperationDenied, "too many requests of this player wait");
   const auto own = m_database.FindAccount(call.nUserId);
   const qvJsonObjectPtr record = JsonObject({{"messageType", static_cast<int>(MessageType::friendAsk)},
                                              {"sPlayerName", own ? own->sName : ""},

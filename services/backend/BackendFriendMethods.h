@@ -12,8 +12,14 @@ namespace backend {
 // Friends, friend requests, inbox answers and duel invitations between accounts. A friend
 // request is an inbox message to the other player; accepting it makes both friends of each
 // other; a duel invitation waits in the opponent's poll ("duels") until answered or cancelled.
+//
+// What others can leave in an account is bounded, so that no one can make another's login reply
+// too large: the requests waiting for an account, those an account has sent, and its inbox.
 class BackendFriendMethods {
  public:
+  static constexpr int kMaxPendingAsks = 20;
+  static constexpr int kMaxInboxMessages = 100;
+
   BackendFriendMethods(BackendDatabase& database, BackendAccountStore& store);
 
   void RegisterOn(BackendDispatcher& dispatcher);
@@ -38,6 +44,8 @@ class BackendFriendMethods {
   BackendResult CancelDuel(BackendCall& call);
 
   bool AreFriends(std::int32_t nUserId, std::int32_t nOtherId) const;
+  // The requests waiting for the account, or those it sent.
+  int PendingAsks(std::int32_t nUserId, bool bSent) const;
   // The inbox message of a request from one account to another, if one waits.
   std::optional<std::int32_t> AskOf(std::int32_t nFromId, std::int32_t nToId) const;
   void MakeFriends(std::int32_t nUserId, std::int32_t nOtherId);

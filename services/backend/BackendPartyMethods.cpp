@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "account/game/BattleType.h"
 #include "account/party/PartyManager.h"
 #include "services/backend/BackendAccountView.h"
 #include "services/backend/BackendFreshAccount.h"
@@ -31,8 +32,8 @@ const PartyData::LeaderboardRewardModel* RangeOf(const PartyData::RewardList& ra
 }  // namespace
 
 BackendPartyMethods::BackendPartyMethods(BackendDatabase& database, BackendAccountStore& store,
-                                         BackendSchedule& schedule)
-    : m_database(database), m_store(store), m_schedule(schedule) {}
+                                         BackendSchedule& schedule, BackendBattles& battles)
+    : m_database(database), m_store(store), m_schedule(schedule), m_battles(battles) {}
 
 void BackendPartyMethods::RegisterOn(BackendDispatcher& dispatcher) {
   using Handler = BackendResult (BackendPartyMethods::*)(BackendCall&);
@@ -46,15 +47,16 @@ void BackendPartyMethods::RegisterOn(BackendDispatcher& dispatcher) {
     dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
-int BackendPartyMethods::MaxScoreAdd(const std::string& sModelId) {
+int BackendPartyMethods::MaxScoreAdd(const std::string& sModelId, const BackendBattle& battle,
+                                     std::int32_t nUserId) const {
   const PartyManager::PartyDataPtr model = PartyManager::GetPartyData(sModelId);
   switch (model ? model->m_type : PartyType::none) {
     case PartyType::champion:
-      return kMaxChampionWins;
+      return battle.nBattleType == static_cast<int>(BattleType::champion) ? kMaxChampionWins : 0;
     case PartyType::gold:
       return kMaxGoldPoints;
     case PartyType::maxPoints:
-      return kMaxBattlePoints;
+      return m_battles.TotalScore(battle.nBattleId, nUserId);
     case PartyType::none:
       break;
   }
@@ -77,7 +79,7 @@ qvJsonObjectPtr BackendPartyMethods::Party(const BackendScheduled& party, std::i
                      {"nScore", score.nScore},
                      {"nLevel", StepsReached(party.sModelId, score.nScore)},
                      {"nRank", m_schedule.RankOf(party.nId, nUserId)},
-                     {"bGold", false},
+                     {"bGold", m_store.HasGoldenTicket(nUserId, party.nId)},
                      {"nGamePlayed", score.nGamePlayed},
                      {"sParam", party.sParam}});
 }
@@ -136,9 +138,15 @@ BackendResult BackendPartyMethods::UpdateScore(BackendCall& call) {
   const auto party = m_schedule.FindParty(nPartyId);
   if (!party || !party->IsRunning(call.nNow))
     return BackendResult::Error(BackendError::OperationDenied, "no such running party");
+  const int nAsked = qvDicTools::GetValueInt32(call.params, "addValue", 0);
+  const std::optional<BackendBattle> battle =
+      m_battles.LatestUnclaimed(call.nUserId, BackendBattles::kPartyPoints, party->nBegin, party->nEnd);
+  if (!battle) return BackendResult::Error(BackendError::OperationDenied, "no battle of this party to score");
+  if (nAsked < 0 || nAsked > MaxScoreAdd(party->sModelId, *battle, call.nUserId))
+    return BackendResult::Error(BackendError::OperationDenied, "more points than the battle gives");
+  m_battles.Claim(battle->nBattleId, call.nUserId, BackendBattles::kPartyPoints);
   const int nPreviousRank = m_schedule.RankOf(nPartyId, call.nUserId);
-  const int nAdd = std::clamp(qvDicTools::GetValueInt32(call.params, "addValue", 0), 0, MaxScoreAdd(party->sModelId));
-  m_schedule.AddScore(nPartyId, call.nUserId, nAdd);
+  m_schedule.AddScore(nPartyId, call.nUserId, nAsked);
   const BackendPartyScore score = m_schedule.Score(nPartyId, call.nUserId);
   qvJsonObjectPtr reply = Leaderboard(nPartyId, call.nUserId);
   reply->Set("nPartyId", nPartyId);

@@ -1,10 +1,13 @@
 #include "services/backend/BackendProgressMethods.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "account/design/MiniGameInfos.h"
 #include "account/game/GameConstants.h"
 #include "account/game/MiniGames.h"
+#include "account/player/ItemSet.h"
 #include "account/progression/LevelUp.h"
 #include "services/backend/BackendFreshAccount.h"
 #include "services/backend/BackendSecrets.h"
@@ -46,6 +49,44 @@ bool Apply(Quests::QuestRunning& running, const std::vector<Progress>& events) {
   return running.currentScore() != nScore || running.questState() != eState;
 }
 
+// A best value (the quest keeps the highest) rather than a sum: a credit of it is not worn down.
+bool IsBestValue(Quests::QuestType questType) {
+  return questType == Quests::QuestType::scoreReached || questType == Quests::QuestType::gameUpgrade ||
+         questType == Quests::QuestType::winInRow;
+}
+
+// What a report may count, by (quest type, mini-game); -1 stands for the whole battle.
+class Allowance {
+ public:
+  using Key = std::pair<int, int>;
+
+  void Add(Quests::QuestType questType, int nMiniGame, int nAmount) {
+    if (nAmount <= 0) return;
+    int& nLeft = m_amounts[{static_cast<int>(questType), nMiniGame}];
+    nLeft = IsBestValue(questType) ? std::max(nLeft, nAmount) : nLeft + nAmount;
+  }
+  // How much of nAsked the event may count, taken from what is left.
+  int Take(const Progress& event) {
+    const auto found = m_amounts.find({static_cast<int>(event.questType), event.nMiniGameId});
+    if (found == m_amounts.end()) return 0;
+    const int nGranted = std::clamp(event.nAddValue, 0, found->second);
+    if (nGranted > 0) {
+      m_used.insert(found->first);
+      if (!IsBestValue(event.questType)) found->second -= nGranted;
+    }
+    return nGranted;
+  }
+  bool Used(const Key& key) const { return m_used.contains(key); }
+  int Left(const Key& key) const {
+    const auto found = m_amounts.find(key);
+    return found == m_amounts.end() ? 0 : found->second;
+  }
+
+ private:
+  std::map<Key, int> m_amounts;
+  std::set<Key> m_used;
+};
+
 Quests::QuestData ObjectiveAsQuest(const LevelUp::ObjectiveModel& model) {
   Quests::QuestData data;
   data.m_nMiniGameId = model.m_nMiniGameId;
@@ -56,7 +97,8 @@ Quests::QuestData ObjectiveAsQuest(const LevelUp::ObjectiveModel& model) {
 
 }  // namespace
 
-BackendProgressMethods::BackendProgressMethods(BackendAccountStore& store) : m_store(store), m_view(store) {}
+BackendProgressMethods::BackendProgressMethods(BackendAccountStore& store, BackendBattles& battles)
+    : m_store(store), m_battles(battles), m_view(store) {}
 
 void BackendProgressMethods::RegisterOn(BackendDispatcher& dispatcher) {
   using Handler = BackendResult (BackendProgressMethods::*)(BackendCall&);
@@ -79,9 +121,72 @@ std::vector<std::string> BackendProgressMethods::ObjectiveIds(int nLevel) {
   return ids;
 }
 
+void BackendProgressMethods::AddCredit(std::int32_t nUserId, Quests::QuestType questType, int nMiniGame, int nAmount) {
+  if (nAmount <= 0) return;
+  BackendCredit credit{static_cast<int>(questType), nMiniGame, 0};
+  for (const BackendCredit& held : m_store.ProgressCredits(nUserId))
+    if (held.nQuestType == credit.nQuestType && held.nMiniGame == nMiniGame) credit.nAmount = held.nAmount;
+  credit.nAmount = IsBestValue(questType) ? std::max(credit.nAmount, nAmount)
+                                          : ItemSet::ClampAmount(std::int64_t{credit.nAmount} + nAmount);
+  m_store.SetProgressCredit(nUserId, credit);
+}
+
+std::optional<std::vector<Progress>> BackendProgressMethods::Allowed(std::int32_t nUserId,
+                                                                     const std::vector<Progress>& events) {
+  using QuestType = Quests::QuestType;
+  constexpr int kWholeBattle = -1;
+  Allowance allowance;
+  // Each round reported since the last report: its own events.
+  std::set<std::int32_t> battles;
+  for (const BackendRound& round : m_battles.TakeUncountedRounds(nUserId)) {
+    allowance.Add(QuestType::gamePlayed, round.nGameType, 1);
+    if (!round.nOpponentScore || round.nScore > *round.nOpponentScore)
+      allowance.Add(QuestType::gameWin, round.nGameType, 1);
+    allowance.Add(QuestType::pointsWin, round.nGameType, round.nScore);
+    allowance.Add(QuestType::scoreReached, round.nGameType, round.nScore);
+    allowance.Add(QuestType::goodActionDone, round.nGameType, round.nGoodActions);
+    if (!m_battles.Claimed(round.nBattleId, nUserId, BackendBattles::kBattleProgress)) battles.insert(round.nBattleId);
+  }
+  // Once per battle, the battle's own events.
+  for (const std::int32_t nBattleId : battles) {
+    allowance.Add(QuestType::gamePlayed, kWholeBattle, 1);
+    allowance.Add(QuestType::gameWin, kWholeBattle, 1);
+    allowance.Add(QuestType::scoreReached, kWholeBattle, m_battles.TotalScore(nBattleId, nUserId));
+  }
+  const std::vector<BackendCredit> credits = m_store.ProgressCredits(nUserId);
+  for (const BackendCredit& credit : credits)
+    allowance.Add(static_cast<QuestType>(credit.nQuestType), credit.nMiniGame, credit.nAmount);
+
+  std::vector<Progress> allowed;
+  for (Progress event : events) {
+    const int nAsked = event.nAddValue;
+    event.nAddValue = allowance.Take(event);
+    if (event.nAddValue < nAsked) return std::nullopt;
+    if (event.nAddValue > 0) allowed.push_back(event);
+  }
+  const bool bBattleCounted = allowance.Used({static_cast<int>(QuestType::gamePlayed), kWholeBattle}) ||
+                              allowance.Used({static_cast<int>(QuestType::gameWin), kWholeBattle}) ||
+                              allowance.Used({static_cast<int>(QuestType::scoreReached), kWholeBattle});
+  if (bBattleCounted)
+    for (const std::int32_t nBattleId : battles) m_battles.Claim(nBattleId, nUserId, BackendBattles::kBattleProgress);
+  for (BackendCredit credit : credits) {
+    const Allowance::Key key{credit.nQuestType, credit.nMiniGame};
+    if (!allowance.Used(key)) continue;
+    credit.nAmount = IsBestValue(static_cast<QuestType>(credit.nQuestType)) ? 0 : allowance.Left(key);
+    m_store.SetProgressCredit(nUserId, credit);
+  }
+  return allowed;
+}
+
 qvJsonObjectPtr BackendProgressMethods::Count(std::int32_t nUserId, const std::vector<Progress>& events, bool bQuests) {
   return JsonObject({{"questUpdate", bQuests ? CountQuests(nUserId, events) : qvMakeJsonList()},
                      {"progressionUpdate", CountObjectives(nUserId, events)}});
+}
+
+BackendResult BackendProgressMethods::CountReport(BackendCall& call, const std::vector<Progress>& events) {
+  const std::optional<std::vector<Progress>> allowed = Allowed(call.nUserId, events);
+  if (!allowed) return BackendResult::Error(BackendError::OperationDenied, "more progress than the server saw");
+  return BackendResult::Ok(Count(call.nUserId, *allowed, IsOn(call.params, "bUpdateDailyQuests")));
 }
 
 qvJsonListPtr BackendProgressMethods::CountQuests(std::int32_t nUserId, const std::vector<Progress>& events) {
@@ -127,7 +232,7 @@ BackendResult BackendProgressMethods::CheckComplete(BackendCall& call) {
   const auto event = ReadProgress(call.params, MiniGameOfName(qvDicTools::GetValueString(call.params, "miniGame", "")));
   std::vector<Progress> events;
   if (event) events.push_back(*event);
-  return BackendResult::Ok(Count(call.nUserId, events, IsOn(call.params, "bUpdateDailyQuests")));
+  return CountReport(call, events);
 }
 
 BackendResult BackendProgressMethods::CheckArrayComplete(BackendCall& call) {
@@ -140,7 +245,7 @@ BackendResult BackendProgressMethods::CheckArrayComplete(BackendCall& call) {
         events.push_back(*event);
     }
   }
-  return BackendResult::Ok(Count(call.nUserId, events, IsOn(call.params, "bUpdateDailyQuests")));
+  return CountReport(call, events);
 }
 
 std::optional<BackendQuest> BackendProgressMethods::FindQuest(std::int32_t nUserId, std::int32_t nQuestId) const {
@@ -160,6 +265,8 @@ BackendResult BackendProgressMethods::ClaimReward(BackendCall& call) {
       GameItem(data->m_rewardType, data->m_nRewardIndex, data->m_nRewardValue, GameItem::ItemSource::Quest, -1, "", ""),
       call.nNow);
   m_store.RemoveQuest(call.nUserId, nQuestId);
+  // The client counts the claim as a step of its other quests.
+  AddCredit(call.nUserId, Quests::QuestType::questComplete, -1, 1);
   return BackendResult::Ok(JsonObject({{"nQuestId", nQuestId}}));
 }
 

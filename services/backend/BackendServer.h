@@ -6,6 +6,7 @@
 #include "engine/http/HttpServer.h"
 #include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendBattleMethods.h"
+#include "services/backend/BackendBattles.h"
 #include "services/backend/BackendConfig.h"
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendDesign.h"
@@ -55,8 +56,9 @@ class BackendServer {
  private:
   BackendConfig m_config;
   BackendDatabase m_database;
-  BackendAccountStore m_accounts;
   BackendSchedule m_schedule;
+  BackendAccountStore m_accounts;
+  BackendBattles m_battles;
   BackendDispatcher m_dispatcher;
   BackendDesign m_design;
   BackendPartyMethods m_partyMethods;

@@ -1,5 +1,11 @@
 #include "services/backend/BackendShopMethods.h"
 
+#include <algorithm>
+
+#include "account/design/DesignTable.h"
+#include "account/game/GameParams.h"
+#include "account/party/EventManager.h"
+#include "account/party/PartyInfo.h"
 #include "services/backend/BackendAccountView.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
@@ -19,7 +25,8 @@ ShopManager::ShopInfoPtr FindOffer(const std::string& sItemId) {
 
 }  // namespace
 
-BackendShopMethods::BackendShopMethods(BackendAccountStore& store) : m_store(store) {}
+BackendShopMethods::BackendShopMethods(BackendAccountStore& store, const BackendSchedule& schedule)
+    : m_store(store), m_schedule(schedule) {}
 
 void BackendShopMethods::RegisterOn(BackendDispatcher& dispatcher) {
   dispatcher.Register("shop.buyItem", true, [this](BackendCall& call) { return BuyItem(call); });
@@ -45,6 +52,9 @@ BackendResult BackendShopMethods::BuyItem(BackendCall& call) {
   }
   BackendResult result = Deliver(call, *offer, sAdditionalData);
   if (result.eError == BackendError::None) {
+    BackendAdverts adverts = m_store.LoadAdverts(call.nUserId);
+    adverts.bFreeAds = true;
+    m_store.SaveAdverts(call.nUserId, adverts);
     // The answer is kept with its account, so that a resend from elsewhere is refused.
     const qvJsonObjectPtr kept = qvJSON::Deserialize(qvJSON::Serialize(qvJsonValue(result.params))).AsObject();
     kept->Set("nUserId", call.nUserId);
@@ -53,11 +63,61 @@ BackendResult BackendShopMethods::BuyItem(BackendCall& call) {
   return result;
 }
 
+bool BackendShopMethods::IsAdvertDue(std::int32_t nUserId, std::int64_t nNow) const {
+  // The device's rule, on the server's counts: none during the tutorial, then one every few
+  // battles or after half a day.
+  if (!m_store.Load(nUserId).sTutoId.empty()) return false;
+  const BackendAdverts adverts = m_store.LoadAdverts(nUserId);
+  return adverts.nLastAdAt == 0 || adverts.nBattlesPaid >= adverts.nNextAdBattles ||
+         adverts.nLastAdAt + static_cast<std::int64_t>(GameParams::TIME_FOR_ADREWARD) < nNow;
+}
+
+std::vector<std::string> BackendShopMethods::PiecesOnSale(std::int32_t nUserId, bool bBlasons,
+                                                          std::int64_t nNow) const {
+  const BackendEconomy economy = m_store.Load(nUserId);
+  std::vector<std::string> ids;
+  for (const std::string_view sId : DesignTable::Split(bBlasons ? economy.sShopBlasons : economy.sShopEmoticones, "|"))
+    if (!sId.empty()) ids.emplace_back(sId);
+  // The running event's pieces, else the running party's, as the shop shows them.
+  std::optional<std::vector<std::string>> special;
+  const auto event = m_schedule.CurrentOrNextEvent(nNow);
+  const EventManager::EventDataPtr eventModel =
+      event && event->IsRunning(nNow) ? EventManager::GetEventData(event->sModelId) : nullptr;
+  if (eventModel) {
+    special = bBlasons ? eventModel->GetBlasonsEvent() : eventModel->GetEmotesEvent();
+  } else if (const auto party = m_schedule.CurrentOrNextParty(nNow); party && party->IsRunning(nNow)) {
+    PartyInfo info;
+    info.m_sPartyModelId = party->sModelId;
+    info.m_params = PartyParams::FromPacked(party->sParam);
+    special = bBlasons ? info.GetBlasonsParty() : info.GetEmotesParty();
+  }
+  if (special) ids.insert(ids.end(), special->begin(), special->end());
+  return ids;
+}
+
+bool BackendShopMethods::MayGive(std::int32_t nUserId, const GameItem& pack, const std::string& sPieceId,
+                                 std::int64_t nNow) const {
+  if (!pack.IsBlason() && !pack.IsEmote()) return false;
+  const bool bBlason = pack.IsBlason();
+  if (bBlason ? m_store.OwnsBlason(nUserId, sPieceId) : m_store.OwnsEmote(nUserId, sPieceId)) return false;
+  const std::vector<std::string> onSale = PiecesOnSale(nUserId, bBlason, nNow);
+  return std::find(onSale.begin(), onSale.end(), sPieceId) != onSale.end();
+}
+
 BackendResult BackendShopMethods::Deliver(BackendCall& call, const ShopInfo& offer,
                                           const std::string& sAdditionalData) {
   const Unique eUnique = offer.eUnique();
   if (eUnique != Unique::None && m_store.HasUnique(call.nUserId, static_cast<int>(eUnique)))
     return BackendResult::Error(BackendError::OperationDenied, "a one-time offer already bought");
+  if (offer.IsInAd() && !IsAdvertDue(call.nUserId, call.nNow))
+    return BackendResult::Error(BackendError::OperationDenied, "no advert reward is due yet");
+  for (const GameItem& item : offer.itemsGet()) {
+    // A pack of pieces leaves the piece to the buyer's choice.
+    const bool bPack = (item.IsBlason() || item.IsEmote() || item.IsCusto(GameItem::CustoType::Title)) &&
+                       item.sAdditionalData().empty();
+    if (bPack && !MayGive(call.nUserId, item, sAdditionalData, call.nNow))
+      return BackendResult::Error(BackendError::OperationDenied, "that piece is not on sale to this player");
+  }
   auto itemsSpend = qvMakeJsonList();
   if (const std::optional<GameItem>& price = offer.itemSpend()) {
     if (!m_store.Spend(call.nUserId, price->eType(), price->nIndex(), price->nValue())) {
@@ -74,6 +134,12 @@ BackendResult BackendShopMethods::Deliver(BackendCall& call, const ShopInfo& off
       item.SetAdditionalData(sAdditionalData);
     m_store.GrantItem(call.nUserId, item, call.nNow);
     itemsGet->emplace_back(BackendAccountView::Item(item));
+  }
+  if (offer.IsInAd()) {
+    BackendAdverts adverts = m_store.LoadAdverts(call.nUserId);
+    adverts.nLastAdAt = call.nNow;
+    adverts.nNextAdBattles = adverts.nBattlesPaid + GameParams::INTER_ADREWARD_BATTLECOUNT;
+    m_store.SaveAdverts(call.nUserId, adverts);
   }
   if (eUnique != Unique::None) {
     m_store.AddUnique(call.nUserId, static_cast<int>(eUnique));

@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <stdexcept>
-
 namespace backend {
 
 BackendStatement::BackendStatement(sqlite3* db, const char* sql) : m_db(db) {
@@ -36,6 +34,8 @@ void BackendStatement::Run() {
 
 std::int64_t BackendStatement::Int(int column) const { return sqlite3_column_int64(m_statement, column); }
 
+bool BackendStatement::IsNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+
 std::string BackendStatement::Text(int column) const {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
   return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column))) : "";
@@ -46,7 +46,7 @@ void BackendStatement::Exec(sqlite3* db, const char* sql) {
 }
 
 void BackendStatement::Fail(sqlite3* db, const std::string& what) {
-  throw std::runtime_error("backend database: " + what + ": " + sqlite3_errmsg(db));
+  throw BackendDatabaseError("backend database: " + what + ": " + sqlite3_errmsg(db));
 }
 
 }  // namespace backend

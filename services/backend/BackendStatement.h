@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 struct sqlite3;
@@ -9,8 +10,14 @@ struct sqlite3_stmt;
 
 namespace backend {
 
+// A failure of the server's own database, never of what a client sent.
+class BackendDatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // One prepared SQLite statement with its values bound in order: nothing a client sends is ever
-// spliced into SQL. Errors raise std::runtime_error with SQLite's message.
+// spliced into SQL. Errors raise BackendDatabaseError with SQLite's message.
 class BackendStatement {
  public:
   BackendStatement(sqlite3* db, const char* sql);
@@ -26,6 +33,7 @@ class BackendStatement {
 
   std::int64_t Int(int column) const;
   std::string Text(int column) const;
+  bool IsNull(int column) const;
 
   // Runs a script of statements without values (the schema).
   static void Exec(sqlite3* db, const char* sql);

@@ -67,7 +67,7 @@ qvJsonObjectPtr BackendUserMethods::AccountParams(const BackendAccount& account,
        {"userShop", JsonObject({{"sBlasonsId", economy.sShopBlasons}, {"sEmoticonesId", economy.sShopEmoticones}})},
        {"userShopSpecialOffer", BackendAccountView::SpecialOffer(economy, nNow)},
        {"friendCode", account.sFriendCode},
-       {"freeAds", false},
+       {"freeAds", m_store.LoadAdverts(account.nUserId).bFreeAds},
        {"lastUpdate", static_cast<std::uint32_t>(nNow)}});
 }
 
@@ -148,6 +148,9 @@ BackendResult BackendUserMethods::UpdateDatas(BackendCall& call) {
   player.sEmoticones.clear();
   for (std::size_t i = 0; i < worn.size(); ++i) player.sEmoticones += (i == 0 ? "" : "|") + worn[i];
   m_store.SavePlayer(call.nUserId, player);
+  // The client counts each change as a quest step once it reads this answer.
+  m_progress.AddCredit(call.nUserId, Quests::QuestType::blasonChange, -1, bBlasonChange ? 1 : 0);
+  m_progress.AddCredit(call.nUserId, Quests::QuestType::titleChange, -1, bTitleChange ? 1 : 0);
   return BackendResult::Ok(JsonObject({{"bBlasonChange", bBlasonChange}, {"bTitleChange", bTitleChange}}));
 }
 

@@ -13,7 +13,6 @@ namespace account_testing {
 class FakeItemOwner : public IItemOwner {
  public:
   bool IsFTUEEnded() const override { return m_bFTUEEnded; }
-  bool IsUnlimitedEnergyGame() const override { return m_bUnlimitedEnergy; }
   void UnlockBlason(const std::string& sBlasonId) override { m_calls.push_back("blason " + sBlasonId); }
   void UnlockTitle(const std::string& sTitleId) override { m_calls.push_back("title " + sTitleId); }
   void UnlockEmoticone(const std::string& sEmoticoneId) override { m_calls.push_back("emote " + sEmoticoneId); }
@@ -33,7 +32,6 @@ class FakeItemOwner : public IItemOwner {
   }
 
   bool m_bFTUEEnded = true;
-  bool m_bUnlimitedEnergy = false;
   std::optional<PartyDates> m_partyDates;
   std::vector<std::string> m_calls;
 };

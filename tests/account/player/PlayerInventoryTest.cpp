@@ -171,18 +171,14 @@ TEST_F(PlayerInventoryTest, AddReturnsTheSourceAmountAndNotifiesTheTotal) {
       << "an addition of 0 raises nothing";
 }
 
-TEST_F(PlayerInventoryTest, EnergyBecomesGemsTimesEightInUnlimitedMode) {
+TEST_F(PlayerInventoryTest, EnergyStaysEnergyInUnlimitedModeAsTheBackendBooksIt) {
   auto owner = account_testing::FakeItemOwner::Install();
-  owner->m_bUnlimitedEnergy = true;
+  m_inventory.SetItemValue(ItemType::Custom, Custo(CustoType::KidPack), 1, ItemSource::InApp, false);
   m_inventory.SetItemValue(ItemType::Currency, 0, 4, ItemSource::Unknown, false);
-  EXPECT_EQ(m_inventory.AddItemValue(ItemType::Energy, 0, 2, ItemSource::Time, true), 16);
-  EXPECT_EQ(m_inventory.GetItemValue(ItemType::Currency, 0), 20);
-  EXPECT_EQ(m_inventory.GetItemValue(ItemType::Energy, 0), 0);
-  EXPECT_EQ(m_changes, (std::vector<Change>{{ItemType::Currency, 0, 20, 4, true}}));
-
-  owner->m_bUnlimitedEnergy = false;
-  m_inventory.AddItemValue(ItemType::Energy, 0, 2, ItemSource::Time, true);
+  EXPECT_EQ(m_inventory.AddItemValue(ItemType::Energy, 0, 2, ItemSource::Time, true), 2);
   EXPECT_EQ(m_inventory.GetItemValue(ItemType::Energy, 0), 2);
+  EXPECT_EQ(m_inventory.GetItemValue(ItemType::Currency, 0), 4) << "no gems for energy";
+  EXPECT_EQ(m_changes, (std::vector<Change>{{ItemType::Energy, 0, 2, 0, true}}));
 }
 
 TEST_F(PlayerInventoryTest, SetRaisesOnlyWhenTheSourceChanges) {
@@ -255,15 +251,16 @@ TEST_F(PlayerInventoryTest, RewardsGoWhereTheirKindBelongs) {
       GameItem(ItemType::Custom, 22, 1, ItemSource::Quest, -1, "", ""),
   };
   m_inventory.GiveRewards(rewards, "", "", "", true);
-  EXPECT_EQ(owner->m_calls, (std::vector<std::string>{"blason bls_1", "emote emo_1", "title tit_1", "emote emo_w",
-                                                      "blason bls_w", "check emo_1 emo_w"}));
-  EXPECT_EQ(m_inventory.GetItemValue(ItemType::Custom, Custo(CustoType::BlasonBasic)), 1);
+  // A basic blason is an owned piece, as the backend books it, not an amount.
+  EXPECT_EQ(owner->m_calls, (std::vector<std::string>{"blason bls_1", "emote emo_1", "title tit_1", "blason bls_b",
+                                                      "emote emo_w", "blason bls_w", "check emo_1 emo_w"}));
+  EXPECT_EQ(m_inventory.GetItemValue(ItemType::Custom, Custo(CustoType::BlasonBasic)), 0);
   EXPECT_EQ(m_inventory.GetItemValue(ItemType::Custom, Custo(CustoType::QuestSpot)), 1);
   EXPECT_EQ(m_inventory.GetItemValue(ItemType::Custom, Custo(CustoType::KidPack)), 1);
   EXPECT_EQ(m_inventory.GetItemValue(ItemType::Custom, 22), 1);
   EXPECT_EQ(m_inventory.GetItemValue(ItemType::Currency, 1), 120);
   EXPECT_EQ(m_inventory.GetItemValue(ItemType::Custom, Custo(CustoType::BlasonCommon)), 0);
-  EXPECT_EQ(m_changes.size(), 5u) << "rewards booked in the inventory notify";
+  EXPECT_EQ(m_changes.size(), 4u) << "rewards booked in the inventory notify";
 }
 
 TEST_F(PlayerInventoryTest, AGoldenTicketIsGivenOnlyWhileThePartyRuns) {

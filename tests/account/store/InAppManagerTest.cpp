@@ -85,13 +85,13 @@ TEST_F(InAppManagerTest, APurchaseCompletesOnlyOnceTheBackendDeliveredIt) {
   EXPECT_EQ(device().preferences().GetString(InAppManager::PENDING_KEY, "<absent>"), "");
 }
 
-TEST_F(InAppManagerTest, ARefusedOrUnrelatedReplyCompletesNothing) {
+TEST_F(InAppManagerTest, AFailedOrUnrelatedReplyCompletesNothing) {
   LogIn();
   auto iap = StartStore();
   Step();
   iap->InitiatePurchase(kGems, "Gems100");
   Step();
-  Answer("shop.buyItem", 5);
+  Answer("shop.buyItem", 3);
   Pump();
   EXPECT_EQ(m_store->unfinishedPurchases().size(), 1u);
   EXPECT_EQ(iap->pendingPurchases().count(kGems), 1u);
@@ -102,6 +102,35 @@ TEST_F(InAppManagerTest, ARefusedOrUnrelatedReplyCompletesNothing) {
   Pump();
   EXPECT_EQ(m_store->unfinishedPurchases().size(), 1u);
   EXPECT_TRUE(m_store->finishedTransactions().empty());
+}
+
+TEST_F(InAppManagerTest, APurchaseTheBackendRefusesLeavesThePendingListLoggedAndIsNotSentAgain) {
+  LogIn();
+  auto iap = StartStore();
+  Step();
+  m_store->ScriptPurchase(kGems, StorePurchaseScript::Paid("receipt-refused"));
+  iap->InitiatePurchase(kGems, "Gems100");
+  Step();
+  ASSERT_EQ(PostsOf("shop.buyItem").size(), 1u);
+  Answer("shop.buyItem", 5, R"({"sError":"this receipt was used by another account"})");
+  Pump();
+  EXPECT_TRUE(iap->pendingPurchases().empty());
+  EXPECT_EQ(device().preferences().GetString(InAppManager::PENDING_KEY, "<absent>"), "");
+  EXPECT_EQ(m_store->finishedTransactions().size(), 1u) << "the store no longer hands it over";
+  bool bLogged = false;
+  for (const auto& entry : device().log().history()) {
+    EXPECT_EQ(entry.message.find("receipt-refused"), std::string::npos) << entry.message;
+    bLogged = bLogged || (entry.type == engine::LogType::Error &&
+                          entry.message.find("refused the purchase of " + std::string(kGems)) != std::string::npos);
+  }
+  EXPECT_TRUE(bLogged);
+
+  LogIn();
+  auto restarted = StartStore();
+  Step();
+  LogIn();
+  EXPECT_EQ(PostsOf("shop.buyItem").size(), 1u) << "neither the next login nor the next run sends it";
+  EXPECT_TRUE(restarted->pendingPurchases().empty());
 }
 
 TEST_F(InAppManagerTest, AnUnconfirmedPurchaseSurvivesARestartAndIsResentOnceAfterTheLogin) {
@@ -136,20 +165,22 @@ TEST_F(InAppManagerTest, AnUnconfirmedPurchaseSurvivesARestartAndIsResentOnceAft
   EXPECT_EQ(PostsOf("shop.buyItem").size(), 1u) << "a delivered purchase is not sent again";
 }
 
-TEST_F(InAppManagerTest, AnUnansweredPurchaseIsResentAtEachLoginUntilDelivered) {
+TEST_F(InAppManagerTest, AnUndeliveredPurchaseIsResentAtEachLoginUntilDelivered) {
   LogIn();
   auto iap = StartStore();
   Step();
   iap->InitiatePurchase(kGems, "Gems100");
   Step();
-  Answer("shop.buyItem", 5);
+  // The session had expired: the backend did not look at the purchase.
+  Answer("shop.buyItem", 3);
   Pump();
   for (int nLogin = 0; nLogin < 2; ++nLogin) {
     LogIn();
-    Answer("shop.buyItem", 5);
+    Answer("shop.buyItem", 3);
     Pump();
   }
   EXPECT_EQ(PostsOf("shop.buyItem").size(), 3u) << "once at the purchase, once per login after";
+  EXPECT_EQ(iap->pendingPurchases().count(kGems), 1u);
 }
 
 TEST_F(InAppManagerTest, TwoPurchasesKeepTheirOwnOffersAndAMissingReceiptIsSentEmpty) {

@@ -30,17 +30,6 @@ class BackendAccountRulesTest : public BackendLoopbackFixture {
     return {qvDicTools::GetValueInt32(params, "nUserId", -1), qvDicTools::GetValueString(params, "PHPSESSID", ""),
             qvDicTools::GetValueString(params, "friendCode", "")};
   }
-  // One request straight to the dispatcher: its oParams, with "nError" added.
-  qvJsonObjectPtr Direct(const std::string& sMethod, const std::string& sParams, const std::string& sSession) {
-    const qvJsonObjectPtr reply =
-        qvJSON::Deserialize(
-            m_server->dispatcher().Dispatch(R"({"sMethod":")" + sMethod + R"(","oParams":)" + sParams + "}", sSession))
-            .AsObject();
-    qvJsonObjectPtr params = qvDicTools::GetValueDictionary(reply, "oParams");
-    if (!params) params = qvMakeJsonObject();
-    params->Set("nError", qvDicTools::GetValueInt32(reply, "nError", -1));
-    return params;
-  }
   std::string OwnFriendCode() { return m_server->database().FindAccount(m_nUserId)->sFriendCode; }
   // A piece granted as the server's methods grant it, with the server's design tables.
   void GrantPiece(GameItem::CustoType eType, const std::string& sId) {
@@ -155,7 +144,8 @@ TEST_F(BackendAccountRulesTest, ABattlePaysCoinsTheGoldBonusAndTheEventsCurrency
   m_server->schedule().AddParty("party_gold_00", kStart - 10, kStart + 1000);
   m_server->schedule().AddEvent("event_winter_00", kStart - 10, kStart + 1000);
   LogIn();
-  const int nBattleId = Call([](Manager& m) { m.CreateBattle(0); }).Int("id");
+  EndTutorial();
+  const int nBattleId = PlayBotBattle();
   const LoopbackReply told = Call([&](Manager& m) { m.TellBattleEnded(nBattleId, true, false, true); });
   EXPECT_EQ(told.nError, 0);
   EXPECT_EQ(told.Int("bonusCurrency"), 50);
@@ -164,7 +154,7 @@ TEST_F(BackendAccountRulesTest, ABattlePaysCoinsTheGoldBonusAndTheEventsCurrency
   EXPECT_EQ(Held(Type::Currency, kCoins), 100);
   EXPECT_EQ(Held(Type::Currency, kWinter), 30);
 
-  const int nLost = Call([](Manager& m) { m.CreateBattle(0); }).Int("id");
+  const int nLost = PlayBotBattle({{100, 500}});
   const LoopbackReply defeat = Call([&](Manager& m) { m.TellBattleEnded(nLost, false, false, false); });
   EXPECT_EQ(defeat.Int("bonusCurrency"), 0) << "not a party battle";
   EXPECT_EQ(Held(Type::Currency, kCoins), 120);
@@ -172,8 +162,7 @@ TEST_F(BackendAccountRulesTest, ABattlePaysCoinsTheGoldBonusAndTheEventsCurrency
 
   // Another player's battle, or one already told, pays nothing.
   const Other bob = LogInOther("device-B");
-  const int nBobs =
-      qvDicTools::GetValueInt32(Direct("battle.createBattle", R"({"battleType":0})", bob.sSession), "id", -1);
+  const int nBobs = PlayBotBattleAs(bob.sSession);
   EXPECT_EQ(Call([&](Manager& m) { m.TellBattleEnded(nBobs, true, false, false); }).nError, 5);
   EXPECT_EQ(Call([&](Manager& m) { m.TellBattleEnded(nLost, true, false, false); }).nError, 5);
   EXPECT_EQ(Held(Type::Currency, kCoins), 120);
@@ -220,6 +209,7 @@ TEST_F(BackendAccountRulesTest, LeaderboardRowsShowThePlayersOwnLooks) {
   m_host->m_worn = {"bls_010", "tit_001", {"emo_001", "emo_002", "emo_003"}};
   EXPECT_EQ(Call([](Manager& m) { m.UserUpdateName("Ann"); }).nError, 0);
   EXPECT_EQ(Call([](Manager& m) { m.UserUpdateDatas(); }).nError, 0);
+  PlayBotBattle();
   const LoopbackReply score = Call([&](Manager& m) { m.UpdatePartyScore(nParty, 40); });
   const qvJsonListPtr rows = qvDicTools::GetValueList(score.params, "leaderBoard");
   ASSERT_NE(rows, nullptr);
@@ -237,6 +227,8 @@ namespace {
 TEST_F(BackendAccountRulesTest, TwoPlayersReportsCountOnceAndTheBetterScoreWins) {
   LogIn();
   const Other bob = LogInOther("device-B");
+  EXPECT_EQ(Call([](Manager& m) { m.UseEnergy(1); }).nError, 0);
+  EXPECT_EQ(qvDicTools::GetValueInt32(Direct("user.useEnergy", R"({"battleType":1})", bob.sSession), "nError", -1), 0);
   const int nBattleId = Call([](Manager& m) { m.CreateBattle(1); }).Int("id");
   EXPECT_EQ(qvDicTools::GetValueInt32(
                 Direct("battle.joinBattle", R"({"nWebBattleId":)" + std::to_string(nBattleId) + "}", bob.sSession),
@@ -262,7 +254,7 @@ TEST_F(BackendAccountRulesTest, TwoPlayersReportsCountOnceAndTheBetterScoreWins)
 
   // A stranger to the battle reports nothing into it.
   const Other eve = LogInOther("device-E");
-  Direct("battle.setScoreAndStats", sBobReport, eve.sSession);
+  EXPECT_EQ(qvDicTools::GetValueInt32(Direct("battle.setScoreAndStats", sBobReport, eve.sSession), "nError", -1), 5);
   EXPECT_TRUE(accounts().MiniGameStats(eve.nUserId, 3)->Empty());
   EXPECT_EQ(accounts().LoadPlayer(eve.nUserId).xMiniGameTuto, 0);
 }
@@ -270,7 +262,9 @@ TEST_F(BackendAccountRulesTest, TwoPlayersReportsCountOnceAndTheBetterScoreWins)
 TEST_F(BackendAccountRulesTest, MalformedSocialAndBattleParametersAreRefusedAndChangeNothing) {
   LogIn();
   const Other bob = LogInOther("device-B");
+  EXPECT_EQ(Call([](Manager& m) { m.UseEnergy(0); }).nError, 0);
   const int nBattleId = Call([](Manager& m) { m.CreateBattle(0); }).Int("id");
+  ASSERT_GT(nBattleId, 0);
   const int nMiniGameId = Call([&](Manager& m) { m.CreateMiniGame(nBattleId, 0, 0, 0); }).Int("id");
   const std::string sIds =
       R"("nBattleId":)" + std::to_string(nBattleId) + R"(,"nMiniGameId":)" + std::to_string(nMiniGameId);

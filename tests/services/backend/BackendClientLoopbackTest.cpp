@@ -181,6 +181,11 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
   answer->Set("nFriendUserId", nOther);
   answer->Set("bValid", true);
 
+  // A battle takes the energy its launch charged, sent as the hub's play button sends it.
+  const auto chargeEnergy = [this] {
+    const std::string sSession = *m_results.front().params->Find("PHPSESSID")->AsString();
+    m_server->dispatcher().Dispatch(R"({"sMethod":"user.useEnergy","oParams":{"battleType":3}})", sSession);
+  };
   // The battle above pays its coins: the upgrade is asked by a player who has spent them since.
   const auto spendCoins = [this] {
     const int nUserId = static_cast<int>(*m_results.front().params->Find("nUserId")->AsInteger());
@@ -226,12 +231,14 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
        [](Manager& m, int) { m.ShopBuyItem("Gems100", "com.thornwick.gems100", "receipt-1", ""); },
        5,
        {}},
-      {"battle.createBattle", [](Manager& m, int) { m.CreateBattle(3); }, 0, {"id", "battleType", "partyGamePlayed"}},
-      {"battle.joinBattle", [](Manager& m, int) { m.JoinBattle(1); }, 0, {}},
-      {"battle.tellBattleEnded",
-       [](Manager& m, int) { m.TellBattleEnded(1, true, false, false); },
+      {"battle.createBattle",
+       [&](Manager& m, int) {
+         chargeEnergy();
+         m.CreateBattle(3);
+       },
        0,
-       {"progressionUpdate", "currency", "eventCurrency", "bonusCurrency"}},
+       {"id", "battleType", "partyGamePlayed"}},
+      {"battle.joinBattle", [](Manager& m, int) { m.JoinBattle(1); }, 0, {}},
       {"battle.createMiniGame", [](Manager& m, int) { m.CreateMiniGame(1, 0, 3, 0); }, 0, {"id"}},
       {"battle.setScore", [](Manager& m, int) { m.SetMiniGameScore(1, 1, 500, true); }, 0, {"xAvailableGame"}},
       {"battle.setStats",
@@ -247,6 +254,10 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
        0,
        {"xAvailableGame"}},
       {"battle.endBattle", [](Manager& m, int) { m.SetBattleEnded(1); }, 0, {}},
+      {"battle.tellBattleEnded",
+       [](Manager& m, int) { m.TellBattleEnded(1, true, false, false); },
+       0,
+       {"progressionUpdate", "currency", "eventCurrency", "bonusCurrency"}},
       {"battle.changeServer", [](Manager& m, int) { m.BattleChangeServer(1, 300); }, 0, {"id", "currentMiniGameId"}},
       {"battle.kickClient", [](Manager& m, int) { m.BattleKickClient(1, 300); }, 0, {}},
       {"minigame.upgrade",

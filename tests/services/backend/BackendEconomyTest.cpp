@@ -130,27 +130,57 @@ class BackendEnergyTest : public BackendLoopbackFixture {
 };
 
 TEST_F(BackendEnergyTest, EachBattleTypeCostsWhatTheGameSays) {
+  // An instructor battle is free only on a tutorial step: after the tutorial it is an ordinary one.
   const struct {
     int battleType;
     int nCost;
-  } cases[] = {{0, 10}, {2, 10}, {1, 5}, {3, 0}};
+  } cases[] = {{0, 10}, {2, 10}, {1, 5}, {3, 10}};
   for (const auto& c : cases) {
+    Give(Type::Energy, 0, 30 - Energy());
     const int nBefore = Energy();
     const LoopbackReply reply = Use(c.battleType);
     EXPECT_EQ(reply.nError, 0) << c.battleType;
     EXPECT_EQ(reply.Int("nUsedLifeCount"), c.nCost) << c.battleType;
     EXPECT_EQ(Energy(), nBefore - c.nCost) << c.battleType;
   }
+  EXPECT_EQ(Use(4).nError, 5) << "no such battle type";
 }
 
-TEST_F(BackendEnergyTest, TutorialStepsAndTheUnlimitedPackMakeBattlesFree) {
-  Give(Type::Custom, static_cast<int>(GameItem::CustoType::KidPack), 1);
-  EXPECT_EQ(Use(0).Int("nUsedLifeCount"), 0);
-  accounts().AddItem(m_nUserId, Type::Custom, static_cast<int>(GameItem::CustoType::KidPack),
-                     GameItem::ItemSource::DevGift, -1);
-  EXPECT_EQ(Call([](Manager& m) { m.SaveTutorialProgression("TUTO2_003"); }).nError, 0);
-  EXPECT_EQ(Use(0).Int("nUsedLifeCount"), 0);
-  EXPECT_EQ(Energy(), 30);
+TEST_F(BackendEnergyTest, OnlyATutorialStepTheServerKnowsAndTheUnlimitedPackMakeBattlesFree) {
+  const int kKidPack = static_cast<int>(GameItem::CustoType::KidPack);
+  const struct {
+    const char* sWhat;
+    const char* sTutoId;
+    int nKidPacks;
+    int nCost;
+  } cases[] = {
+      {"a step of the first-time tutorial", "TUTO2_001", 0, 0},
+      {"the tutorial over", "", 0, 10},
+      {"a step the server's table does not have", "TUTO_FREE", 0, 10},
+      {"the unlimited-energy pack", "", 1, 0},
+  };
+  for (const auto& c : cases) {
+    backend::BackendEconomy economy = accounts().Load(m_nUserId);
+    economy.sTutoId = c.sTutoId;
+    accounts().Save(m_nUserId, economy);
+    Give(Type::Custom, kKidPack, c.nKidPacks - Held(Type::Custom, kKidPack));
+    Give(Type::Energy, 0, 30 - Energy());
+    EXPECT_EQ(Use(0).Int("nUsedLifeCount"), c.nCost) << c.sWhat;
+    EXPECT_EQ(Energy(), 30 - c.nCost) << c.sWhat;
+  }
+}
+
+TEST_F(BackendEnergyTest, EnergyOwedByTheClockIsBookedBeforeASpend) {
+  Use(0);  // 20 left, the count starts now
+  m_nNow += 100 * 300;
+  // The bar was full after ten periods: the spend takes from a full bar, and the count starts
+  // again from the spend, so the idle time is not owed a second time.
+  EXPECT_EQ(Use(0).Int("nUsedLifeCount"), 10);
+  EXPECT_EQ(Energy(), 20);
+  EXPECT_EQ(Add(30), 0);
+  m_nNow += 300;
+  EXPECT_EQ(Add(30), 1);
+  EXPECT_EQ(Energy(), 21);
 }
 
 TEST_F(BackendEnergyTest, TooLittleEnergyIsLackOfCurrencyWithTheInventory) {
@@ -195,11 +225,11 @@ TEST_F(BackendEnergyTest, ACancelledBattleGivesBackWhatItsUseCharged) {
   EXPECT_EQ(refund.Int("nAdd"), 5);
   EXPECT_EQ(refund.Int("eSource"), 0);
   EXPECT_EQ(Energy(), 30);
-  EXPECT_EQ(Call([](Manager& m) { m.CancelBattle(1); }).Int("nAdd"), 0) << "refunded once";
+  EXPECT_EQ(Call([](Manager& m) { m.CancelBattle(1); }).nError, 5) << "refunded once";
 
   Use(0);
   EXPECT_EQ(Call([](Manager& m) { m.CreateBattle(0); }).nError, 0);
-  EXPECT_EQ(Call([](Manager& m) { m.CancelBattle(0); }).Int("nAdd"), 0) << "the battle was created";
+  EXPECT_EQ(Call([](Manager& m) { m.CancelBattle(0); }).nError, 5) << "the battle was created";
   EXPECT_EQ(Energy(), 20);
 }
 
@@ -212,7 +242,8 @@ TEST_F(BackendEconomyTest, AScoreReplyCarriesTheAccountsMiniGames) {
   backend::BackendEconomy economy = accounts().Load(m_nUserId);
   economy.xAvailableGame = 0b1011;
   accounts().Save(m_nUserId, economy);
-  EXPECT_EQ(Call([](Manager& m) { m.SetMiniGameScore(1, 1, 500, true); }).Int("xAvailableGame"), 0b1011);
+  const int nBattleId = PlayBotBattle();
+  EXPECT_EQ(Call([&](Manager& m) { m.SetMiniGameScore(nBattleId, 1, 500, true); }).Int("xAvailableGame"), 0b1011);
 }
 
 }  // namespace

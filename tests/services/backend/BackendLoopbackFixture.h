@@ -15,6 +15,7 @@
 #include "tests/account/backend/RecordingBackendHost.h"
 #include "tests/services/backend/RawReplies.h"
 #include "tests/testing/Testing.h"
+#include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
 
 namespace backend_testing {
@@ -27,6 +28,13 @@ struct LoopbackReply {
 
   int Int(const char* sKey) const { return qvDicTools::GetValueInt32(params, sKey, -12345); }
   std::string Text(const char* sKey) const { return qvDicTools::GetValueString(params, sKey, "<absent>"); }
+};
+
+// One round of a battle against the bot.
+struct BotRound {
+  int nScore = 500;
+  int nBotScore = 100;
+  int nGame = 0;
 };
 
 // The game's backend client over real loopback HTTP against an in-process stand-in whose clock
@@ -73,6 +81,55 @@ class BackendLoopbackFixture : public testing_support::DeviceTest {
   // The first-time tutorial over, as the client reports it.
   void EndTutorial() {
     EXPECT_EQ(Call([](NetworkBDDManager& bdd) { bdd.SaveTutorialProgression(""); }).nError, 0);
+  }
+
+  // A battle against the bot up to its end, as the battle flow reports it: the launch, the
+  // creation, each round and its two scores, the end. Its id.
+  int PlayBotBattle(const std::vector<BotRound>& rounds = {BotRound{}}) {
+    EXPECT_EQ(Call([](NetworkBDDManager& bdd) { bdd.UseEnergy(0); }).nError, 0);
+    const int nBattleId = Call([](NetworkBDDManager& bdd) { bdd.CreateBattle(0); }).Int("id");
+    for (const BotRound& round : rounds) {
+      const int nMiniGameId =
+          Call([&](NetworkBDDManager& bdd) { bdd.CreateMiniGame(nBattleId, round.nGame, 0, 0); }).Int("id");
+      EXPECT_EQ(Call([&](NetworkBDDManager& bdd) {
+                  bdd.SetMiniGameScoreAndStats(nBattleId, nMiniGameId, round.nScore, {});
+                }).nError,
+                0);
+      EXPECT_EQ(Call([&](NetworkBDDManager& bdd) {
+                  bdd.SetMiniGameScore(nBattleId, nMiniGameId, round.nBotScore, true);
+                }).nError,
+                0);
+    }
+    EXPECT_EQ(Call([&](NetworkBDDManager& bdd) { bdd.SetBattleEnded(nBattleId); }).nError, 0);
+    return nBattleId;
+  }
+  // One request of another session straight to the dispatcher: its oParams, with "nError" added.
+  qvJsonObjectPtr Direct(const std::string& sMethod, const std::string& sParams, const std::string& sSession) {
+    const qvJsonObjectPtr reply =
+        qvJSON::Deserialize(
+            m_server->dispatcher().Dispatch(R"({"sMethod":")" + sMethod + R"(","oParams":)" + sParams + "}", sSession))
+            .AsObject();
+    qvJsonObjectPtr params = qvDicTools::GetValueDictionary(reply, "oParams");
+    if (!params) params = qvMakeJsonObject();
+    params->Set("nError", qvDicTools::GetValueInt32(reply, "nError", -1));
+    return params;
+  }
+  // The same battle, sent by another session.
+  int PlayBotBattleAs(const std::string& sSession, int nScore = 500) {
+    const auto error = [](const qvJsonObjectPtr& params) { return qvDicTools::GetValueInt32(params, "nError", -1); };
+    EXPECT_EQ(error(Direct("user.useEnergy", R"({"battleType":0})", sSession)), 0);
+    const int nBattleId =
+        qvDicTools::GetValueInt32(Direct("battle.createBattle", R"({"battleType":0})", sSession), "id", -1);
+    const std::string sBattle = R"("nBattleId":)" + std::to_string(nBattleId);
+    const int nMiniGameId = qvDicTools::GetValueInt32(
+        Direct("battle.createMiniGame", "{" + sBattle + R"(,"nMiniGameType":0})", sSession), "id", -1);
+    const std::string sRound = sBattle + R"(,"nMiniGameId":)" + std::to_string(nMiniGameId);
+    EXPECT_EQ(error(Direct("battle.setScoreAndStats",
+                           "{" + sRound + R"(,"nPlayerId":"0","nScore":)" + std::to_string(nScore) + R"(,"dic":{}})",
+                           sSession)),
+              0);
+    EXPECT_EQ(error(Direct("battle.endBattle", "{" + sBattle + "}", sSession)), 0);
+    return nBattleId;
   }
 
   backend::BackendAccountStore& accounts() { return m_server->accounts(); }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -18,7 +19,10 @@ class BackendMethodsTest : public ::testing::Test {
   BackendMethodsTest() {
     backend::BackendConfig config;
     config.fnNow = [] { return std::int64_t{1767225600}; };
-    config.fnLog = [this](engine::LogType, const std::string& line) { m_log.push_back(line); };
+    config.fnLog = [this](engine::LogType eType, const std::string& line) {
+      m_log.push_back(line);
+      m_logTypes.push_back(eType);
+    };
     m_server = std::make_unique<BackendServer>(config);
   }
 
@@ -40,6 +44,7 @@ class BackendMethodsTest : public ::testing::Test {
   static std::string Text(const qvJsonObjectPtr& object, const char* key) { return *object->Find(key)->AsString(); }
 
   std::vector<std::string> m_log;
+  std::vector<engine::LogType> m_logTypes;
   std::unique_ptr<BackendServer> m_server;
 };
 
@@ -116,6 +121,24 @@ TEST_F(BackendMethodsTest, ALogFromTheClientIsOneBoundedLine) {
   EXPECT_EQ(m_log.back().find('\n'), std::string::npos);
   EXPECT_LT(m_log.back().size(), 300u);
   for (const auto& line : m_log) EXPECT_EQ(line.find(sSession), std::string::npos);
+}
+
+TEST_F(BackendMethodsTest, AFailureOfTheServersOwnDatabaseIsAServerErrorNotTheClients) {
+  const auto [sSession, account] = LogIn("device-a");
+  const auto malformed = Call("quests.cancel", R"({"nQuestId":"one"})", sSession);
+  EXPECT_EQ(Error(malformed), 1);
+  EXPECT_EQ(Text(Params(malformed), "sError"), "malformed parameters");
+  EXPECT_EQ(m_logTypes.back(), engine::LogType::Warning);
+
+  ASSERT_EQ(sqlite3_exec(m_server->database().handle(), "DROP TABLE quests", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto failed = Call("quests.cancel", R"({"nQuestId":1})", sSession);
+  EXPECT_EQ(Error(failed), 1);
+  EXPECT_EQ(Text(Params(failed), "sError"), "server error");
+  EXPECT_EQ(m_logTypes.back(), engine::LogType::Error);
+  EXPECT_NE(m_log.back().find("quests.cancel: server error"), std::string::npos) << m_log.back();
+  EXPECT_NE(m_log.back().find("no such table"), std::string::npos) << m_log.back();
+  // The transaction of the failed call is gone: the next call is served.
+  EXPECT_EQ(Error(Call("user.addEnergy", R"({"nAdd":1,"eSource":10,"bFree":true})", sSession)), 0);
 }
 
 TEST(BackendFaultsTest, EachFaultPlaysAsSetAndTheOneShotsClear) {

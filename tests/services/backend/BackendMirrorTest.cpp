@@ -211,3 +211,25 @@ TEST_F(BackendMirrorTest, ARefusedPollKeepsTheSpecialOfferAndTheQuestTimer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BackendMirrorTest, ARewardInUnlimitedModeIsBookedOnThePhoneAsOnTheServer) {
+  MirrorDevice& phone = AddDevice("device-A");
+  ASSERT_TRUE(LogIn(phone));
+  const int nUserId = In(phone, [](PlayerData& p) { return p.nPlayerId(); });
+  accounts().AddItem(nUserId, Type::Currency, kGems, GameItem::ItemSource::DevGift, 5);
+  ASSERT_TRUE(LogIn(phone));
+  ASSERT_TRUE(In(phone, [](PlayerData& p) { return p.IsUnlimitedEnergyGame(); })) << "the tutorial runs";
+
+  ASSERT_TRUE(Call(phone, "shop.buyItem", [](NetworkBDDManager& m) { m.ShopBuyItem("EnergyPacks1", "", "", ""); }));
+  ASSERT_EQ(LastReply(phone), "shop.buyItem:0");
+  for (const auto& [eType, nIndex] : {std::pair{Type::Energy, 0}, std::pair{Type::Currency, kGems}}) {
+    EXPECT_EQ(In(phone, [&](PlayerData& p) { return p.inventory().GetItemValue(eType, nIndex); }),
+              accounts().ItemTotal(nUserId, eType, nIndex))
+        << static_cast<int>(eType);
+  }
+  EXPECT_EQ(accounts().ItemTotal(nUserId, Type::Energy, 0), 40);
+}
+
+}  // namespace

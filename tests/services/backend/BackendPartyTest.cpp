@@ -51,16 +51,24 @@ class BackendPartyTest : public BackendLoopbackFixture {
   LoopbackReply Score(std::int32_t nPartyId, int nAdd) {
     return Call([=](Manager& m) { m.UpdatePartyScore(nPartyId, nAdd); });
   }
-  // Another player's score, sent by that player's own session.
+  // A battle of the party, then its points.
+  LoopbackReply PlayAndScore(std::int32_t nPartyId, int nAdd) {
+    PlayBotBattle();
+    return Score(nPartyId, nAdd);
+  }
+  // Another player's battle and points, sent by that player's own session.
   void ScoreAsOther(const std::string& sDevice, std::int32_t nPartyId, int nAdd) {
-    const auto login = qvJSON::Deserialize(
-        m_server->dispatcher().Dispatch(R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":")" +
-                                            sDevice + R"(","eSource":1,"nUserId":-1}})",
-                                        ""));
-    const std::string sSession = *login.AsObject()->Find("oParams")->AsObject()->Find("PHPSESSID")->AsString();
-    m_server->dispatcher().Dispatch(R"({"sMethod":"party.updateScore","oParams":{"partyId":)" +
-                                        std::to_string(nPartyId) + R"(,"addValue":)" + std::to_string(nAdd) + "}}",
-                                    sSession);
+    const std::string sSession = qvDicTools::GetValueString(
+        Direct("user.login", R"({"sVersion":"17","sUniqueDeviceId":")" + sDevice + R"(","eSource":1,"nUserId":-1})",
+               ""),
+        "PHPSESSID", "");
+    PlayBotBattleAs(sSession);
+    EXPECT_EQ(qvDicTools::GetValueInt32(
+                  Direct("party.updateScore",
+                         R"({"partyId":)" + std::to_string(nPartyId) + R"(,"addValue":)" + std::to_string(nAdd) + "}",
+                         sSession),
+                  "nError", -1),
+              0);
   }
 };
 
@@ -98,18 +106,17 @@ TEST_F(BackendPartyTest, AScheduleMovedInTimeShowsInThePartyList) {
   EXPECT_FALSE(m_server->schedule().MoveParty(424242, 0, 1));
 }
 
-TEST_F(BackendPartyTest, PointsAreClampedToWhatOneBattleCanGive) {
+TEST_F(BackendPartyTest, EachBattleOfThePartyAddsItsPointsToTheLeaderboard) {
   const auto nGold = m_server->schedule().AddParty("p_gold", kStart - 10, kStart + 1000);
-  const auto nChampion = m_server->schedule().AddParty("p_champion", kStart - 10, kStart + 1000);
   LogIn();
-  const LoopbackReply big = Score(nGold, 5000);
-  ASSERT_EQ(big.nError, 0);
-  EXPECT_EQ(big.Int("nScore"), backend::BackendPartyMethods::kMaxGoldPoints);
-  EXPECT_EQ(big.Int("nLevel"), 1) << "the first step reached";
-  EXPECT_EQ(big.Int("nRanking"), 1);
-  EXPECT_EQ(big.Int("nPreviousRanking"), 0);
-  EXPECT_EQ(Score(nGold, -300).Int("nScore"), 100) << "nothing taken away";
-  EXPECT_EQ(Score(nChampion, 7).Int("nScore"), 1) << "one win against the champion";
+  const LoopbackReply won = PlayAndScore(nGold, backend::BackendPartyMethods::kMaxGoldPoints);
+  ASSERT_EQ(won.nError, 0);
+  EXPECT_EQ(won.Int("nScore"), 100);
+  EXPECT_EQ(won.Int("nLevel"), 1) << "the first step reached";
+  EXPECT_EQ(won.Int("nRanking"), 1);
+  EXPECT_EQ(won.Int("nPreviousRanking"), 0);
+  EXPECT_EQ(Score(nGold, 40).nError, 5) << "that battle's points are in";
+  EXPECT_EQ(m_server->schedule().Score(nGold, m_nUserId).nScore, 100);
 
   ScoreAsOther("device-B", nGold, 100);
   ScoreAsOther("device-C", nGold, 100);
@@ -123,6 +130,7 @@ TEST_F(BackendPartyTest, PointsAreClampedToWhatOneBattleCanGive) {
   EXPECT_EQ(qvDicTools::GetValueInt32((*rows)[1].AsObject(), "rank", -1), 1);
   EXPECT_EQ(ranking.Int("boardPos"), 1);
 
+  PlayBotBattle();
   m_nNow = kStart + 1001;
   EXPECT_EQ(Score(nGold, 10).nError, 5) << "the party is over";
   EXPECT_EQ(Score(424242, 10).nError, 5);
@@ -132,7 +140,7 @@ TEST_F(BackendPartyTest, PointsAreClampedToWhatOneBattleCanGive) {
 TEST_F(BackendPartyTest, ThePreviousPartysRankRewardsArriveOnceAsInboxMessages) {
   const auto nGold = m_server->schedule().AddParty("p_gold", kStart - 10, kStart + 1000);
   LogIn();
-  Score(nGold, 80);
+  EXPECT_EQ(PlayAndScore(nGold, 40).nError, 0);
   EXPECT_EQ(Call([](Manager& m) { m.CheckRankPreviousParty(); }).nError, 0);
   EXPECT_TRUE(accounts().Messages(m_nUserId, false).empty()) << "the party still runs";
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "account/progression/LevelUp.h"
 #include "account/quests/Quests.h"
 #include "tests/services/backend/BackendLoopbackFixture.h"
@@ -74,6 +76,7 @@ TEST_F(BackendProgressTest, QuestProgressIsCountedAsTheClientCountsIt) {
     {"questType":"scoreReached","miniGameId":0,"miniGame":"BalloonDrill","nAddValue":300},
     {"questType":"scoreReached","miniGameId":0,"miniGame":"BalloonDrill","nAddValue":250},
     {"questType":"scoreReached","miniGameId":1,"miniGame":"ConveyorBelt","nAddValue":900}])";
+  PlayBotBattle({{300, 100, 0}, {900, 100, 1}});
   const LoopbackReply reply = Report(sEvents, true);
   ASSERT_EQ(reply.nError, 0);
 
@@ -96,6 +99,7 @@ TEST_F(BackendProgressTest, QuestProgressIsCountedAsTheClientCountsIt) {
   EXPECT_EQ(Stored(m_score.nQuestId).nValue, 300) << "a best value, and only in its own mini-game";
 
   // Below the quest level the client says so: only the level objectives count.
+  PlayBotBattle({{500, 100, 2}});
   const LoopbackReply gated = Report(R"([{"questType":"gamePlayed","miniGameId":2,"nAddValue":1}])", false);
   EXPECT_TRUE(qvDicTools::GetValueList(gated.params, "questUpdate")->empty());
   EXPECT_EQ(Stored(m_play.nQuestId).nValue, 1);
@@ -105,10 +109,13 @@ TEST_F(BackendProgressTest, QuestProgressIsCountedAsTheClientCountsIt) {
 
 TEST_F(BackendProgressTest, AFinishedQuestIsClaimedOnceForItsReward) {
   EXPECT_EQ(Call([&](Manager& m) { m.ClaimQuestsReward(m_play.nQuestId); }).nError, 5) << "not finished";
+  const std::vector<backend_testing::BotRound> threeRounds(3, {500, 100, 4});
+  PlayBotBattle(threeRounds);
   const LoopbackReply done = Call([](Manager& m) { m.CheckQuestsComplete("gamePlayed", 4, 3, true); });
   const auto updates = qvDicTools::GetValueList(done.params, "questUpdate");
   ASSERT_EQ(updates->size(), 1u);
   EXPECT_EQ(qvDicTools::GetValueInt32(updates->front().AsObject(), "eState", -1), 1);
+  PlayBotBattle(threeRounds);
   EXPECT_EQ(Call([](Manager& m) { m.CheckQuestsComplete("gamePlayed", 4, 3, true); }).nError, 0);
   EXPECT_EQ(Stored(m_play.nQuestId).nValue, 3) << "a finished quest takes no more";
 
@@ -146,7 +153,9 @@ TEST_F(BackendProgressTest, ANewQuestCostsFiftyGemsAndIsOneNotRunning) {
 
 TEST_F(BackendProgressTest, ACompleteLevelIsClaimedForItsRewardsAndTheNextObjectives) {
   EXPECT_EQ(Call([](Manager& m) { m.ClaimLevelWin(0); }).nError, 5) << "not complete";
+  PlayBotBattle({{100, 500}, {100, 500}});
   Report(R"([{"questType":"gamePlayed","miniGameId":0,"nAddValue":2}])", true);
+  PlayBotBattle({{500, 100}});
   const LoopbackReply win = Report(R"([{"questType":"gameWin","miniGameId":0,"nAddValue":1}])", true);
   EXPECT_TRUE(qvDicTools::GetValueBool(qvDicTools::GetValueDictionary(win.params, "progressionUpdate"), "levelComplete",
                                        false));
@@ -199,6 +208,47 @@ TEST_F(BackendProgressTest, TheRenewalFillsOpenQuestSlotsAndThePollCarriesOnlyTh
   EXPECT_EQ(renewed.Int("questsRemainTime"), 3600);
   EXPECT_EQ(accounts().Quests(m_nUserId).size(), 1u);
   EXPECT_EQ(Poll().params->Contains("quests"), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackendProgressTest, ProgressTheServerSawOutsideBattlesCountsOnceForTheReportThatFollows) {
+  Give(Type::Currency, 1, 1000);
+  m_host->m_worn = {"bls_001", "tit_001", {"emo_001", "emo_002", "emo_003"}};
+  accounts().GrantItem(m_nUserId,
+                       GameItem(Type::Custom, static_cast<int>(GameItem::CustoType::BlasonCommon), 1,
+                                GameItem::ItemSource::DevGift, -1, "bls_002", ""),
+                       m_nNow);
+  m_host->m_worn.sBlasonId = "bls_002";
+  PlayBotBattle({{500, 100, 4}, {500, 100, 4}, {500, 100, 4}});
+  ASSERT_EQ(Call([](Manager& m) { m.CheckQuestsComplete("gamePlayed", 4, 3, true); }).nError, 0);
+  ASSERT_EQ(Call([&](Manager& m) { m.ClaimQuestsReward(m_play.nQuestId); }).nError, 0);
+  const struct {
+    const char* sWhat;
+    std::function<void(Manager&)> action;
+    const char* sQuestType;
+    int nMiniGame;
+    int nValue;
+  } cases[] = {
+      {"a joker played",
+       [](Manager& m) {
+         m.UseJoker({1, 0, 0}, 1, 0);
+       },
+       "jokerUse", -1, 1},
+      {"a blason worn", [](Manager& m) { m.UserUpdateDatas(); }, "blasonChange", -1, 1},
+      {"a mini-game upgraded", [](Manager& m) { m.UpgradeMiniGame(0); }, "gameUpgrade", 0, 1},
+      {"a quest claimed", nullptr, "questComplete", -1, 1},
+  };
+  for (const auto& c : cases) {
+    if (c.action) {
+      ASSERT_EQ(Call(c.action).nError, 0) << c.sWhat;
+    }
+    const auto report = [&](Manager& m) { m.CheckQuestsComplete(c.sQuestType, c.nMiniGame, c.nValue, true); };
+    EXPECT_EQ(Call(report).nError, 0) << c.sWhat;
+    EXPECT_EQ(Call(report).nError, 5) << c.sWhat << ": counted once";
+  }
 }
 
 }  // namespace

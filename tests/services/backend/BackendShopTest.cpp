@@ -42,6 +42,9 @@ constexpr std::string_view kShop = R"(<SHOP>
   <ITEM sItemId="KidsBundle" sInAppId="kids" eUniqueId="KidsBundle">
    <GET eType="Custom" eIndex="KidPack" nValue="1" eSource="InApp"/>
   </ITEM>
+  <ITEM sItemId="GoldenTicket" sInAppId="golden">
+   <GET eType="Custom" eIndex="SuperEnergy" nValue="1" eSource="InApp"/>
+  </ITEM>
  </CONTEXT>
 </SHOP>)";
 
@@ -53,6 +56,8 @@ class BackendShopTest : public BackendLoopbackFixture {
       ShopManager::LoadXml(kShop);
     }
     LogIn();
+    // Adverts wait for the end of the tutorial.
+    EndTutorial();
   }
   LoopbackReply Buy(const std::string& sItemId, const std::string& sReceipt = "", const std::string& sExtra = "") {
     return Call(
@@ -144,6 +149,40 @@ TEST_F(BackendShopTest, AOneTimeOfferIsBoughtOnceAndMovesTheSpecialOfferOn) {
   EXPECT_EQ(Buy("KidsBundle", "receipt-k").nError, 0);
   EXPECT_EQ(Offer(), "KidsBundle") << "the kids bundle keeps the offer";
   EXPECT_EQ(Held(Type::Custom, static_cast<int>(GameItem::CustoType::KidPack)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackendShopTest, FreedomFromAdvertsAndAGoldenTicketAreKeptForEveryLogin) {
+  const int kTicket = static_cast<int>(GameItem::CustoType::SuperEnergy);
+  m_server->schedule().AddParty("party_gold_00", kStart - 10, kStart + 1000);
+  const auto goldOf = [](const LoopbackReply& login) {
+    const qvJsonListPtr parties = qvDicTools::GetValueList(login.params, "party");
+    return parties && !parties->empty() && qvDicTools::GetValueBool(parties->front().AsObject(), "bGold", false);
+  };
+  const LoopbackReply fresh = LogIn();
+  EXPECT_FALSE(qvDicTools::GetValueBool(fresh.params, "freeAds", true));
+  EXPECT_FALSE(goldOf(fresh));
+
+  // Bought from the store during the party: both stay with the account.
+  ASSERT_EQ(Buy("GoldenTicket", "receipt-g").nError, 0);
+  EXPECT_EQ(Held(Type::Custom, kTicket), 1);
+  for (int nLogin = 0; nLogin < 2; ++nLogin) {
+    const LoopbackReply login = LogIn();
+    EXPECT_TRUE(qvDicTools::GetValueBool(login.params, "freeAds", false)) << nLogin;
+    EXPECT_TRUE(goldOf(login)) << nLogin;
+    EXPECT_TRUE(goldOf(Call([](Manager& m) { m.UpdatePartyList(); }))) << nLogin;
+  }
+
+  // Outside a party a ticket belongs to no party and, as on the device, is not booked.
+  m_nNow = kStart + 2000;
+  const auto nNext = m_server->schedule().AddParty("party_gold_00", kStart + 5000, kStart + 6000);
+  ASSERT_EQ(Buy("GoldenTicket", "receipt-h").nError, 0);
+  EXPECT_EQ(Held(Type::Custom, kTicket), 1);
+  EXPECT_FALSE(accounts().HasGoldenTicket(m_nUserId, nNext));
+  EXPECT_FALSE(goldOf(LogIn())) << "the next party has no ticket";
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "services/backend/BackendAccountStore.h"
+#include "services/backend/BackendDatabase.h"
+
+namespace backend {
+
+struct BackendBattle {
+  std::int32_t nBattleId = 0;
+  int nBattleType = 0;
+  std::int32_t nHostId = 0;
+  std::int64_t nCreatedAt = 0;
+  bool bEnded = false;
+};
+
+// One player's report of one round: what its quest and objective progress may count.
+struct BackendRound {
+  std::int32_t nMiniGameId = 0;
+  std::int32_t nBattleId = 0;
+  int nGameType = 0;
+  int nScore = 0;
+  int nGoodActions = 0;
+  // The best other score of the round (the opponent's or the bot's), once it is in.
+  std::optional<int> nOpponentScore;
+};
+
+// The battles the server created, in SQLite: their two players (the host that created it and one
+// guest), their rounds, the scores reported, and what each player was given for them, once.
+class BackendBattles {
+ public:
+  static constexpr int kMaxPlayers = 2;
+  // What each player may be given once per battle, besides its pay.
+  static constexpr const char* kPartyPoints = "party";
+  static constexpr const char* kBattleProgress = "progress";
+
+  explicit BackendBattles(BackendDatabase& database);
+
+  // The energy a battle of this type costs; a launch pays for the battle it covers.
+  static int BattleCost(int nBattleType);
+  static bool Covers(const BackendLaunch& launch, int nBattleType);
+
+  std::optional<BackendBattle> Find(std::int32_t nBattleId) const;
+  std::int32_t Create(int nBattleType, std::int32_t nHostId, std::int64_t nNow);
+  bool Plays(std::int32_t nBattleId, std::int32_t nUserId) const;
+  int PlayerCount(std::int32_t nBattleId) const;
+  void AddPlayer(std::int32_t nBattleId, std::int32_t nUserId);
+  void End(std::int32_t nBattleId);
+  // Marks the battle as told by this player; false when it was already, or the player is not one.
+  bool Tell(std::int32_t nBattleId, std::int32_t nUserId);
+
+  std::int32_t AddMiniGame(std::int32_t nBattleId, int nGameType);
+  // The battle and game type of a round the account plays.
+  std::optional<std::pair<std::int32_t, int>> MiniGameOf(std::int32_t nMiniGameId, std::int32_t nUserId) const;
+  // Records one player's score ("-1" for the bot) once; false when it was already in.
+  bool RecordScore(std::int32_t nMiniGameId, const std::string& sPlayer, int nScore);
+  // The round's scores, best first, while its winner is not settled; then marks it settled.
+  std::vector<std::pair<std::string, std::int64_t>> TakeScoresToSettle(std::int32_t nMiniGameId);
+  // A player's own report of a round; bCounted when it may count no progress.
+  void RecordReport(std::int32_t nMiniGameId, std::int32_t nUserId, int nGoodActions, bool bCounted);
+  // The player's reports not counted yet, now counted.
+  std::vector<BackendRound> TakeUncountedRounds(std::int32_t nUserId);
+
+  // The battle has rounds and the player reported a score in each of them.
+  bool RoundsReported(std::int32_t nBattleId, std::int32_t nUserId) const;
+  int TotalScore(std::int32_t nBattleId, std::int32_t nUserId) const;
+  // Takes what is given once per player and battle; false when it was taken already.
+  bool Claim(std::int32_t nBattleId, std::int32_t nUserId, const char* sWhat);
+  bool Claimed(std::int32_t nBattleId, std::int32_t nUserId, const char* sWhat) const;
+  // The player's latest battle created within the dates whose rounds it reported and which has
+  // not given sWhat yet.
+  std::optional<BackendBattle> LatestUnclaimed(std::int32_t nUserId, const char* sWhat, std::int64_t nBegin,
+                                               std::int64_t nEnd) const;
+
+ private:
+  sqlite3* m_db;
+};
+
+}  // namespace backend
