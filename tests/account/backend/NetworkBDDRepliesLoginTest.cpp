@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account/backend/NetworkBDDManager.h"
@@ -106,7 +107,7 @@ TEST_F(LoginReplyTest, AWronglyTypedUserIdIsLoggedAndTheNextLoginStillGoes) {
   m_bdd.UserLogin();
   Answer("user.login", 0, sBad);
   Pump();
-  EXPECT_EQ(CountLogged(engine::LogType::Error, "the reply to user.login could not be handled"), 1u);
+  EXPECT_EQ(CountLogged(engine::LogType::Error, R"(the login reply has an unreadable "nUserId")"), 1u);
   EXPECT_FALSE(player().isReady());
   EXPECT_EQ(m_host->CallsStartingWith("ShowErrorPopup"), Strings{"ShowErrorPopup:0"});
   EXPECT_EQ(m_bdd.GetQueuedRequestCount(), 0u) << "the reply took its request away";
@@ -118,15 +119,69 @@ TEST_F(LoginReplyTest, AWronglyTypedUserIdIsLoggedAndTheNextLoginStillGoes) {
   EXPECT_EQ(MethodOf(PostCount() - 1), "user.useEnergy");
 }
 
-TEST_F(LoginReplyTest, AWronglyTypedValueHalfWayLeavesTheAccountNotReady) {
+TEST_F(LoginReplyTest, AWronglyTypedValueHalfWayRefusesTheWholeReply) {
+  Watch();
   std::string sBad = LoginParams();
   sBad.replace(sBad.find(R"("questsRemainTime":600)"), 22, R"("questsRemainTime":"soon")");
   LogIn(sBad);
-  EXPECT_EQ(CountLogged(engine::LogType::Error, "the reply to user.login could not be handled"), 1u);
+  EXPECT_EQ(CountLogged(engine::LogType::Error, R"(the login reply has an unreadable "questsRemainTime")"), 1u);
   EXPECT_FALSE(player().isReady()) << "the start-up state must not go on with half an account";
+  EXPECT_EQ(Done(), "") << "nothing before the bad value was taken either";
+  EXPECT_EQ(m_events, Strings{});
   LogIn();
   EXPECT_TRUE(player().isReady());
   EXPECT_EQ(Done(), "NIPMQYLSFR");
+}
+
+// A login reply must name the account, its name and its data record: without them it is refused
+// whole, and the account kept on the device from an earlier run stays as it was.
+TEST_F(LoginReplyTest, AReplyWithoutWhatTheAccountNeedsIsRefusedAndTheStoredAccountKept) {
+  const auto without = [](const char* sMember) {
+    std::string sParams = LoginParams();
+    const std::size_t nAt = sParams.find(sMember);
+    sParams.erase(nAt, sParams.find(",\"", nAt) + 1 - nAt);
+    return backend_testing::Envelope("user.login", 0, sParams);
+  };
+  const auto replacing = [](const char* sFrom, const char* sTo) {
+    std::string sParams = LoginParams();
+    sParams.replace(sParams.find(sFrom), std::string_view(sFrom).size(), sTo);
+    return backend_testing::Envelope("user.login", 0, sParams);
+  };
+  const struct {
+    std::string sBody;
+    const char* sLogged;
+  } cases[] = {
+      {R"({"sMethod":"user.login","nError":0})", R"(has no "nUserId")"},
+      {R"({"sMethod":"user.login","nError":0,"oParams":{}})", R"(has no "nUserId")"},
+      {without(R"("nUserId")"), R"(has no "nUserId")"},
+      {without(R"("sPlayerName")"), R"(has no "sPlayerName")"},
+      {without(R"("sUserDatas")"), R"(has no "sUserDatas")"},
+      {replacing(R"("nUserId":42)", R"("nUserId":null)"), R"(has no "nUserId")"},
+      {replacing(R"("nUserId":42)", R"("nUserId":-1)"), R"(has a negative "nUserId")"},
+      {replacing(R"("nUserId":42)", R"("nUserId":4294967296)"), R"(has an unreadable "nUserId")"},
+      {replacing(R"("sPlayerName":"Ann")", R"("sPlayerName":["Ann"])"), R"("sPlayerName" that is no text)"},
+      {replacing(R"("lastUpdate":1767225600)", R"("lastUpdate":-1)"), R"(has an unreadable "lastUpdate")"},
+  };
+  for (const auto& c : cases) {
+    device().preferences().SetInt("nPlayerId", 7);
+    device().preferences().SetString("PlayerName", "Kept");
+    player().Load();
+    const std::size_t nBefore = CountLogged(engine::LogType::Error, c.sLogged);
+    m_bdd.UserLogin();
+    m_fake.QueueBody(c.sBody);
+    Pump();
+    EXPECT_EQ(CountLogged(engine::LogType::Error, c.sLogged), nBefore + 1) << c.sBody;
+    EXPECT_FALSE(player().isReady()) << c.sBody;
+    EXPECT_EQ(m_bdd.nUserId(), -1) << c.sBody;
+    EXPECT_EQ(player().nPlayerId(), 7) << c.sBody;
+    EXPECT_EQ(player().playerName(), "Kept") << c.sBody;
+    EXPECT_EQ(device().preferences().GetInt("nPlayerId", -9), 7) << c.sBody;
+    EXPECT_EQ(device().preferences().GetString("PlayerName"), "Kept") << c.sBody;
+    EXPECT_EQ(m_host->CallsStartingWith("ShowErrorPopup").back(), "ShowErrorPopup:0") << c.sBody;
+  }
+  LogIn();
+  EXPECT_TRUE(player().isReady()) << "a whole reply is taken afterwards";
+  EXPECT_EQ(player().nPlayerId(), 42);
 }
 
 TEST_F(LoginReplyTest, AWronglyTypedValueInAnotherReplyIsLoggedAndTheQueueRecovers) {
