@@ -80,7 +80,8 @@ void BackendBattleMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"battle.setScoreAndStats", &BackendBattleMethods::SetScoreAndStats},
   };
   for (const auto& [sMethod, fnHandler] : methods)
-    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+    dispatcher.Register(sMethod, true,
+                        [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 bool BackendBattleMethods::Plays(std::int32_t nBattleId, std::int32_t nUserId) const {
