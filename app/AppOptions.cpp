@@ -1,20 +1,24 @@
 #include "app/AppOptions.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
+#include <string>
 
 #include "engine/http/HttpUrlPolicy.h"
 
 namespace {
 
+// A count too large for the frame counter is refused, never cut down to the largest one.
 bool ReadFrames(const std::string& sText, std::int64_t& nFrames) {
-  char* end = nullptr;
-  nFrames = std::strtoll(sText.c_str(), &end, 10);
-  return !sText.empty() && end != nullptr && *end == '\0' && nFrames >= 0;
+  const char* const end = sText.data() + sText.size();
+  const auto [stop, error] = std::from_chars(sText.data(), end, nFrames);
+  return !sText.empty() && error == std::errc{} && stop == end && nFrames >= 0;
 }
 
 std::string ReadServer(std::string sUrl, std::string& sServerUrl) {
   while (!sUrl.empty() && sUrl.back() == '/') sUrl.pop_back();  // the game adds its own "/request.php"
-  if (std::string why = engine::CheckHttpUrl(sUrl); !why.empty()) return "--server " + sUrl + ": " + why;
+  if (std::string why = engine::CheckHttpUrl(sUrl); !why.empty())
+    return "--server " + engine::UrlForLog(sUrl) + ": " + why;
   sServerUrl = std::move(sUrl);
   return {};
 }
@@ -26,7 +30,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size() && options.sError.empty(); ++i) {
     const bool bHasValue = i + 1 < args.size();
     if (args[i] == "--frames" && bHasValue) {
-      if (!ReadFrames(args[++i], options.nFrames)) options.sError = "--frames needs a count of 0 or more";
+      if (!ReadFrames(args[++i], options.nFrames))
+        options.sError = "--frames needs a count from 0 to " + std::to_string(INT64_MAX);
     } else if (args[i] == "--server" && bHasValue) {
       options.sError = ReadServer(args[++i], options.sServerUrl);
     } else {

@@ -12,6 +12,7 @@
 #include "engine/Context.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
+#include "engine/http/HttpUrlPolicy.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
 #include "services/backend/BackendServer.h"
@@ -72,7 +73,7 @@ std::string AppSession::Start(const std::string& sServerUrl, backend::BackendCon
     m_sServerUrl = sServerUrl;
   }
   engine::ContextScope scope(m_device);
-  engine::LogInfo(std::string(m_server ? "Embedded backend at " : "Backend at ") + m_sServerUrl);
+  engine::LogInfo(std::string(m_server ? "Embedded backend at " : "Backend at ") + engine::UrlForLog(m_sServerUrl));
   GameSettings::SetServerUrl(m_sServerUrl);
   RegisterFlowContent(m_device.catalogue());
   m_device.scene().LoadScene(kFirstSceneName);

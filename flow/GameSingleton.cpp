@@ -20,6 +20,7 @@
 #include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "engine/ads/Advertising.h"
+#include "engine/http/HttpUrlPolicy.h"
 #include "engine/sound/SoundSystem.h"
 #include "flow/FlowBackendHost.h"
 #include "flow/FlowGameRoot.h"
@@ -116,7 +117,7 @@ void GameSingleton::OnStart() {
   if (m_bStartupStopped) return;
   const std::string sAddress = GameConstants::GetServerURL() + "/request.php";
   if (m_networkBDDManager) m_networkBDDManager->SetServerUrl(sAddress);
-  Step("backend address " + sAddress);
+  Step("backend address " + engine::UrlForLog(sAddress));
   Step("first state: none (no start-up state in this build)");
   // The start-up state is the one that logs in; without it the root asks for the login itself.
   if (!m_gameStateMachine->currentState() && m_networkBDDManager) {

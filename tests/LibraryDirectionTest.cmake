@@ -18,8 +18,8 @@ set(below_screens engine toolkit account flow)
 set(below_services engine toolkit account)
 # Benchmarks stand at the top, beside the executables: they may measure the app and the services too.
 set(below_bench engine toolkit account flow minigames screens services app)
-# The fuzz build has only the engine and the toolkit.
-set(below_fuzz engine toolkit)
+# Fuzz targets, like benchmarks, drive whole libraries and the stand-ins from the top.
+set(below_fuzz engine toolkit account flow minigames screens services)
 set(below_app engine toolkit account flow minigames screens services)
 set(below_testing engine)
 # The whole-game harness builds devices of the flow against the backend stand-in.

@@ -122,14 +122,30 @@ class qvTools {
   // --- Assertions --------------------------------------------------------------------------
   static void Assert(bool bToEvaluate, std::string_view sMessage);
   static void Assert(bool /*bToEvaluate*/) {}
+  // One argument of a composite format: its text, and for a number its value, which a format
+  // string may write another way.
+  struct FormatArgument {
+    enum class Kind { Text, Signed, Unsigned, Real };
+    std::string sText;
+    Kind eKind = Kind::Text;
+    std::int64_t nSigned = 0;
+    std::uint64_t nUnsigned = 0;
+    double fReal = 0;
+    int nBits = 64;  // an integer's width: the hexadecimal form of a negative one is its two's complement
+  };
   template <class... Args>
   static void AssertFormat(bool bToEvaluate, std::string_view sMessage, const Args&... arguments) {
     if (bToEvaluate) return;
-    const std::string texts[] = {std::string(), ToFormatArgument(arguments)...};
-    Assert(false, FormatComposite(sMessage, std::span<const std::string>(texts).subspan(1)));
+    const FormatArgument values[] = {FormatArgument(), ToFormatArgument(arguments)...};
+    Assert(false, FormatComposite(sMessage, std::span<const FormatArgument>(values).subspan(1)));
   }
-  // Composite formatting: "{0}" is the first argument, "{{" and "}}" are braces; a malformed
-  // format or a missing argument raises std::invalid_argument.
+  // Composite formatting: "{0}" is the first argument; "{0,5}" right-aligns it in 5 characters
+  // and "{0,-5}" left-aligns it; "{0:F2}" writes a number with a standard numeric format (D, E,
+  // F, G, N or X, either case, with an optional precision up to 99; the exact value rounded to
+  // nearest, ties to even), which texts and booleans ignore; "{{" and "}}" are braces. A malformed item, a format that
+  // is not one of those for a number, an alignment of a million or more, or a missing argument raises
+  // std::invalid_argument.
+  static std::string FormatComposite(std::string_view sFormat, std::span<const FormatArgument> vArguments);
   static std::string FormatComposite(std::string_view sFormat, std::span<const std::string> vArguments);
 
   // --- Scene graph (a missing object or transform makes each of these do nothing) ----------
@@ -188,17 +204,20 @@ class qvTools {
   static std::optional<std::string> ElementAttribute(const qvXmlParser& reader, std::string_view sAttribute);
 
   template <class T>
-  static std::string ToFormatArgument(const T& value) {
+  static FormatArgument ToFormatArgument(const T& value) {
+    using Kind = FormatArgument::Kind;
     if constexpr (std::is_same_v<T, bool>) {
-      return value ? "True" : "False";
+      return {value ? "True" : "False"};
     } else if constexpr (std::is_same_v<T, char>) {
-      return std::string(1, value);
+      return {std::string(1, value)};
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-      return FormatNumber(value);
+      return {FormatNumber(value), Kind::Real, 0, 0, static_cast<double>(value)};
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+      return {std::to_string(value), Kind::Signed, value, 0, 0, static_cast<int>(sizeof(T) * 8)};
     } else if constexpr (std::is_integral_v<T>) {
-      return std::to_string(value);
+      return {std::to_string(value), Kind::Unsigned, 0, value, 0, static_cast<int>(sizeof(T) * 8)};
     } else {
-      return std::string(std::string_view(value));
+      return {std::string(std::string_view(value))};
     }
   }
   // Shortest text that reads back as the same value, with '.'.

@@ -99,31 +99,5 @@ void qvTools::Assert(bool bToEvaluate, std::string_view sMessage) {
   if (!bToEvaluate) throw std::runtime_error("ASSERT: " + std::string(sMessage));
 }
 
-std::string qvTools::FormatComposite(std::string_view sFormat, std::span<const std::string> vArguments) {
-  std::string text;
-  for (std::size_t i = 0; i < sFormat.size(); ++i) {
-    const char c = sFormat[i];
-    if ((c == '{' || c == '}') && i + 1 < sFormat.size() && sFormat[i + 1] == c) {
-      text += c;
-      ++i;
-      continue;
-    }
-    if (c == '}') throw std::invalid_argument("Input string was not in a correct format.");
-    if (c != '{') {
-      text += c;
-      continue;
-    }
-    const std::size_t nClose = sFormat.find('}', i);
-    std::size_t nIndex = 0;
-    const char* begin = sFormat.data() + i + 1;
-    const char* end = nClose == std::string_view::npos ? nullptr : sFormat.data() + nClose;
-    if (end == nullptr || std::from_chars(begin, end, nIndex).ptr != end || begin == end || nIndex >= vArguments.size())
-      throw std::invalid_argument("Input string was not in a correct format.");
-    text += vArguments[nIndex];
-    i = nClose;
-  }
-  return text;
-}
-
 std::string qvTools::FormatNumber(float fValue) { return ShortestText(fValue); }
 std::string qvTools::FormatNumber(double fValue) { return ShortestText(fValue); }

@@ -1,5 +1,6 @@
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "toolkit/qvTools.h"
 
@@ -68,9 +69,11 @@ float qvTools::GetXmlAttributeFloat(const qvXmlParser& reader, std::string_view 
   if (const std::optional<std::string> sText = ElementAttribute(reader, sAttribute))
     return qvXmlReader::ParseInvariantFloat(*sText);
   if (!std::isfinite(fDefault)) return fDefault;
+  // std::to_chars writes '.' whatever the C locale says; printf would write the locale's point.
   char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(fDefault));
-  return qvXmlReader::ParseInvariantFloat(buffer);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(fDefault), std::chars_format::general, 7);
+  return qvXmlReader::ParseInvariantFloat(std::string(buffer, result.ptr));
 }
 
 bool qvTools::GetXmlAttributeBool(const qvXmlParser& reader, std::string_view sAttribute, bool bDefault) {

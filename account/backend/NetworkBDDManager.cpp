@@ -1,6 +1,7 @@
 #include "account/backend/NetworkBDDManager.h"
 
 #include <algorithm>
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -40,6 +41,51 @@ constexpr bool LetsQueueGoOn(NetworkBDDManager::RequestError eError) {
 constexpr bool IsKnownError(int nError) {
   return nError >= static_cast<int>(NetworkBDDManager::RequestError::None) &&
          nError <= static_cast<int>(NetworkBDDManager::RequestError::Maintenance);
+}
+
+// The login reply's keys that the account mirror cannot do without (its id, its name and its data
+// record, which holds the tutorial step), and those whose values could not be read as the login
+// reads them: a reply that fails either is refused whole, before anything is mirrored or stored.
+struct LoginKey {
+  enum class Kind { Id, Text, Int32, UInt32 };
+  std::string_view sKey;
+  Kind eKind;
+  bool bRequired;
+};
+constexpr LoginKey kLoginKeys[] = {
+    {"nUserId", LoginKey::Kind::Id, true},          {"sPlayerName", LoginKey::Kind::Text, true},
+    {"sUserDatas", LoginKey::Kind::Text, true},     {"questsRemainTime", LoginKey::Kind::Int32, false},
+    {"nPlayerLevel", LoginKey::Kind::Int32, false}, {"lastUpdate", LoginKey::Kind::UInt32, false},
+};
+
+// Why the login reply cannot be taken; empty when it can.
+std::string LoginReplyFault(const NetworkBDDManager::NetMessage& reply) {
+  for (const LoginKey& key : kLoginKeys) {
+    const qvJsonValue* value = reply.GetParams() ? reply.GetParams()->Find(key.sKey) : nullptr;
+    if (value == nullptr || value->IsNull()) {
+      if (key.bRequired) return "has no \"" + std::string(key.sKey) + "\"";
+      continue;
+    }
+    try {
+      switch (key.eKind) {
+        case LoginKey::Kind::Id:
+          if (reply.GetParamInt32(key.sKey) < 0) return "has a negative \"" + std::string(key.sKey) + "\"";
+          break;
+        case LoginKey::Kind::Text:
+          if (!value->AsString()) return "has a \"" + std::string(key.sKey) + "\" that is no text";
+          break;
+        case LoginKey::Kind::Int32:
+          (void)reply.GetParamInt32(key.sKey);
+          break;
+        case LoginKey::Kind::UInt32:
+          (void)reply.GetParamUInt32(key.sKey);
+          break;
+      }
+    } catch (const std::exception& e) {
+      return "has an unreadable \"" + std::string(key.sKey) + "\": " + e.what();
+    }
+  }
+  return {};
 }
 
 std::shared_ptr<IBackendClientHost> HostFor(std::string_view sWhat) {
@@ -132,6 +178,13 @@ void NetworkBDDManager::ProcessCallback(const RequestPtr& netRequest, const qvNe
                        std::to_string(nError));
     result.eError = RequestError::InvalidMessage;
     result.sParamDic = nullptr;
+  }
+  if (result.eError == RequestError::None && netRequest->netMessage.eMethod == RequestMethod::UserLogin) {
+    if (const std::string sFault = LoginReplyFault(result); !sFault.empty()) {
+      engine::LogError("NetworkBDDManager: the login reply " + sFault + "; nothing of it is taken");
+      result.eError = RequestError::InvalidMessage;
+      result.sParamDic = nullptr;
+    }
   }
 
   // A mandatory request refused for its session stays at the head for after the next login.

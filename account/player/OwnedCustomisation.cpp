@@ -1,6 +1,8 @@
 #include "account/player/OwnedCustomisation.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "account/design/Customisation.h"
 
@@ -100,15 +102,20 @@ void OwnedCustomisation::UpdateCollectionItemSteps(int nValue, CollectionType co
   if (!IsCollection(collectionType)) return;
   const CollectionData::StepList& steps = CollectionData::GetSteps(collectionType);
   int& nCounter = m_collectionsSteps[static_cast<std::size_t>(collectionType)];
-  // The backend's counter may stand anywhere: only a next step inside the list moves it.
-  while (nCounter + 1 >= 0 && static_cast<std::size_t>(nCounter + 1) < steps.size() &&
-         nValue >= steps[static_cast<std::size_t>(nCounter + 1)].m_nScoreValue)
-    ++nCounter;
+  // The backend's counter may stand anywhere, the largest int included: only a next step inside
+  // the list moves it, and the next index is counted wide so that it never overflows.
+  for (std::int64_t nNext = std::int64_t{nCounter} + 1;
+       nNext >= 0 && static_cast<std::uint64_t>(nNext) < steps.size() &&
+       nValue >= steps[static_cast<std::size_t>(nNext)].m_nScoreValue;
+       ++nNext)
+    nCounter = static_cast<int>(nNext);
 }
 
 int OwnedCustomisation::GetCollectionStep(CollectionType collectionType) const {
   if (!IsCollection(collectionType)) return 0;
-  return m_collectionsSteps[static_cast<std::size_t>(collectionType)] + 1;
+  // A counter below -1 reaches no step; the largest one stays the largest count.
+  const std::int64_t nReached = std::int64_t{m_collectionsSteps[static_cast<std::size_t>(collectionType)]} + 1;
+  return static_cast<int>(std::clamp<std::int64_t>(nReached, 0, std::numeric_limits<int>::max()));
 }
 
 bool OwnedCustomisation::AddPiece(std::vector<std::string>& list, const std::string& sId) {

@@ -8,7 +8,9 @@
 #include "engine/Log.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
-PlayerData::PlayerData() : m_gameSave(GameConstants::COMPANY_NAME, GameConstants::GAME_NAME, true, false, false) {
+PlayerData::PlayerData()
+    : m_customisation(CustomisationHooks()),
+      m_gameSave(GameConstants::COMPANY_NAME, GameConstants::GAME_NAME, true, false, false) {
   Reset();
 }
 

@@ -16,6 +16,7 @@
 #include "account/game/NoMainPlacePopup.h"
 #include "account/player/IItemOwner.h"
 #include "account/player/MiniGameStats.h"
+#include "account/player/OwnedCustomisation.h"
 #include "account/player/PlayerInventory.h"
 #include "account/progression/LevelUp.h"
 #include "account/quests/Quests.h"
@@ -57,17 +58,17 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
     youAlreadyAsk = 4,
     friendAlreadyAsk = 5
   };
-  static constexpr int EMOTE_SLOT_COUNT = 3;
-  static constexpr int COLLECTION_TYPE_COUNT = 3;
+  static constexpr int EMOTE_SLOT_COUNT = OwnedCustomisation::EMOTICONE_SLOT_COUNT;
+  static constexpr int COLLECTION_TYPE_COUNT = CollectionData::COLLECTION_COUNT;
   static constexpr std::size_t MAX_LEVEL_DELTAS = 3;
 
   using OnNameChange = engine::Event<const std::string&>;
   using OnLevelChange = engine::Event<int>;
   using OnEnergyChange = engine::Event<int>;
   using OnEnergyTimerChange = engine::Event<int>;
-  using OnBlasonChange = engine::Event<const std::string&>;
-  using OnTitleChange = engine::Event<const std::string&>;
-  using OnEmotesChange = engine::Event<const std::vector<std::string>&>;
+  using OnBlasonChange = OwnedCustomisation::OnBlasonChange;
+  using OnTitleChange = OwnedCustomisation::OnTitleChange;
+  using OnEmotesChange = OwnedCustomisation::OnEmotesChange;
   using OnMessageUpdate = engine::Event<const qvJsonObjectPtr&>;
   using OnMessageRemove = engine::Event<const std::string&>;
   using OnFriendUpdate = engine::Event<const qvJsonObjectPtr&>;
@@ -76,16 +77,16 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   using OnNewQuest = engine::Event<int>;
   using OnEndFTUE = engine::Event<>;
   using OnMiniGameAvailableChange = engine::Event<>;
-  using OnCustomAcquisition = engine::Event<GameItem::CustoType, const std::string&>;
+  using OnCustomAcquisition = OwnedCustomisation::OnCustomAcquisition;
 
   PlayerData();
+  // The customisation's hooks point at this object.
+  PlayerData(const PlayerData&) = delete;
+  PlayerData& operator=(const PlayerData&) = delete;
 
   OnNameChange m_onNameChange;
   OnEnergyChange m_onEnergyChange;
   OnEnergyTimerChange m_onEnergyTimerChange;
-  OnBlasonChange m_onBlasonChange;
-  OnTitleChange m_onTitleChange;
-  OnEmotesChange m_onEmotesChange;
   OnMessageUpdate m_onMessageUpdate;
   OnMessageRemove m_onMessageRemove;
   OnFriendUpdate m_onFriendUpdate;
@@ -163,7 +164,10 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
 
   // A tutorial step runs or the unlimited-energy pack is owned: battles are free.
   bool IsUnlimitedEnergyGame() const;
-  // Owned customisation pieces and what the inventory asks of its owner.
+  // Owned customisation pieces and what the inventory asks of its owner. What is owned and worn,
+  // with its change events, is the customisation's; these forward to it.
+  OwnedCustomisation& customisation() { return m_customisation; }
+  const OwnedCustomisation& customisation() const { return m_customisation; }
   void UnlockBlason(const std::string& sBlasonId) override;
   void UnlockTitle(const std::string& sTitleId) override;
   void UnlockEmoticone(const std::string& sEmoticoneId) override;
@@ -171,12 +175,16 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   // The current party of the device's PartyManager.
   std::optional<PartyDates> GetCurrentPartyDates() const override;
   void SetCurrentPartyGoldenTicket() override;
-  void UpdateCollectionItemSteps(int nValue, CollectionData::CollectionType collectionType);
-  int GetCollectionStep(CollectionData::CollectionType collectionType) const;
-  engine::EventToken AddCustomAcquisitionCallback(OnCustomAcquisition::Handler cbk) {
-    return m_cbkCustomAcquisition.Add(std::move(cbk));
+  void UpdateCollectionItemSteps(int nValue, CollectionData::CollectionType collectionType) {
+    m_customisation.UpdateCollectionItemSteps(nValue, collectionType);
   }
-  void RemoveCustomAcquisitionCallback(engine::EventToken cbk) { m_cbkCustomAcquisition.Remove(cbk); }
+  int GetCollectionStep(CollectionData::CollectionType collectionType) const {
+    return m_customisation.GetCollectionStep(collectionType);
+  }
+  engine::EventToken AddCustomAcquisitionCallback(OnCustomAcquisition::Handler cbk) {
+    return m_customisation.AddCustomAcquisitionCallback(std::move(cbk));
+  }
+  void RemoveCustomAcquisitionCallback(engine::EventToken cbk) { m_customisation.RemoveCustomAcquisitionCallback(cbk); }
   // True when the gems cover it; otherwise the info popup says so.
   bool CheckEnoughCurrency(int nCurrencyNeed);
 
@@ -285,9 +293,10 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
  public:
   // Read access.
   int maxEnergy() const { return m_maxEnergy; }
-  const std::string& blasonId() const { return m_sBlasonId; }
-  const std::string& titleId() const { return m_sTitleId; }
-  const std::array<std::string, EMOTE_SLOT_COUNT>& emoticonesId() const { return m_sEmoticonesId; }
+  const std::string& blasonId() const { return m_customisation.blasonId(); }
+  const std::string& titleId() const { return m_customisation.titleId(); }
+  // The emote slots as texts: an unset slot reads as an empty one.
+  std::array<std::string, EMOTE_SLOT_COUNT> emoticonesId() const;
   PlayerInventory& inventory() { return m_inventory; }
   bool isReady() const { return m_bIsReady; }
   void isReady(bool bReady) { m_bIsReady = bReady; }
@@ -317,10 +326,10 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   const std::array<std::optional<MiniGameStats>, MiniGameCatalogue::miniGameCount>& miniGameStats() const {
     return m_miniGameStats;
   }
-  const std::vector<std::string>& blasonList() const { return m_blasonList; }
-  const std::vector<std::string>& titleList() const { return m_titleList; }
-  const std::vector<std::string>& emoticonesList() const { return m_emoticonesList; }
-  const std::array<int, COLLECTION_TYPE_COUNT>& collectionsSteps() const { return m_collectionsSteps; }
+  const std::vector<std::string>& blasonList() const { return m_customisation.blasonList(); }
+  const std::vector<std::string>& titleList() const { return m_customisation.titleList(); }
+  const std::vector<std::string>& emoticonesList() const { return m_customisation.emoticonesList(); }
+  const std::array<int, COLLECTION_TYPE_COUNT>& collectionsSteps() const { return m_customisation.collectionsSteps(); }
   const std::vector<int>& lastOpponentLevelDeltaList() const { return m_lastOpponentLevelDeltaList; }
   bool IsLoaded() const { return m_bLoaded; }
 
@@ -343,20 +352,16 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
  private:
   void ApplyDataPair(std::string_view sKey, std::string_view sValue);
   void SetEmoteSlots(const std::vector<std::string_view>& pieces);
-  std::vector<std::string>* CustomListFor(int nType);
-  // Adds a piece not yet owned and advances its collection; false when it was owned already.
-  bool AddOwnedPiece(std::vector<std::string>& list, const std::string& sId, CollectionData::CollectionType eType);
+  // Worn pieces are kept on the device and told to the backend.
+  OwnedCustomisation::Hooks CustomisationHooks();
   void LoadLevelDeltas(std::string_view sLevelDelta);
   std::string JoinLevelDeltas() const;
 
   bool m_bIsNewPlayer = false;
   std::string m_playerName;
   int m_maxEnergy = 0;
-  std::string m_sBlasonId;
-  std::string m_sTitleId;
-  std::array<std::string, EMOTE_SLOT_COUNT> m_sEmoticonesId;
+  OwnedCustomisation m_customisation;
   PlayerInventory m_inventory;
-  OnCustomAcquisition m_cbkCustomAcquisition;
   bool m_bIsReady = false;
   qvJsonObjectPtr m_inboxMessages;
   qvJsonObjectPtr m_friendsDictionnary;
@@ -373,12 +378,8 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   bool m_bIsfreeAds = false;
   std::vector<Purchase> m_purchases;
   std::array<MiniGamePlayerData, MiniGameCatalogue::miniGameCount> m_miniGameDatas{};
-  std::vector<std::string> m_blasonList;
-  std::vector<std::string> m_titleList;
-  std::vector<std::string> m_emoticonesList;
   std::vector<int> m_updatedQuestList;
   std::vector<int> m_miniGamesUnlocked;
-  std::array<int, COLLECTION_TYPE_COUNT> m_collectionsSteps{-1, -1, -1};
   std::vector<int> m_lastOpponentLevelDeltaList;
   std::array<bool, SOUND_TYPE_COUNT> m_bActiveSounds{true, true};
   bool m_bHasShopAvailable = false;

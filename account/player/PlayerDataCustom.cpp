@@ -1,8 +1,7 @@
-#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
-#include "account/design/Customisation.h"
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
 #include "engine/Log.h"
@@ -12,12 +11,6 @@ namespace {
 
 NetworkBDDManager* Backend() { return engine::Context::Require().scene().FindObjectOfType<NetworkBDDManager>(); }
 
-template <class Dictionary>
-GameItem::CustoType CustoTypeOf(const Dictionary& dictionary, const std::string& sId) {
-  const auto piece = dictionary.Find(sId);
-  return piece ? piece->custoType : GameItem::CustoType::BlasonRandom;
-}
-
 }  // namespace
 
 bool PlayerData::IsUnlimitedEnergyGame() const {
@@ -25,50 +18,28 @@ bool PlayerData::IsUnlimitedEnergyGame() const {
          m_inventory.GetItemValue(GameItem::ItemType::Custom, static_cast<int>(GameItem::CustoType::KidPack)) > 0;
 }
 
-// A piece owned twice would be listed and counted twice toward the collection steps.
-bool PlayerData::AddOwnedPiece(std::vector<std::string>& list, const std::string& sId,
-                               CollectionData::CollectionType eType) {
-  if (std::find(list.begin(), list.end(), sId) != list.end()) return false;
-  list.push_back(sId);
-  UpdateCollectionItemSteps(static_cast<int>(list.size()), eType);
-  return true;
+OwnedCustomisation::Hooks PlayerData::CustomisationHooks() {
+  return {[this] { InternalSave(); },
+          [] {
+            if (NetworkBDDManager* bdd = Backend()) bdd->UserUpdateDatas();
+          }};
 }
 
-void PlayerData::UnlockBlason(const std::string& sBlasonId) {
-  if (!AddOwnedPiece(m_blasonList, sBlasonId, CollectionData::CollectionType::blasons)) return;
-  m_cbkCustomAcquisition(CustoTypeOf(Customisation::BLASONS_DICTIONARY(), sBlasonId), sBlasonId);
+std::array<std::string, PlayerData::EMOTE_SLOT_COUNT> PlayerData::emoticonesId() const {
+  std::array<std::string, EMOTE_SLOT_COUNT> sSlots;
+  for (std::size_t n = 0; n < sSlots.size(); ++n) sSlots[n] = m_customisation.emoticonesId()[n].value_or("");
+  return sSlots;
 }
 
-void PlayerData::UnlockTitle(const std::string& sTitleId) {
-  if (!AddOwnedPiece(m_titleList, sTitleId, CollectionData::CollectionType::titles)) return;
-  m_cbkCustomAcquisition(GameItem::CustoType::Title, sTitleId);
-}
+void PlayerData::UnlockBlason(const std::string& sBlasonId) { m_customisation.UnlockBlason(sBlasonId); }
 
-void PlayerData::UnlockEmoticone(const std::string& sEmoticoneId) {
-  if (!AddOwnedPiece(m_emoticonesList, sEmoticoneId, CollectionData::CollectionType::emotes)) return;
-  m_cbkCustomAcquisition(CustoTypeOf(Customisation::EMOTICONES_DICTIONARY(), sEmoticoneId), sEmoticoneId);
-}
+void PlayerData::UnlockTitle(const std::string& sTitleId) { m_customisation.UnlockTitle(sTitleId); }
 
-void PlayerData::UpdateCollectionItemSteps(int nValue, CollectionData::CollectionType collectionType) {
-  const CollectionData::StepList& steps = CollectionData::GetSteps(collectionType);
-  int& nStep = m_collectionsSteps.at(static_cast<std::size_t>(collectionType));
-  while (nStep + 1 < static_cast<int>(steps.size()) && nValue >= steps[nStep + 1].m_nScoreValue) ++nStep;
-}
-
-int PlayerData::GetCollectionStep(CollectionData::CollectionType collectionType) const {
-  return m_collectionsSteps.at(static_cast<std::size_t>(collectionType)) + 1;
-}
+void PlayerData::UnlockEmoticone(const std::string& sEmoticoneId) { m_customisation.UnlockEmoticone(sEmoticoneId); }
 
 void PlayerData::CheckEmotes(const std::vector<std::string>& sNewEmotes) {
-  std::vector<std::string> placed;
-  for (std::string& sSlot : m_sEmoticonesId) {
-    if (placed.size() == sNewEmotes.size()) break;
-    if (sSlot.empty()) placed.push_back(sSlot = sNewEmotes[placed.size()]);
-  }
-  if (placed.empty()) return;
-  InternalSave();
-  m_onEmotesChange(placed);
-  if (NetworkBDDManager* bdd = Backend()) bdd->UserUpdateDatas();
+  std::vector<std::string> sRemaining = sNewEmotes;
+  m_customisation.CheckEmotes(sRemaining);
 }
 
 bool PlayerData::CheckEnoughCurrency(int nCurrencyNeed) {

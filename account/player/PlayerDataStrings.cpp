@@ -1,3 +1,4 @@
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,44 +40,48 @@ void PlayerData::DeserializeMiniGame(std::string_view sMiniGame) {
   }
 }
 
-std::vector<std::string>* PlayerData::CustomListFor(int nType) {
-  if (nType < 0 || nType >= CUSTO_TYPE_COUNT) return nullptr;
-  const int xType = 1 << nType;
-  if ((xType & BLASON_TYPES_MASK) != 0) return &m_blasonList;
-  if ((xType & EMOTE_TYPES_MASK) != 0) return &m_emoticonesList;
-  if ((xType & TITLE_TYPES_MASK) != 0) return &m_titleList;
-  return nullptr;
-}
-
 void PlayerData::DeserializeCustom(std::string_view sCustom) {
-  m_blasonList.clear();
-  m_titleList.clear();
-  m_emoticonesList.clear();
-  if (sCustom.empty()) return;
-  for (const std::string_view entry : PackedText::Split(sCustom, '|')) {
+  std::vector<std::string> blasons, titles, emotes;
+  // The list an owned-piece type goes to; null for a type that is no piece.
+  const auto listFor = [&](int nType) -> std::vector<std::string>* {
+    if (nType < 0 || nType >= CUSTO_TYPE_COUNT) return nullptr;
+    const int xType = 1 << nType;
+    if ((xType & BLASON_TYPES_MASK) != 0) return &blasons;
+    if ((xType & EMOTE_TYPES_MASK) != 0) return &emotes;
+    if ((xType & TITLE_TYPES_MASK) != 0) return &titles;
+    return nullptr;
+  };
+  const std::vector<std::string_view> entries =
+      sCustom.empty() ? std::vector<std::string_view>{} : PackedText::Split(sCustom, '|');
+  for (const std::string_view entry : entries) {
     const std::size_t nColon = entry.find(':');
     const std::optional<int> nType = ReadInt(entry.substr(0, nColon));
     if (nColon == std::string_view::npos || !nType) {
       engine::LogWarning("Skipped customisation entry \"" + std::string(entry) + "\"");
       continue;
     }
-    std::vector<std::string>* list = CustomListFor(*nType);
+    std::vector<std::string>* list = listFor(*nType);
     if (list == nullptr) continue;
     for (const std::string_view sId : PackedText::Split(entry.substr(nColon + 1), ';'))
       if (!sId.empty()) list->emplace_back(sId);
   }
+  m_customisation.SetOwnedLists(std::move(blasons), std::move(titles), std::move(emotes));
 }
 
 void PlayerData::DeserializeCollectionSteps(std::string_view sCollectionStep) {
   if (sCollectionStep.empty()) return;
   const std::vector<std::string_view> pieces = PackedText::Split(sCollectionStep, '|');
-  for (std::size_t n = 0; n < pieces.size() && n < m_collectionsSteps.size(); ++n)
-    m_collectionsSteps[n] = qvParseTools::ParseIntSafe(pieces[n], m_collectionsSteps[n]);
+  for (std::size_t n = 0; n < pieces.size() && n < collectionsSteps().size(); ++n) {
+    const auto eType = static_cast<CollectionData::CollectionType>(n);
+    m_customisation.SetCollectionStep(eType, qvParseTools::ParseIntSafe(pieces[n], collectionsSteps()[n]));
+  }
 }
 
 void PlayerData::SetEmoteSlots(const std::vector<std::string_view>& pieces) {
-  for (std::size_t n = 0; n < m_sEmoticonesId.size(); ++n)
-    m_sEmoticonesId[n] = n < pieces.size() ? std::string(pieces[n]) : std::string();
+  OwnedCustomisation::EmoticoneSlots sSlots;
+  for (std::size_t n = 0; n < sSlots.size(); ++n)
+    sSlots[n] = n < pieces.size() ? std::string(pieces[n]) : std::string();
+  m_customisation.SetEmoticoneSlots(std::move(sSlots));
 }
 
 void PlayerData::ApplyDataPair(std::string_view sKey, std::string_view sValue) {
@@ -87,7 +92,7 @@ void PlayerData::ApplyDataPair(std::string_view sKey, std::string_view sValue) {
   else if (sKey == "sEmoticones")
     SetEmoteSlots(PackedText::Split(sValue, '|'));
   else if (sKey == "sTitleId")
-    m_sTitleId = sValue;
+    m_customisation.SetTitleId(std::string(sValue));
   else if (sKey == "xTutoMask")
     m_xTutoDoneFlag = qvParseTools::ParseIntSafe(sValue, m_xTutoDoneFlag);
   else if (sKey == "sTutoId")
@@ -95,7 +100,7 @@ void PlayerData::ApplyDataPair(std::string_view sKey, std::string_view sValue) {
   else if (sKey == "xAvailableGame")
     m_xMiniGameAvailable = qvParseTools::ParseIntSafe(sValue, m_xMiniGameAvailable);
   else if (sKey == "sBlasonId")
-    m_sBlasonId = sValue;
+    m_customisation.SetBlasonId(std::string(sValue));
 }
 
 void PlayerData::DeserializeDatas(std::string_view sData) {
@@ -120,5 +125,6 @@ void PlayerData::SetupMiniGameStats(const qvJsonListPtr& statsList) {
 }
 
 std::string PlayerData::SerializeEmoticones() const {
-  return m_sEmoticonesId[0] + '|' + m_sEmoticonesId[1] + '|' + m_sEmoticonesId[2];
+  const std::array<std::string, EMOTE_SLOT_COUNT> sSlots = emoticonesId();
+  return sSlots[0] + '|' + sSlots[1] + '|' + sSlots[2];
 }

@@ -42,6 +42,16 @@ bool IsLoopbackHost(std::string_view host) {
   return false;
 }
 
+std::string UrlForLog(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+  // An '@' in a path counts too: a password holding a '/' would otherwise cut the user part short.
+  const std::size_t end = std::min(url.find_first_of("?#", start), url.size());
+  const std::size_t at = url.substr(start, end - start).rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  return std::string(url.substr(0, start)) + "***" + std::string(url.substr(start + at));
+}
+
 std::string CheckHttpUrl(const std::string& url) {
   std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
   if (!parsed) return "out of memory";

@@ -64,7 +64,8 @@ void BackendBattleMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"battle.setScoreAndStats", &BackendBattleMethods::SetScoreAndStats},
   };
   for (const auto& [sMethod, fnHandler] : methods)
-    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+    dispatcher.Register(sMethod, true,
+                        [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 bool BackendBattleMethods::CountsProgress(const BackendEconomy& economy) {

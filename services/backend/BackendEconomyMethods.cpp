@@ -44,7 +44,8 @@ void BackendEconomyMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"user.updateSituationAndCheckChange", &BackendEconomyMethods::Poll},
   };
   for (const auto& [sMethod, fnHandler] : methods)
-    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+    dispatcher.Register(sMethod, true,
+                        [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 int BackendEconomyMethods::EnergyDue(const BackendEconomy& economy, int nEnergy, std::int64_t nNow) {

@@ -65,7 +65,8 @@ void BackendFriendMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"message.cancelDuel", &BackendFriendMethods::CancelDuel},
   };
   for (const auto& [sMethod, fnHandler] : methods)
-    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+    dispatcher.Register(sMethod, true,
+                        [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 qvJsonObjectPtr BackendFriendMethods::PlayerDict(std::int32_t nUserId) const {

@@ -44,7 +44,8 @@ void BackendPartyMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"party.checkRankPreviousParty", &BackendPartyMethods::CheckRankPreviousParty},
   };
   for (const auto& [sMethod, fnHandler] : methods)
-    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+    dispatcher.Register(sMethod, true,
+                        [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 int BackendPartyMethods::MaxScoreAdd(const std::string& sModelId, const BackendBattle& battle,

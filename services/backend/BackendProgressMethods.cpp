@@ -111,7 +111,8 @@ void BackendProgressMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"progression.claimLevelWin", &BackendProgressMethods::ClaimLevelWin},
   };
   for (const auto& [sMethod, fnHandler] : methods)
-    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+    dispatcher.Register(sMethod, true,
+                        [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 std::vector<std::string> BackendProgressMethods::ObjectiveIds(int nLevel) {
@@ -282,8 +283,8 @@ std::optional<std::string> BackendProgressMethods::DrawQuest(std::int32_t nUserI
   std::vector<std::string> candidates;
   const std::vector<BackendQuest> running = m_store.Quests(nUserId);
   for (const auto& [sId, data] : Quests::QUESTS_DICTIONARY()) {
-    const bool bRunning =
-        std::any_of(running.begin(), running.end(), [&](const BackendQuest& quest) { return quest.sQuestId == sId; });
+    const bool bRunning = std::any_of(running.begin(), running.end(),
+                                      [&sId = sId](const BackendQuest& quest) { return quest.sQuestId == sId; });
     if (!bRunning) candidates.push_back(sId);
   }
   if (candidates.empty()) return std::nullopt;

@@ -81,7 +81,8 @@ void BackendUserMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"minigame.unlock", &BackendUserMethods::UnlockMiniGame},
   };
   for (const auto& [sMethod, fnHandler] : methods)
-    dispatcher.Register(sMethod, true, [this, fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
+    dispatcher.Register(sMethod, true,
+                        [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
 BackendResult BackendUserMethods::Login(BackendCall& call) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -195,6 +196,25 @@ TEST_F(AppSessionTest, AGivenAddressIsUsedInsteadOfTheEmbeddedStandIn) {
   EXPECT_FALSE(std::filesystem::exists(m_dir / "data")) << "no embedded stand-in was started";
 }
 
+// The address keeps its user name and password for the connection, but no log line shows them.
+TEST_F(AppSessionTest, CredentialsInAGivenAddressAreNeverLogged) {
+  backend::BackendConfig config = Embedded();
+  config.sDatabasePath = ":memory:";
+  backend::BackendServer other(config);
+  ASSERT_EQ(other.Start(), "");
+  const std::string sUrl = "http://ann:s3cret@" + other.BaseUrl().substr(std::string("http://").size()) + "/Merryvale";
+  auto run = StartRun(sUrl);
+  ASSERT_TRUE(run->UntilReported(1, [&] { other.Poll(0); }));
+  EXPECT_EQ(run->session->serverUrl(), sUrl);
+  std::size_t nAddressLines = 0;
+  for (const auto& entry : run->device->log().history()) {
+    EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
+    EXPECT_EQ(entry.message.find("ann:"), std::string::npos) << entry.message;
+    if (entry.message.find("***@127.0.0.1") != std::string::npos) ++nAddressLines;
+  }
+  EXPECT_GE(nAddressLines, 2u) << "the address is still logged, without its credentials";
+}
+
 TEST_F(AppSessionTest, AnEmbeddedStandInThatCannotKeepItsDataStopsTheStartWithWhy) {
   std::filesystem::create_directories(m_dir);
   std::ofstream(m_dir / "data") << "a file where the data folder should be";
@@ -240,11 +260,20 @@ TEST(AppOptionsTest, CommandLines) {
       {{"--frames", "-1"}, false, 0, ""},
       {{"--frames", "12x"}, false, 0, ""},
       {{"--frames"}, false, 0, ""},
+      {{"--frames", "9223372036854775807"}, true, INT64_MAX, ""},
+      {{"--frames", "9223372036854775808"}, false, 0, ""},  // does not fit: refused, not cut down
+      {{"--frames", "99999999999999999999999"}, false, 0, ""},
+      {{"--server", "https://ann:s3cret@play.example/Merryvale"},
+       true,
+       -1,
+       "https://ann:s3cret@play.example/Merryvale"},
       {{"--server", "https://play.example/Merryvale/"}, true, -1, "https://play.example/Merryvale"},
       {{"--server", "http://127.0.0.1:18080/Merryvale", "--frames", "5"}, true, 5, "http://127.0.0.1:18080/Merryvale"},
       {{"--server", "http://play.example/Merryvale"}, false, 0, ""},  // device and session ids in the clear
       {{"--server", "ftp://127.0.0.1/Merryvale"}, false, 0, ""},
       {{"--server", "not an address"}, false, 0, ""},
+      {{"--server", "http://ann:s3cret@play.example/Merryvale"}, false, 0, ""},
+      {{"--server", "http://ann:s3/cret@127.0.0.1/Merryvale"}, false, 0, ""},
       {{"--verbose"}, false, 0, ""},
   };
   for (const auto& c : cases) {
@@ -252,6 +281,7 @@ TEST(AppOptionsTest, CommandLines) {
     std::string line;
     for (const auto& arg : c.args) line += arg + " ";
     EXPECT_EQ(options.sError.empty(), c.ok) << line << options.sError;
+    EXPECT_EQ(options.sError.find("s3cret"), std::string::npos) << options.sError;
     if (!c.ok) continue;
     EXPECT_EQ(options.nFrames, c.frames) << line;
     EXPECT_EQ(options.sServerUrl, c.server) << line;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/testing/Testing.h"
@@ -108,8 +111,35 @@ TEST(qvToolsAssertTest, RaisesWithPrefixedMessage) {
 }
 
 TEST(qvToolsAssertTest, MalformedFormatIsAFormatError) {
-  for (const char* sFormat : {"{1}", "{", "}", "{x}", "{}", "{0"})
+  for (const char* sFormat : {"{1}", "{", "}", "{x}", "{}", "{0", "{0,}", "{0,x}", "{0,-}", "{0:F2", "{0,1000000}",
+                              "{0;5}", "{1000000}", "{0:F{1}}"})
     EXPECT_THROW(qvTools::FormatComposite(sFormat, std::vector<std::string>{"a"}), std::invalid_argument) << sFormat;
+}
+
+// Items with an alignment or a format string, as composite formatting has them; the message of
+// the assertion is the formatted text.
+TEST(qvToolsAssertTest, AlignmentsAndNumericFormats) {
+  const auto text = [](std::string_view sFormat, const auto&... arguments) {
+    try {
+      qvTools::AssertFormat(false, sFormat, arguments...);
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what()).substr(std::string_view("ASSERT: ").size());
+    }
+    return std::string("no error");
+  };
+  EXPECT_EQ(text("[{0,5}|{1,-5}|{2, 3 }]", 42, std::string("ab"), std::string("long text")), "[   42|ab   |long text]");
+  EXPECT_EQ(text("{0:F2} {1:F0} {2:F3} {3:f1}", 1.005, 2.5, 7, -0.25), "1.00 2 7.000 -0.2");
+  EXPECT_EQ(text("{0:F}", 3.14159), "3.14");
+  EXPECT_EQ(text("{0:D4} {1:D} {2:d3}", 42, -7, std::uint64_t{18446744073709551615u}), "0042 -7 18446744073709551615");
+  EXPECT_EQ(text("{0:X} {1:x4} {2:X} {3:X2}", 255, 10, -1, std::int8_t{-2}), "FF 000a FFFFFFFF FE");
+  EXPECT_EQ(text("{0:N} {1:N0} {2:N1}", 1234567.891, -1234567, 999.96), "1,234,567.89 -1,234,567 1,000.0");
+  EXPECT_EQ(text("{0:E} {1:E2} {2:e0}", 1234.5, -0.000123, 5.0), "1.234500E+003 -1.23E-004 5e+000");
+  EXPECT_EQ(text("{0:G} {1:G3} {2:g2} {3:G}", 0.1, 123456.0, 0.000012345, 12), "0.1 1.23E+05 1.2e-05 12");
+  EXPECT_EQ(text("{0,8:F2}|{0,-8:F1}|", 3.14159), "    3.14|3.1     |");
+  EXPECT_EQ(text("{0:F2} {1:D5} {2,4:X}", std::string("text"), true, 'c'), "text True    c")
+      << "texts and booleans ignore the format";
+  for (const char* sFormat : {"{0:Q}", "{0:F100}", "{0:D2}", "{0:X}", "{0:F2x}", "{0:0.00}"})
+    EXPECT_THROW(qvTools::AssertFormat(false, sFormat, 1.5), std::invalid_argument) << sFormat;
 }
 
 TEST(qvToolsArithmeticTest, NearestPow2) {

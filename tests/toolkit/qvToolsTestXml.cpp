@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +49,44 @@ TEST_F(qvToolsXmlTest, NumberGetters) {
   EXPECT_EQ(qvTools::GetXmlAttributeFloat(m_parser, "absent", 0.123456789f), 0.1234568f)
       << "the default comes back with 7 significant digits";
   EXPECT_THROW(qvTools::GetXmlAttributeFloat(m_parser, "bad", 0), std::invalid_argument);
+}
+
+// A C locale with a decimal comma, built for the test where the system has the locale sources;
+// the numeric locale goes back to "C" afterwards.
+class CommaLocale {
+ public:
+  CommaLocale() : m_dir(std::filesystem::temp_directory_path() / ("merryvale-locale-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(m_dir);
+    const std::string sBuild = "localedef -i de_DE -f UTF-8 '" + (m_dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(sBuild.c_str()) != 0) return;
+    ::setenv("LOCPATH", m_dir.c_str(), 1);
+    m_bActive = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    std::error_code ignored;
+    std::filesystem::remove_all(m_dir, ignored);
+  }
+  CommaLocale(const CommaLocale&) = delete;
+  CommaLocale& operator=(const CommaLocale&) = delete;
+  bool active() const { return m_bActive; }
+
+ private:
+  std::filesystem::path m_dir;
+  bool m_bActive = false;
+};
+
+TEST_F(qvToolsXmlTest, FloatDefaultsDoNotDependOnTheCLocale) {
+  CommaLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma can be built here";
+  char sPrinted[16];
+  std::snprintf(sPrinted, sizeof sPrinted, "%.1f", 1.5);
+  ASSERT_STREQ(sPrinted, "1,5") << "the locale is in force";
+  EXPECT_EQ(qvTools::GetXmlAttributeFloat(m_parser, "absent", 0.123456789f), 0.1234568f);
+  EXPECT_EQ(qvTools::GetXmlAttributeFloat(m_parser, "absent", -2.5f), -2.5f);
+  EXPECT_EQ(qvTools::GetXmlAttributeFloat(m_parser, "absent", 3e20f), 3e20f);
+  EXPECT_EQ(qvTools::GetXmlAttributeFloat(m_parser, "f", 0), 15.25f);
 }
 
 TEST_F(qvToolsXmlTest, BoolEnumAndVectorGetters) {

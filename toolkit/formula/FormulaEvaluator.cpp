@@ -77,8 +77,8 @@ void FormulaEvaluator::AddResolverDelegate(int a_priority, MethodResolverDelegat
 }
 
 double FormulaEvaluator::Evaluate(const FormulaBlock& block) {
-  // The pass budget is per whole evaluation, however many SUM calls it holds.
-  if (m_nBlockDepth == 0) m_nSumPasses = 0;
+  // The budgets are per whole evaluation, however many SUM calls it holds.
+  if (m_nBlockDepth == 0) StartBudget();
   ++m_nBlockDepth;
   struct Leave {
     int& depth;
@@ -87,7 +87,13 @@ double FormulaEvaluator::Evaluate(const FormulaBlock& block) {
   return EvaluateAbstract(block.child());
 }
 
+void FormulaEvaluator::StartBudget() {
+  m_nSumPasses = 0;
+  m_nSteps = 0;
+}
+
 double FormulaEvaluator::EvaluateAbstract(const FormulaElement* element) {
+  if (++m_nSteps > kMaxSteps) Fail("the formula takes more than " + std::to_string(kMaxSteps) + " steps.");
   if (const auto* block = dynamic_cast<const FormulaBlock*>(element)) return Evaluate(*block);
   if (const auto* variable = dynamic_cast<const FormulaVariable*>(element)) return Evaluate(*variable);
   if (const auto* op = dynamic_cast<const FormulaOperator*>(element)) return Evaluate(*op);
@@ -157,7 +163,7 @@ double FormulaEvaluator::EvaluateSum(const FormulaMethod& method) {
   const double from = EvaluateAbstract(method[0]);
   const double to = EvaluateAbstract(method[1]);
   const double step = count == 3 ? 1 : EvaluateAbstract(method[2]);
-  if (m_nBlockDepth == 0 && m_metaFunctionStack.size() == 1) m_nSumPasses = 0;  // evaluated on its own
+  if (m_nBlockDepth == 0 && m_metaFunctionStack.size() == 1) StartBudget();  // evaluated on its own
   double result = 0;
   SetMetaFunctionArgument(0, from);
   for (double i = from; (step > 0 && to >= i) || (step < 0 && to <= i); i = GetMetaFunctionArgument(0)) {

@@ -12,7 +12,9 @@
 // asked by rising priority (equal priorities in the order added): the loop variables of running
 // SUM calls first of all, the built-in constants and functions at the largest priority. A name no
 // resolver answers is 0. Malformed trees and values the arithmetic cannot take raise
-// std::invalid_argument; so do more than kMaxSumPasses SUM passes in one evaluation.
+// std::invalid_argument; so do more than kMaxSumPasses SUM passes, or more than kMaxSteps
+// elements evaluated, in one evaluation: a short formula whose SUM repeats a long term must not
+// stall the frame.
 class FormulaEvaluator {
  public:
   using VariableResolverDelegate = std::function<bool(const std::string& a_variableName, double& a_variableValue)>;
@@ -20,6 +22,7 @@ class FormulaEvaluator {
                                                     const std::vector<double>& a_arguments, double& a_variableValue)>;
 
   static constexpr std::int64_t kMaxSumPasses = 100000;
+  static constexpr std::int64_t kMaxSteps = 250000;
 
   FormulaEvaluator();
   // Resolvers refer to this evaluator.
@@ -53,6 +56,10 @@ class FormulaEvaluator {
   std::vector<double> m_metaArgumentValues;
   qvPriorityQueue<VariableResolverDelegate> m_variableResolverQueue;
   qvPriorityQueue<MethodResolverDelegate> m_methodResolverQueue;
+  // Restarts the budgets of one evaluation.
+  void StartBudget();
+
   std::int64_t m_nSumPasses = 0;
+  std::int64_t m_nSteps = 0;
   int m_nBlockDepth = 0;
 };

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <optional>
 
-#include "toolkit/qvConvertTools.h"
 #include "toolkit/qvUtf16.h"
 
 namespace {
@@ -432,15 +431,45 @@ class qvJSON::Serializer {
     }
   }
 
-  // The fewest of the usual digit counts that read back as the same value.
+  // The fewest significant digits that read back as the same value (std::to_chars' shortest
+  // form), '.' whatever the C locale. The layout is the general one of the usual precision (15
+  // digits, 17 when more are needed; 7 and 9 for 32-bit values): the exponent form, with an
+  // upper-case E, a sign and two digits at least, once the decimal exponent reaches that
+  // precision or falls below -4.
   template <class F>
   static std::string ExactText(F fValue) {
     if (!std::isfinite(fValue)) return "null";
     constexpr bool bSingle = std::is_same_v<F, float>;
-    std::string sText = qvConvertTools::FormatGeneral(fValue, bSingle ? 7 : 15);
-    F fBack{};
-    std::from_chars(sText.data(), sText.data() + sText.size(), fBack);
-    if (fBack != fValue) sText = qvConvertTools::FormatGeneral(fValue, bSingle ? 9 : 17);
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, fValue, std::chars_format::scientific);
+    const std::string_view sScientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t nE = sScientific.find('e');
+    const bool bNegative = sScientific.front() == '-';
+    std::string sDigits;
+    for (const char c : sScientific.substr(0, nE))
+      if (c >= '0' && c <= '9') sDigits += c;
+    int nExponent = 0;
+    const std::string_view sExponent = sScientific.substr(nE + 1);
+    std::from_chars(sExponent.data() + (sExponent.front() == '+' ? 1 : 0), sExponent.data() + sExponent.size(),
+                    nExponent);
+    const int nPrecision =
+        static_cast<int>(sDigits.size()) <= (bSingle ? 7 : 15) ? (bSingle ? 7 : 15) : (bSingle ? 9 : 17);
+    std::string sText = bNegative ? "-" : "";
+    if (nExponent >= nPrecision || nExponent < -4) {
+      sText += sDigits.substr(0, 1);
+      if (sDigits.size() > 1) sText += "." + sDigits.substr(1);
+      const std::string sPower = std::to_string(nExponent < 0 ? -nExponent : nExponent);
+      sText += std::string(nExponent < 0 ? "E-" : "E+") + (sPower.size() < 2 ? "0" : "") + sPower;
+    } else if (nExponent < 0) {
+      sText += "0." + std::string(static_cast<std::size_t>(-nExponent - 1), '0') + sDigits;
+    } else {
+      const std::size_t nWhole = static_cast<std::size_t>(nExponent) + 1;
+      if (sDigits.size() <= nWhole) {
+        sText += sDigits + std::string(nWhole - sDigits.size(), '0');
+      } else {
+        sText += sDigits.substr(0, nWhole) + "." + sDigits.substr(nWhole);
+      }
+    }
     return sText;
   }
 

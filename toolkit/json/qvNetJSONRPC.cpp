@@ -9,6 +9,7 @@
 #include "engine/Context.h"
 #include "engine/Guard.h"
 #include "engine/http/HttpClient.h"
+#include "engine/http/HttpUrlPolicy.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
 
@@ -207,5 +208,5 @@ void qvNetJSONRPC::LogFailure(const engine::HttpResponse& response, const NetMes
     if (*session) ReplaceAll(sBody, **session, kRedacted);
   engine::LogInfo("[NET] Error text=" + Truncated(sBody, kLoggedBodyBytes));
   engine::LogInfo("[NET] Error params =" + qvJSON::Serialize(Redacted(qvJsonValue(netMessage.dicData)), false));
-  engine::LogInfo("[NET] m_sServerUrl =" + m_sServerUrl);
+  engine::LogInfo("[NET] m_sServerUrl =" + engine::UrlForLog(m_sServerUrl));
 }

@@ -74,7 +74,7 @@ class BackendClientTest : public testing_support::DeviceTest {
     m_bdd.UserLogin();
     Answer("user.login", 0,
            R"({"PHPSESSID":"session-1","nUserId":)" + std::to_string(nUserId) + R"(,"lastUpdate":)" +
-               std::to_string(nLastUpdate) + "}");
+               std::to_string(nLastUpdate) + R"(,"sPlayerName":"","sUserDatas":""})");
     Pump();
     ASSERT_EQ(m_bdd.nUserId(), nUserId);
   }

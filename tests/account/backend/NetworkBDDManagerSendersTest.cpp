@@ -178,7 +178,7 @@ class SenderTest : public BackendClientTest {
   }
   void LogInAs42() {
     m_bdd.UserLogin();
-    Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42})");
+    Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42,"sPlayerName":"","sUserDatas":""})");
     Pump();
   }
   engine::SocialSdkStandIn& m_social = engine::SocialSdkStandIn::InstallOn(device());
@@ -196,7 +196,9 @@ TEST_F(SenderTest, EverySenderWritesItsParametersInOrderWithTheUserIdLast) {
     const std::string sMethod = MethodOf(nPosts);
     covered.insert(sMethod);
     // The login's reply keeps the user id; every reply lets the queue go on.
-    Answer(sMethod, 0, sMethod == "user.login" ? R"({"PHPSESSID":"session-2","nUserId":42})" : "{}");
+    Answer(
+        sMethod, 0,
+        sMethod == "user.login" ? R"({"PHPSESSID":"session-2","nUserId":42,"sPlayerName":"","sUserDatas":""})" : "{}");
     Pump();
     ASSERT_EQ(m_bdd.GetQueuedRequestCount(), 0u);
   }

@@ -79,7 +79,8 @@ class ReplyErrorTest : public BackendClientTest, public ::testing::WithParamInte
       Answer("U" + sMethod.substr(1), 0);  // the name differs in case only
     } else {
       const bool bLogin = sMethod == "user.login";
-      Answer(sMethod, nError, bLogin ? R"({"PHPSESSID":"session-2","nUserId":42})" : "{}");
+      Answer(sMethod, nError,
+             bLogin ? R"({"PHPSESSID":"session-2","nUserId":42,"sPlayerName":"","sUserDatas":""})" : "{}");
     }
   }
   static std::vector<std::string> ExpectedHostCalls(int nPopup) {
@@ -146,7 +147,7 @@ TEST_F(NetworkBDDManagerTest, TheFirstLoginCarriesNoSessionAndLaterRequestsCarry
   EXPECT_EQ(
       RequestText(0),
       R"({"sMethod":"user.login","oParams":{"sVersion":"17","sUniqueDeviceId":"device-A","eSource":1,"nUserId":7}})");
-  Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42,"lastUpdate":0})");
+  Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42,"lastUpdate":0,"sPlayerName":"","sUserDatas":""})");
   Pump();
   EXPECT_EQ(m_bdd.nUserId(), 42);
   EXPECT_TRUE(m_bdd.bLoggedIn());
@@ -207,7 +208,7 @@ TEST_F(NetworkBDDManagerTest, AStaleReplyBesideALoginRemovesNothingAndSendsNothi
   EXPECT_EQ(PostCount(), 3u) << "nothing goes out before the login is answered";
   EXPECT_EQ(m_bdd.GetQueuedRequestCount(), 2u);
 
-  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42})");
+  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42,"sPlayerName":"","sUserDatas":""})");
   Pump();
   EXPECT_EQ(MethodsPosted(3), (std::vector<std::string>{"battle.createBattle"}));
   EXPECT_EQ(Field(3, "SID")->value, "session-2");
@@ -227,7 +228,7 @@ TEST_F(NetworkBDDManagerTest, AMandatoryRequestInFlightDuringALoginIsAnsweredOnc
   Answer("user.getFacebookuserProfile", 0, R"({"users":{}})");
   Pump();
   EXPECT_EQ(PostCount(), 3u) << "the head is the login, still out";
-  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42})");
+  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42,"sPlayerName":"","sUserDatas":""})");
   Pump();
   EXPECT_EQ(MethodsPosted(3), (std::vector<std::string>{"battle.createBattle"}));
   EXPECT_EQ(CountResults("user.getFacebookuserProfile"), 1u);
@@ -241,7 +242,7 @@ TEST_F(NetworkBDDManagerTest, AMandatoryRequestWithALostSessionGoesAgainAfterThe
   EXPECT_EQ(CountResults("user.getFacebookuserProfile"), 0u);
   ASSERT_EQ(MethodsPosted(1), (std::vector<std::string>{"user.getFacebookuserProfile", "user.login"}));
 
-  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42})");
+  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42,"sPlayerName":"","sUserDatas":""})");
   Pump();
   ASSERT_EQ(MethodsPosted(3), (std::vector<std::string>{"user.getFacebookuserProfile"}));
   EXPECT_EQ(Field(3, "SID")->value, "session-2");
@@ -254,7 +255,7 @@ TEST_F(NetworkBDDManagerTest, AMandatoryRequestWithALostSessionGoesAgainAfterThe
 
   // A success later re-arms the recovery.
   m_bdd.UserLogin();
-  Answer("user.login", 0, R"({"PHPSESSID":"session-3","nUserId":42})");
+  Answer("user.login", 0, R"({"PHPSESSID":"session-3","nUserId":42,"sPlayerName":"","sUserDatas":""})");
   Pump();
   Answer("user.getFacebookuserProfile", 0, R"({"users":{}})");
   Pump();
@@ -348,7 +349,7 @@ TEST_F(NetworkBDDManagerTest, AHungRequestEndsInTheTimeOutAndThePopup) {
 
   // The popup's button logs in again, and the game goes on.
   m_bdd.UserLogin();
-  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42})");
+  Answer("user.login", 0, R"({"PHPSESSID":"session-2","nUserId":42,"sPlayerName":"","sUserDatas":""})");
   Pump();
   EXPECT_TRUE(m_bdd.bLoggedIn());
   m_bdd.UseEnergy(0);
@@ -390,7 +391,8 @@ class PollTest : public BackendClientTest {
 
 TEST_F(PollTest, TheFirstPollComesJustAfterFifteenSecondsWithTheStampAndTheStateName) {
   m_bdd.UserLogin();
-  Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42,"lastUpdate":1767225600})");
+  Answer("user.login", 0,
+         R"({"PHPSESSID":"session-1","nUserId":42,"lastUpdate":1767225600,"sPlayerName":"","sUserDatas":""})");
   ASSERT_TRUE(sim().RunUntil([&] { return m_bdd.GetLastUpdateTime() != 0; }, 50));
   const double fStamped = device().time().realtimeSinceStartup();
   m_host->m_sStateName = "GameMatchMakingState";

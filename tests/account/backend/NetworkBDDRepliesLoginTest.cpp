@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account/backend/NetworkBDDManager.h"
@@ -108,7 +109,7 @@ TEST_F(LoginReplyTest, AWronglyTypedUserIdIsLoggedAndTheNextLoginStillGoes) {
   m_bdd.UserLogin();
   Answer("user.login", 0, sBad);
   Pump();
-  EXPECT_EQ(CountLogged(engine::LogType::Error, "the reply to user.login could not be handled"), 1u);
+  EXPECT_EQ(CountLogged(engine::LogType::Error, R"(the login reply has an unreadable "nUserId")"), 1u);
   EXPECT_FALSE(player().isReady());
   EXPECT_EQ(m_host->CallsStartingWith("ShowErrorPopup"), Strings{"ShowErrorPopup:0"});
   EXPECT_EQ(m_bdd.GetQueuedRequestCount(), 0u) << "the reply took its request away";
@@ -120,15 +121,69 @@ TEST_F(LoginReplyTest, AWronglyTypedUserIdIsLoggedAndTheNextLoginStillGoes) {
   EXPECT_EQ(MethodOf(PostCount() - 1), "user.useEnergy");
 }
 
-TEST_F(LoginReplyTest, AWronglyTypedValueHalfWayLeavesTheAccountNotReady) {
+TEST_F(LoginReplyTest, AWronglyTypedValueHalfWayRefusesTheWholeReply) {
+  Watch();
   std::string sBad = LoginParams();
   sBad.replace(sBad.find(R"("questsRemainTime":600)"), 22, R"("questsRemainTime":"soon")");
   LogIn(sBad);
-  EXPECT_EQ(CountLogged(engine::LogType::Error, "the reply to user.login could not be handled"), 1u);
+  EXPECT_EQ(CountLogged(engine::LogType::Error, R"(the login reply has an unreadable "questsRemainTime")"), 1u);
   EXPECT_FALSE(player().isReady()) << "the start-up state must not go on with half an account";
+  EXPECT_EQ(Done(), "") << "nothing before the bad value was taken either";
+  EXPECT_EQ(m_events, Strings{});
   LogIn();
   EXPECT_TRUE(player().isReady());
   EXPECT_EQ(Done(), "NIPMQYLSFR");
+}
+
+// A login reply must name the account, its name and its data record: without them it is refused
+// whole, and the account kept on the device from an earlier run stays as it was.
+TEST_F(LoginReplyTest, AReplyWithoutWhatTheAccountNeedsIsRefusedAndTheStoredAccountKept) {
+  const auto without = [](const char* sMember) {
+    std::string sParams = LoginParams();
+    const std::size_t nAt = sParams.find(sMember);
+    sParams.erase(nAt, sParams.find(",\"", nAt) + 1 - nAt);
+    return backend_testing::Envelope("user.login", 0, sParams);
+  };
+  const auto replacing = [](const char* sFrom, const char* sTo) {
+    std::string sParams = LoginParams();
+    sParams.replace(sParams.find(sFrom), std::string_view(sFrom).size(), sTo);
+    return backend_testing::Envelope("user.login", 0, sParams);
+  };
+  const struct {
+    std::string sBody;
+    const char* sLogged;
+  } cases[] = {
+      {R"({"sMethod":"user.login","nError":0})", R"(has no "nUserId")"},
+      {R"({"sMethod":"user.login","nError":0,"oParams":{}})", R"(has no "nUserId")"},
+      {without(R"("nUserId")"), R"(has no "nUserId")"},
+      {without(R"("sPlayerName")"), R"(has no "sPlayerName")"},
+      {without(R"("sUserDatas")"), R"(has no "sUserDatas")"},
+      {replacing(R"("nUserId":42)", R"("nUserId":null)"), R"(has no "nUserId")"},
+      {replacing(R"("nUserId":42)", R"("nUserId":-1)"), R"(has a negative "nUserId")"},
+      {replacing(R"("nUserId":42)", R"("nUserId":4294967296)"), R"(has an unreadable "nUserId")"},
+      {replacing(R"("sPlayerName":"Ann")", R"("sPlayerName":["Ann"])"), R"("sPlayerName" that is no text)"},
+      {replacing(R"("lastUpdate":1767225600)", R"("lastUpdate":-1)"), R"(has an unreadable "lastUpdate")"},
+  };
+  for (const auto& c : cases) {
+    device().preferences().SetInt("nPlayerId", 7);
+    device().preferences().SetString("PlayerName", "Kept");
+    player().Load();
+    const std::size_t nBefore = CountLogged(engine::LogType::Error, c.sLogged);
+    m_bdd.UserLogin();
+    m_fake.QueueBody(c.sBody);
+    Pump();
+    EXPECT_EQ(CountLogged(engine::LogType::Error, c.sLogged), nBefore + 1) << c.sBody;
+    EXPECT_FALSE(player().isReady()) << c.sBody;
+    EXPECT_EQ(m_bdd.nUserId(), -1) << c.sBody;
+    EXPECT_EQ(player().nPlayerId(), 7) << c.sBody;
+    EXPECT_EQ(player().playerName(), "Kept") << c.sBody;
+    EXPECT_EQ(device().preferences().GetInt("nPlayerId", -9), 7) << c.sBody;
+    EXPECT_EQ(device().preferences().GetString("PlayerName"), "Kept") << c.sBody;
+    EXPECT_EQ(m_host->CallsStartingWith("ShowErrorPopup").back(), "ShowErrorPopup:0") << c.sBody;
+  }
+  LogIn();
+  EXPECT_TRUE(player().isReady()) << "a whole reply is taken afterwards";
+  EXPECT_EQ(player().nPlayerId(), 42);
 }
 
 TEST_F(LoginReplyTest, AWronglyTypedValueInAnotherReplyIsLoggedAndTheQueueRecovers) {
@@ -152,13 +207,13 @@ TEST_F(LoginReplyTest, AWronglyTypedValueInAnotherReplyIsLoggedAndTheQueueRecove
 // --- The device-local save -------------------------------------------------------------------
 
 // However many saved values a reply changes on its way (the name first, the energy timer when a
-// period starts), the device saves once, with the final values; a reply that fails half-way
-// still keeps what it changed before the failure.
+// period starts), the device saves once, with the final values; a login the client cannot read
+// whole is refused before anything is mirrored, so it saves nothing.
 TEST_F(LoginReplyTest, AReplySavesTheDeviceLocalValuesOnce) {
   std::string sLowEnergy = LoginParams();
   sLowEnergy.replace(sLowEnergy.find("2:0_30"), 6, "2:0_10");
-  std::string sFailsHalfWay = LoginParams();
-  sFailsHalfWay.replace(sFailsHalfWay.find(R"("questsRemainTime":600)"), 22, R"("questsRemainTime":"soon")");
+  std::string sUnreadable = LoginParams();
+  sUnreadable.replace(sUnreadable.find(R"("questsRemainTime":600)"), 22, R"("questsRemainTime":"soon")");
   const struct {
     const char* sName;
     std::string sMethod;
@@ -167,12 +222,13 @@ TEST_F(LoginReplyTest, AReplySavesTheDeviceLocalValuesOnce) {
     std::string sSavedName;
     int nSavedPlayerId;
     int nSavedEnergyTimer;
+    std::uint64_t nCommits = 1;
   } cases[] = {
       {"login", "user.login", LoginParams(), [](NetworkBDDManager& bdd) { bdd.UserLogin(); }, "Ann", 42, 0},
       {"login starting an energy period", "user.login", sLowEnergy, [](NetworkBDDManager& bdd) { bdd.UserLogin(); },
        "Ann", 42, static_cast<int>(NOW)},
-      {"login failing half-way", "user.login", sFailsHalfWay, [](NetworkBDDManager& bdd) { bdd.UserLogin(); }, "Ann",
-       42, 0},
+      {"login the client cannot read whole", "user.login", sUnreadable,
+       [](NetworkBDDManager& bdd) { bdd.UserLogin(); }, "<none>", -99, -99, 0},
       {"name change", "user.updateName", R"({"sPlayerName":"Zed"})",
        [](NetworkBDDManager& bdd) { bdd.UserUpdateName("Zed"); }, "Zed", 42, 0},
   };
@@ -185,7 +241,7 @@ TEST_F(LoginReplyTest, AReplySavesTheDeviceLocalValuesOnce) {
     c.send(m_bdd);
     Answer(c.sMethod, 0, c.sParams);
     Pump();
-    EXPECT_EQ(prefs.CommitCount() - nCommits, 1u);
+    EXPECT_EQ(prefs.CommitCount() - nCommits, c.nCommits);
     EXPECT_EQ(prefs.GetString("PlayerName", "<none>"), c.sSavedName);
     EXPECT_EQ(prefs.GetInt("nPlayerId", -99), c.nSavedPlayerId);
     EXPECT_EQ(prefs.GetInt("energyTimer", -99), c.nSavedEnergyTimer);

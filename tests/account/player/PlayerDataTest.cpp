@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "account/design/CollectionData.h"
 #include "account/design/TutorialManager.h"
 #include "account/player/PlayerData.h"
 #include "tests/account/backend/BackendClientFixture.h"
@@ -186,13 +188,45 @@ TEST_F(PlayerDataTest, AnOwnedPieceIsNotUnlockedTwice) {
   EXPECT_EQ(acquired, (std::vector<std::string>{"tit_1", "bls_1"}));
 }
 
+// The backend's step counters may hold anything: an unlock after any of them reads no step
+// outside the table, and the tabs never see a negative count or an overflow.
+TEST_F(PlayerDataTest, HostileCollectionStepsNeitherCrashNorOverflow) {
+  CollectionData::LoadXml(R"(<COLLECTIONS>
+      <BLASONS><STEP scoreValue="1"></STEP><STEP scoreValue="2"></STEP></BLASONS>
+      <TITLES><STEP scoreValue="1"></STEP></TITLES>
+      <EMOTICONES><STEP scoreValue="1"></STEP></EMOTICONES>
+    </COLLECTIONS>)");
+  using Type = CollectionData::CollectionType;
+  const struct {
+    const char* sSteps;
+    std::array<int, 3> stepsAfterUnlock;  // GetCollectionStep of blasons, titles, emotes
+  } cases[] = {
+      {"-1|-1|-1", {1, 1, 1}},
+      {"-5|-100|-2147483648", {0, 0, 0}},
+      {"2147483647|2147483647|2147483647", {2147483647, 2147483647, 2147483647}},
+      {"1|0|7", {2, 1, 8}},
+      {"-2|x|99999999999", {0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    PlayerData data;
+    data.DeserializeCollectionSteps(c.sSteps);
+    data.UnlockBlason("bls_1");
+    data.UnlockTitle("tit_1");
+    data.UnlockEmoticone("emo_1");
+    EXPECT_EQ((std::array<int, 3>{data.GetCollectionStep(Type::blasons), data.GetCollectionStep(Type::titles),
+                                  data.GetCollectionStep(Type::emotes)}),
+              c.stepsAfterUnlock)
+        << c.sSteps;
+  }
+}
+
 TEST_F(PlayerDataTest, EmotesFillOnlyEmptySlots) {
   LogIn();
   const std::size_t nPosts = PostCount();
   PlayerData data;
   data.DeserializeDatas("sEmoticones:emo_a||");
   std::vector<std::string> placed;
-  data.m_onEmotesChange.Add([&placed](const std::vector<std::string>& ids) { placed = ids; });
+  data.customisation().m_onEmotesChange.Add([&placed](const std::vector<std::string>& ids) { placed = ids; });
   data.CheckEmotes({"emo_b", "emo_c", "emo_d"});
   EXPECT_EQ(placed, (std::vector<std::string>{"emo_b", "emo_c"}));
   EXPECT_EQ(data.emoticonesId(), (std::array<std::string, 3>{"emo_a", "emo_b", "emo_c"}));

@@ -47,7 +47,7 @@ class SocialTest : public testing_support::DeviceTest {
   void Pump() { Step(4); }
   void LogIn() {
     m_bdd.UserLogin();
-    Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42})");
+    Answer("user.login", 0, R"({"PHPSESSID":"session-1","nUserId":42,"sPlayerName":"","sUserDatas":""})");
     Pump();
     ASSERT_TRUE(m_bdd.bLoggedIn());
   }

@@ -34,6 +34,19 @@ const UrlCase kCases[] = {
     {"http://", false},
 };
 
+TEST(HttpUrlPolicyTest, CredentialsNeverReachTheLog) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://play.example/Merryvale", "https://play.example/Merryvale"},
+      {"https://ann:s3cret@play.example/Merryvale", "https://***@play.example/Merryvale"},
+      {"https://ann@play.example:8443/", "https://***@play.example:8443/"},
+      {"http://a:b@c@127.0.0.1/x?at=@y", "http://***@127.0.0.1/x?at=@y"},
+      {"http://ann:pa/ss@127.0.0.1/", "http://***@127.0.0.1/"},
+      {"ann:s3cret@play.example", "***@play.example"},
+      {"", ""},
+  };
+  for (const auto& [sUrl, sLogged] : cases) EXPECT_EQ(engine::UrlForLog(sUrl), sLogged) << sUrl;
+}
+
 TEST(HttpUrlPolicyTest, PlainHttpOnlyForThisMachine) {
   for (const auto& c : kCases) {
     EXPECT_EQ(engine::CheckHttpUrl(c.url).empty(), c.allowed) << c.url << ": " << engine::CheckHttpUrl(c.url);

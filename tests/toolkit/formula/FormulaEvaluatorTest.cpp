@@ -112,6 +112,26 @@ TEST(FormulaEvaluatorTest, WhatCannotBeComputedRaisesInsteadOfMisbehaving) {
   EXPECT_EQ(EvalError("SUM(1,100,SUM(1,999,1))"), "") << "the whole budget, exactly, is fine";
 }
 
+// Passes alone do not bound the work: a short formula whose passes each evaluate a long term
+// stops with its own error, and the next evaluation has its whole budget again.
+TEST(FormulaEvaluatorTest, TheTotalWorkOfAnEvaluationIsBounded) {
+  const auto product = [](const char* sFactor) {
+    std::string sTerm = sFactor;
+    for (int n = 0; n < 110; ++n) sTerm += std::string("*") + sFactor;
+    return sTerm;
+  };
+  const std::string sFormula = "SUM(1,100000," + product("i") + ")";
+  ASSERT_LT(sFormula.size(), 240u);
+  const char* const sTooLong = "Invalid formula : the formula takes more than 250000 steps.";
+  EXPECT_EQ(EvalError(sFormula), sTooLong);
+  EXPECT_EQ(EvalError("SUM(1,9,SUM(1,9,SUM(1,9,SUM(1,9," + product("1") + "))))"), sTooLong)
+      << "nested calls share the budget";
+  FormulaEvaluator evaluator;
+  EXPECT_THROW(Eval(evaluator, sFormula), std::invalid_argument);
+  EXPECT_EQ(evaluator.metaArgumentSlotCount(), 0u);
+  EXPECT_EQ(Eval(evaluator, "SUM(1,1000," + product("1") + ")"), 1000) << "a long but bounded sum still runs";
+}
+
 TEST(FormulaEvaluatorTest, AFailedEvaluationLeavesNoSlotBehind) {
   FormulaEvaluator evaluator;
   EXPECT_THROW(Eval(evaluator, "SUM(1,3,SUM(1,2,ABS()))"), std::invalid_argument);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/json/qvJSON.h"
+#include "toolkit/qvConvertTools.h"
 
 namespace {
 
@@ -61,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"1e5", "100000d"}, ReadCase{"1E-05", "1E-05d"}, ReadCase{"-2E+3", "-2000d"},
         ReadCase{"9223372036854775807", "9223372036854775807"},
         ReadCase{"-9223372036854775808", "-9223372036854775808"},
-        ReadCase{"9223372036854775808", "9.2233720368547758E+18d"}, ReadCase{"1e400", "0d"}, ReadCase{"-1e-400", "0d"},
+        ReadCase{"9223372036854775808", "9.223372036854776E+18d"}, ReadCase{"1e400", "0d"}, ReadCase{"-1e-400", "0d"},
         ReadCase{"12abc", "0"}, ReadCase{"-", "0"}, ReadCase{"1.2.3", "0d"}, ReadCase{"-inf", "0"},
         ReadCase{"-nan", "0"}, ReadCase{"+1", "null"}, ReadCase{".5", "null"}, ReadCase{"trueX", "null"},
         ReadCase{"true", "true"}, ReadCase{"false", "false"}, ReadCase{"null", "null"}, ReadCase{"{} trailing ]", "{}"},
@@ -125,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{5.0, "5"}, WriteCase{0.00001, "1E-05"}, WriteCase{0.1, "0.1"}, WriteCase{1e15, "1E+15"},
         WriteCase{1e14, "100000000000000"}, WriteCase{1e20, "1E+20"}, WriteCase{-0.0, "-0"},
         WriteCase{0.1 + 0.2, "0.30000000000000004"}, WriteCase{1e7f, "1E+07"}, WriteCase{16777216.0f, "16777216"},
-        WriteCase{0.1f, "0.1"}, WriteCase{3.4028235e38f, "3.40282347E+38"}, WriteCase{std::nan(""), "null"},
+        WriteCase{0.1f, "0.1"}, WriteCase{3.4028235e38f, "3.4028235E+38"}, WriteCase{std::nan(""), "null"},
+        // The fewest digits that read back: 16 where 15 are not enough, 8 for such a float.
+        WriteCase{0.1 + 0.7, "0.7999999999999999"}, WriteCase{1.0f + 0x1p-23f, "1.0000001"},
+        WriteCase{5e-324, "5E-324"}, WriteCase{-1.5e-7, "-1.5E-07"}, WriteCase{123456.789, "123456.789"},
+        WriteCase{1234567890123456.8, "1234567890123456.8"}, WriteCase{0.000123, "0.000123"},
         WriteCase{std::numeric_limits<double>::infinity(), "null"}, WriteCase{"\xC3\xA9", R"("\u00e9")"},
         WriteCase{"\t/", R"("\t/")"}, WriteCase{"\x7F", R"("\u007f")"},
         WriteCase{"\x01\"\\\b\f\n\r", R"("\u0001\"\\\b\f\n\r")"}, WriteCase{"\xF0\x9F\x98\x80", R"("\ud83d\ude00")"},
@@ -179,6 +187,42 @@ TEST(qvJSONTest, WhatTheWriterWritesReadsBack) {
   for (const bool bPretty : {false, true}) {
     const qvJsonValue back = qvJSON::Deserialize(qvJSON::Serialize(dic, bPretty));
     EXPECT_EQ(back, qvJsonValue(dic)) << qvJSON::Serialize(dic, bPretty);
+  }
+}
+
+// Any finite value, of either width, reads back exactly with no more digits than the shortest
+// form that does.
+TEST(qvJSONTest, NumbersReadBackExactlyWithTheFewestDigits) {
+  const auto digits = [](const std::string& sText) {
+    const std::string sMantissa = sText.substr(0, sText.find('E'));
+    std::string sSignificant;
+    for (const char c : sMantissa)
+      if (c >= '0' && c <= '9') sSignificant += c;
+    sSignificant.erase(0, std::min(sSignificant.find_first_not_of('0'), sSignificant.size()));
+    while (!sSignificant.empty() && sSignificant.back() == '0') sSignificant.pop_back();
+    return sSignificant.size();
+  };
+  // Whole values are written as integers and read back as such.
+  const auto readBack = [](const std::string& sText) {
+    return qvConvertTools::ToDouble(qvJSON::Deserialize(sText), std::numeric_limits<double>::quiet_NaN());
+  };
+  std::uint64_t nState = 0x9E3779B97F4A7C15u;
+  for (int n = 0; n < 20000; ++n) {
+    nState = nState * 6364136223846793005u + 1442695040888963407u;
+    const double fDouble = std::bit_cast<double>(nState);
+    const float fSingle = std::bit_cast<float>(static_cast<std::uint32_t>(nState >> 32));
+    if (std::isfinite(fDouble)) {
+      const std::string sText = qvJSON::Serialize(fDouble);
+      EXPECT_EQ(readBack(sText), fDouble) << sText;
+      char shortest[64];
+      const auto end = std::to_chars(shortest, shortest + 64, fDouble, std::chars_format::scientific).ptr;
+      EXPECT_LE(digits(sText), digits(std::string(shortest, end))) << sText;
+    }
+    if (std::isfinite(fSingle)) {
+      const std::string sText = qvJSON::Serialize(fSingle);
+      EXPECT_EQ(static_cast<float>(readBack(sText)), fSingle) << sText;
+      EXPECT_LE(digits(sText), 9u) << sText;
+    }
   }
 }
 

@@ -303,6 +303,39 @@ TEST_F(qvNetJSONRPCTest, FailureLogNamesMethodStatusAndErrorButNoSecret) {
   }
 }
 
+// The application's log hook uploads an error only while the transport has not failed, so the
+// first failure after a success must be logged before the flag is set, and the retries after it.
+TEST_F(qvNetJSONRPCTest, EachFailureIsLoggedBeforeTheFailedFlagIsSet) {
+  std::vector<bool> flagAtErrorLine;
+  device().log().onEntry().Add([&](const engine::LogEntry& entry) {
+    if (entry.message.rfind("[NET] method=", 0) == 0) flagAtErrorLine.push_back(m_rpc.bHasFailed());
+  });
+  m_fake.QueueBody(Envelope("a", 0));
+  Send(NetMessage("a", true));
+  ASSERT_TRUE(RunUntilReplies(1));
+  const int nBase = static_cast<int>(m_fake.posts().size());
+  for (int n = 1; n <= 3; ++n) m_fake.FailPost(nBase + n, Reset());
+  Send(NetMessage("a", true));
+  ASSERT_TRUE(RunUntilReplies(2));
+  EXPECT_EQ(flagAtErrorLine, (std::vector<bool>{false, true, true}));
+  EXPECT_TRUE(m_rpc.bHasFailed());
+}
+
+TEST_F(qvNetJSONRPCTest, TheServerAddressIsLoggedWithoutItsCredentials) {
+  qvNetJSONRPC rpc("https://ann:s3cret@play.example/Merryvale/request.php", true);
+  for (int n = 1; n <= 3; ++n) m_fake.FailPost(n, Reset());
+  bool bDone = false;
+  m_host.StartRoutine(
+      rpc.SendWebRequestAsync(NetMessage("a", true), {}, false, [&](const NetMessage&) { bDone = true; }));
+  ASSERT_TRUE(sim().RunUntil([&] { return bDone; }, 400));
+  std::size_t nAddressLines = 0;
+  for (const auto& entry : device().log().history()) {
+    EXPECT_EQ(entry.message.find("s3cret"), std::string::npos) << entry.message;
+    if (entry.message == "[NET] m_sServerUrl =https://***@play.example/Merryvale/request.php") ++nAddressLines;
+  }
+  EXPECT_EQ(nAddressLines, 3u);
+}
+
 TEST_F(qvNetJSONRPCTest, CallbacksRunOnceInOrderAndTheDebugTextCountsFailures) {
   std::vector<std::string> calls;
   std::vector<std::string> debug;

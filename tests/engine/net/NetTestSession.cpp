@@ -1,4 +1,4 @@
-#include "tests/engine/net/NetTestSupport.h"
+#include "tests/engine/net/NetTestSession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -196,7 +196,7 @@ void TestMigration::OnClientDisconnectedFromHost(const ConnectionPtr& /*conn*/, 
   if (m_bBecomeHost) m_bBecameHost = BecomeNewHost(NetworkManager::kDefaultMatchPort);
 }
 
-NetSessionTest::NetSessionTest(int devices) : m_sim(devices), m_wire(m_sim.clock()) {
+NetSession::NetSession(int devices) : m_sim(devices), m_wire(m_sim.clock()) {
   m_wire.SetTap([this](const std::string& from, const std::string&, std::span<const std::uint8_t> bytes) {
     m_sent.emplace_back(from, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   });
@@ -225,28 +225,27 @@ NetSessionTest::NetSessionTest(int devices) : m_sim(devices), m_wire(m_sim.clock
   }
 }
 
-NetSessionTest::~NetSessionTest() { m_wire.SetTap(nullptr); }
+NetSession::~NetSession() { m_wire.SetTap(nullptr); }
 
-MatchInfo NetSessionTest::HostMatch() {
+std::optional<MatchInfo> NetSession::HostMatch() {
   bool done = false;
+  std::optional<MatchInfo> hosted;
   {
     engine::ContextScope scope(host());
     RecordingManager& m = manager(0);
     m.StartMatchMaker();
-    m.matchMaker()->CreateMatch("Merryvale", 2, true, "", "", "", 1000, 7,
-                                [&](bool ok, const std::string&, const MatchInfo& match) {
-                                  EXPECT_TRUE(ok);
-                                  m_hostMatch = match;
-                                  EXPECT_TRUE(m.ResetServerAndListen(match, NetworkManager::kDefaultMatchPort));
-                                  EXPECT_TRUE(m.StartHost(match));
-                                  done = true;
-                                });
+    m.matchMaker()->CreateMatch(
+        "Merryvale", 2, true, "", "", "", 1000, 7, [&](bool ok, const std::string&, const MatchInfo& match) {
+          done = true;
+          if (ok && m.ResetServerAndListen(match, NetworkManager::kDefaultMatchPort) && m.StartHost(match))
+            hosted = match;
+        });
   }
-  EXPECT_TRUE(RunUntil([&] { return done; }));
-  return m_hostMatch;
+  if (!RunUntil([&] { return done; })) return std::nullopt;
+  return hosted;
 }
 
-bool NetSessionTest::JoinAndStart(int index, const MatchInfo& match) {
+bool NetSession::JoinAndStart(int index, const MatchInfo& match) {
   bool answered = false;
   bool started = false;
   {
@@ -259,37 +258,37 @@ bool NetSessionTest::JoinAndStart(int index, const MatchInfo& match) {
                                 started = ok && m.StartClient(joined);
                               });
   }
-  EXPECT_TRUE(RunUntil([&] { return answered; }));
-  return started;
+  return RunUntil([&] { return answered; }) && started;
 }
 
-void NetSessionTest::Connect(int clientIndex) {
-  const MatchInfo match = HostMatch();
-  ASSERT_TRUE(JoinAndStart(clientIndex, match));
-  ASSERT_TRUE(RunUntil([&] { return net(0).Objects().size() == 2 && net(clientIndex).Objects().size() == 2; }));
+bool NetSession::Connect(int clientIndex) {
+  const std::optional<MatchInfo> match = HostMatch();
+  if (!match || !JoinAndStart(clientIndex, *match)) return false;
+  if (!RunUntil([&] { return net(0).Objects().size() == 2 && net(clientIndex).Objects().size() == 2; })) return false;
   Step();  // the new objects start
+  return true;
 }
 
-TestPlayer* NetSessionTest::Player(int deviceIndex, std::uint32_t netId) {
+TestPlayer* NetSession::Player(int deviceIndex, std::uint32_t netId) {
   NetworkIdentity* identity = net(deviceIndex).FindObject(netId);
   return identity != nullptr ? identity->gameObject().GetComponent<TestPlayer>() : nullptr;
 }
 
-GameObject* NetSessionTest::SpawnOnHost(const std::string& prefab) {
+GameObject* NetSession::SpawnOnHost(const std::string& prefab) {
   engine::ContextScope scope(host());
   GameObject* object = host().scene().Instantiate(prefab);
   if (object != nullptr && !net(0).server().Spawn(*object)) return nullptr;
   return object;
 }
 
-std::size_t NetSessionTest::Logged(int deviceIndex, engine::LogType type, const std::string& part) {
+std::size_t NetSession::Logged(int deviceIndex, engine::LogType type, const std::string& part) {
   std::size_t n = 0;
   for (const auto& e : device(deviceIndex).log().history())
     if (e.type == type && e.message.find(part) != std::string::npos) ++n;
   return n;
 }
 
-std::vector<std::string> NetSessionTest::Sent(const std::string& fromHost) {
+std::vector<std::string> NetSession::Sent(const std::string& fromHost) {
   std::vector<std::string> out;
   for (const auto& [from, bytes] : m_sent)
     if (from == fromHost) out.push_back(Hex(bytes));
