@@ -25,6 +25,7 @@ class FlowBackendHost : public IBackendClientHost {
   void ResetBattle() override;
   void ShowErrorPopup(ErrorPopupType eType) override;
   void LaunchMatchMaking() override;
+  bool IsBotGame() override;
 
  private:
   GameSingleton* m_root;  // the host lives on the root and dies with it
