@@ -25,6 +25,7 @@ struct RoadCase {
   const char* sName;
   double fLatency;
 };
+void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.sName; }
 
 class BattleRoadTest : public TwoDeviceBattle, public ::testing::WithParamInterface<RoadCase> {
  protected:
