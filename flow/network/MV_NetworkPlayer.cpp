@@ -420,9 +420,10 @@ void MV_NetworkPlayer::UpdateTotalScore(int nTotalScore) {
 
 void MV_NetworkPlayer::UpdateReadyState(Level nReadyState) {
   Report("UpdateReadyState", 1);
+  const bool bWasInHook = m_bInReadyHook;
   m_bInReadyHook = true;
   ChangeReadyState(nReadyState);
-  m_bInReadyHook = false;
+  m_bInReadyHook = bWasInHook;
 }
 
 void MV_NetworkPlayer::UpdateBlasonId(const std::string& sBlasonId) {

@@ -228,13 +228,13 @@ TEST_F(BattleMessagesTest, ReceiversDropHostileArgumentsAndWrongSenders) {
        "CmdPlayJoker: joker 3 is out of range"},
       {"one level word", kClient, CallFrame(true, P::kCmdCmdInitPlayer, kClientObject, initPlayer({7}, true)),
        LogType::Error, "CmdInitPlayer: 1 mini-game level words instead of 2"},
-      {"three level words", kClient,
-       CallFrame(true, P::kCmdCmdInitPlayer, kClientObject, initPlayer({7, 7, 7}, true)), LogType::Error,
-       "CmdInitPlayer: 3 mini-game level words instead of 2"},
+      {"three level words", kClient, CallFrame(true, P::kCmdCmdInitPlayer, kClientObject, initPlayer({7, 7, 7}, true)),
+       LogType::Error, "CmdInitPlayer: 3 mini-game level words instead of 2"},
       {"no level array", kClient, CallFrame(true, P::kCmdCmdInitPlayer, kClientObject, initPlayer({}, false)),
        LogType::Error, "CmdInitPlayer"},
       {"bytes after the arguments", kClient,
-       CallFrame(true, P::kCmdCmdSetReady, kClientObject, [](W& w) {
+       CallFrame(true, P::kCmdCmdSetReady, kClientObject,
+                 [](W& w) {
                    w.WritePackedUInt32(4);
                    w.WriteRawByte(0);
                  }),
@@ -263,7 +263,8 @@ TEST_F(BattleMessagesTest, ReceiversDropHostileArgumentsAndWrongSenders) {
   auto snapshot = [&] {
     std::vector<std::string> state;
     for (int n : {kHost, kClient}) {
-      state.push_back(std::to_string(On(n, [] { return static_cast<int>(BattleContext::instance()->selectedMiniGame()); })));
+      state.push_back(
+          std::to_string(On(n, [] { return static_cast<int>(BattleContext::instance()->selectedMiniGame()); })));
       for (std::uint32_t id : {kHostObject, kClientObject}) {
         const MV_NetworkPlayer* p = Object(n, id);
         state.push_back(p->playerName() + "/" + std::to_string(p->playerLevel()) + "/" +

@@ -94,7 +94,8 @@ TEST_P(BattleRoadTest, IdentitiesLevelsAndReadyStatesLeadToOneVersusScreenOnBoth
   EXPECT_EQ(Player(kClient, 1)->playerLevel(), nHostLevel + 1);
   EXPECT_EQ(Player(kClient, 1)->miniGamesLevel(), hostLevels);
   EXPECT_EQ(Player(kHost, 0)->miniGamesLevel(), hostLevels);
-  EXPECT_EQ(Player(kHost, 1)->miniGamesLevel(), On(kClient, [] { return PlayerData::instance()->ComputeMiniGameLevels(); }));
+  EXPECT_EQ(Player(kHost, 1)->miniGamesLevel(),
+            On(kClient, [] { return PlayerData::instance()->ComputeMiniGameLevels(); }));
   for (int n : {kHost, kClient})
     for (int i : {0, 1}) EXPECT_EQ(Player(n, i)->currentReadyState(), MV_NetworkPlayer::readyState::initReady);
 

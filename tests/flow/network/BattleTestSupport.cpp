@@ -173,13 +173,14 @@ void TwoDeviceBattle::Connect() {
   On(kHost, [&] {
     engine::net::NetworkManager& m = *m_managers[kHost];
     m.StartMatchMaker();
-    m.matchMaker()->CreateMatch("Merryvale", 2, true, "", "", "", kElo, kDomain,
-                                [&](bool bOk, const std::string&, const engine::net::MatchInfo& match) {
-                                  ASSERT_TRUE(bOk);
-                                  ASSERT_TRUE(m.ResetServerAndListen(match, engine::net::NetworkManager::kDefaultMatchPort));
-                                  ASSERT_TRUE(m.StartHost(match));
-                                  hosted = match;
-                                });
+    m.matchMaker()->CreateMatch(
+        "Merryvale", 2, true, "", "", "", kElo, kDomain,
+        [&](bool bOk, const std::string&, const engine::net::MatchInfo& match) {
+          ASSERT_TRUE(bOk);
+          ASSERT_TRUE(m.ResetServerAndListen(match, engine::net::NetworkManager::kDefaultMatchPort));
+          ASSERT_TRUE(m.StartHost(match));
+          hosted = match;
+        });
   });
   ASSERT_TRUE(RunUntil([&] { return hosted.has_value(); }));
   bool bStarted = false;
@@ -218,8 +219,8 @@ MV_NetworkPlayer* TwoDeviceBattle::Object(int n, std::uint32_t nNetId) {
 }
 
 void TwoDeviceBattle::Inject(int nFrom, const std::vector<std::uint8_t>& frame) {
-  ASSERT_TRUE(m_harness.network().Inject(nFrom == kHost ? "device0" : "device1",
-                                         nFrom == kHost ? "device1" : "device0", frame));
+  ASSERT_TRUE(m_harness.network().Inject(nFrom == kHost ? "device0" : "device1", nFrom == kHost ? "device1" : "device0",
+                                         frame));
 }
 
 std::string TwoDeviceBattle::PlayerName(int n) {
