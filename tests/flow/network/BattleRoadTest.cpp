@@ -1,9 +1,9 @@
 // From the players' identities to the versus screen, between two whole games in one process.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "account/player/PlayerData.h"
 #include "engine/net/NetworkSystem.h"
-#include "services/backend/BackendStatement.h"
 #include "tests/flow/network/BattleTestSupport.h"
 
 namespace battle_test {
@@ -31,17 +31,21 @@ class BattleRoadTest : public TwoDeviceBattle, public ::testing::WithParamInterf
  protected:
   BattleRoadTest() : TwoDeviceBattle(GetParam().fLatency) {}
 
-  int BattleCount() {
-    backend::BackendStatement query(harness().backend().database().handle(), "SELECT COUNT(*) FROM battles");
-    return query.Next() ? static_cast<int>(query.Int(0)) : -1;
+  // What the backend stand-in holds: its battles, and who plays in them.
+  int Query(const char* sSql, int nBind0 = 0, int nBind1 = 0) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(harness().backend().database().handle(), sSql, -1, &statement, nullptr) != SQLITE_OK)
+      return -1;
+    sqlite3_bind_int(statement, 1, nBind0);
+    sqlite3_bind_int(statement, 2, nBind1);
+    const int nValue = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+    sqlite3_finalize(statement);
+    return nValue;
   }
+  int BattleCount() { return Query("SELECT COUNT(*) FROM battles"); }
   bool Plays(int nBattleId, int n) {
     const int nUserId = On(n, [] { return PlayerData::instance()->nPlayerId(); });
-    return backend::BackendStatement(harness().backend().database().handle(),
-                                     "SELECT 1 FROM battle_players WHERE battle_id = ? AND user_id = ?")
-        .Bind(nBattleId)
-        .Bind(nUserId)
-        .Next();
+    return Query("SELECT COUNT(*) FROM battle_players WHERE battle_id = ? AND user_id = ?", nBattleId, nUserId) == 1;
   }
 };
 
