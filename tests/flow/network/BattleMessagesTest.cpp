@@ -1,6 +1,8 @@
 // The battle's messages between two devices: scores, bots, jokers, and what a receiver refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/net/NetworkSystem.h"
 #include "flow/network/GeneratedNetworkCode.h"
@@ -193,6 +195,73 @@ TEST_F(BattleMessagesTest, AJokerIsPlayerZeroOnItsOwnDeviceAndOneOnTheOther) {
     Steps(6);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, c.expected) << "joker " << int(c.nJoker);
+  }
+}
+
+TEST_F(BattleMessagesTest, MessagesTravelInTheGamesFrames) {
+  wire().Clear();
+  On(kClient, [&] { Player(kClient, 0)->CallCmdSetReady(3); });
+  On(kHost, [&] { Player(kHost, 0)->CallRpcSelectMiniGame(4); });
+  Steps(4);
+  const auto& frames = wire().frames();
+  auto sent = [&](const char* sHex) { return std::find(frames.begin(), frames.end(), sHex) != frames.end(); };
+  EXPECT_TRUE(sent("07 00 05 00 FB 35 86 A3 DE 02 03"));
+  EXPECT_TRUE(sent("07 00 02 00 FB 2F 30 FE 3F 01 04"));
+  for (int n : {kHost, kClient})
+    EXPECT_EQ(On(n, [] { return BattleContext::instance()->selectedMiniGame(); }), MiniGames::Picking);
+  EXPECT_EQ(Player(kClient, 0)->currentReadyState(), P::readyState::jokerReady);
+}
+
+TEST_F(BattleMessagesTest, TheRemainingMessagesReachTheirCallbacksOnEveryDevice) {
+  std::vector<std::string> seen;
+  auto note = [&seen](int n, const std::string& s) { seen.push_back(std::to_string(n) + ":" + s); };
+  for (int n : {kHost, kClient}) {
+    for (std::uint32_t id : {kHostObject, kClientObject}) {
+      MV_NetworkPlayer* p = Object(n, id);
+      const std::string sWho = id == kHostObject ? "H" : "C";
+      p->m_onEmoticonPlayedDlg = [=](const std::string& e) { note(n, sWho + " emote " + e); };
+      p->m_onChangeLeaderDlg = [=](int nLeader) { note(n, sWho + " leader " + std::to_string(nLeader)); };
+      p->m_onMinigameRefreshAsk = [=](int nAsk) { note(n, sWho + " ask " + std::to_string(nAsk)); };
+      p->m_onMinigameRefreshAskWithIntArray = [=](int nAsk, const std::vector<int>& args) {
+        note(n, sWho + " ask " + std::to_string(nAsk) + " with " + std::to_string(args.size()));
+      };
+      p->m_onUpdateTotalScoreDlg = [=](int nTotal, bool b) {
+        note(n, sWho + " total " + std::to_string(nTotal) + (b ? "+" : "-"));
+      };
+    }
+  }
+  auto expect = [&](std::vector<std::string> expected) {
+    Steps(8);
+    std::sort(seen.begin(), seen.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    seen.clear();
+  };
+  MV_NetworkPlayer* client = Player(kClient, 0);
+  On(kClient, [&] { client->CallCmdPlayEmoticone("emo_003"); });
+  expect({"0:C emote emo_003", "1:C emote emo_003"});
+  On(kClient, [&] {
+    client->AskServerToRefresh(5);
+    client->AskServerToRefreshWithIntArray(2, {1, 2, 3});
+  });
+  expect({"0:C ask 5", "0:C ask 2 with 3"});
+  On(kHost, [&] { Player(kHost, 0)->CallCmdAddCurrentScore(5); });  // no step of the battle sends it
+  expect({"0:H leader 0", "0:H leader 0", "1:H leader -1"});
+  On(kHost, [&] { Player(kHost, 0)->CallRpcSetMiniGameId(77); });
+  Steps(4);
+  for (int n : {kHost, kClient}) EXPECT_EQ(On(n, [] { return BattleContext::instance()->nWebMiniGameId(); }), 77);
+
+  // The round into the total: the host adds the confirmed score, every device clears the round.
+  On(kClient, [&] { client->AddLocalCurrentScore(30); });
+  ASSERT_TRUE(RunUntil([&] { return Player(kHost, 1)->currentScore() == 30; }));
+  seen.clear();  // the leaders of the predicted scores
+  On(kClient, [&] { client->CallCmdAddMiniGameScoreToTotalScore(); });
+  expect({"0:C total 30+", "1:C total 30+"});
+  for (int n : {kHost, kClient}) {
+    MV_NetworkPlayer* p = Object(n, kClientObject);
+    EXPECT_EQ(p->totalScore(), 30);
+    EXPECT_EQ(p->currentScore(), 0);
+    EXPECT_EQ(p->currentLocalScore(), 0);
   }
 }
 

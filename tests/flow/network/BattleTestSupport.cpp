@@ -84,7 +84,10 @@ void WireLog::Decode(const std::string& from, std::span<const std::uint8_t> byte
   NetworkReader packet(bytes);
   std::uint16_t type = 0;
   NetworkReader body;
+  std::size_t nFrameStart = 0;
   while (engine::net::NextFrame(packet, type, body)) {
+    m_frames.push_back(HexOf(bytes.subspan(nFrameStart, packet.position() - nFrameStart)));
+    nFrameStart = packet.position();
     switch (static_cast<MsgType>(type)) {
       case MsgType::Command:
       case MsgType::Rpc: {

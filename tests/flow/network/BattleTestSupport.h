@@ -42,10 +42,15 @@ class WireLog {
   WireLog& operator=(const WireLog&) = delete;
 
   const std::vector<std::string>& lines() const { return m_lines; }
+  // Every frame of the game's traffic whole, in hexadecimal, header included.
+  const std::vector<std::string>& frames() const { return m_frames; }
   // The lines that contain `part`.
   std::vector<std::string> With(const std::string& part) const;
   std::size_t Count(const std::string& part) const { return With(part).size(); }
-  void Clear() { m_lines.clear(); }
+  void Clear() {
+    m_lines.clear();
+    m_frames.clear();
+  }
 
  private:
   void Decode(const std::string& from, std::span<const std::uint8_t> bytes);
@@ -53,6 +58,7 @@ class WireLog {
   engine::net::MemoryNetwork& m_network;
   std::string m_sHost, m_sClient;
   std::vector<std::string> m_lines;
+  std::vector<std::string> m_frames;
 };
 
 // One command or remote-call frame, as a device would send it, for injection.

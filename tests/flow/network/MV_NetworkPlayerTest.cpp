@@ -7,6 +7,7 @@
 #include "account/player/PlayerData.h"
 #include "engine/GameObject.h"
 #include "engine/net/NetworkReader.h"
+#include "engine/net/NetworkRegistry.h"
 #include "engine/net/NetworkWriter.h"
 #include "flow/network/MV_NetworkPlayer.h"
 #include "tests/flow/network/BattleTestSupport.h"
@@ -24,6 +25,56 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<std::uint8_t> out;
   for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
   return out;
+}
+
+// --- The message table ----------------------------------------------------------------------------
+
+TEST(MV_NetworkPlayerMessages, TheTwentyThreeMessagesAreRegisteredOnceWithTheirFixedIds) {
+  using engine::net::CallKind;
+  struct Entry {
+    CallKind eKind;
+    std::uint32_t nId;
+    const char* sName;
+  };
+  const Entry table[] = {
+      {CallKind::Command, 0xDEA38635, "CmdSetReady"},
+      {CallKind::Command, 0xDC0F26E5, "CmdInitPlayer"},
+      {CallKind::Command, 0xCF25D586, "CmdAddCurrentScore"},
+      {CallKind::Command, 0xB43D5A96, "CmdAskServerInfo"},
+      {CallKind::Command, 0xEAA17FC7, "CmdSetCurrentScore"},
+      {CallKind::Command, 0x2C168885, "CmdAddMiniGameScoreToTotalScore"},
+      {CallKind::Command, 0xBF070472, "CmdRefreshAsk"},
+      {CallKind::Command, 0x6F19B422, "CmdRefreshAskWithIntArray"},
+      {CallKind::Command, 0x00ED5A77, "CmdPlayEmoticone"},
+      {CallKind::Command, 0x6428C2CB, "CmdPlayJoker"},
+      {CallKind::Rpc, 0x3410E77A, "RpcLaunchVs"},
+      {CallKind::Rpc, 0x29216D1E, "RpcResetCurrentScore"},
+      {CallKind::Rpc, 0x9F987531, "RpcSetCurrentScore"},
+      {CallKind::Rpc, 0xF62D2A50, "RpcSetMiniGameLevels"},
+      {CallKind::Rpc, 0xAB344F47, "RpcGiveServerInfos"},
+      {CallKind::Rpc, 0x10DE5EFE, "RpcLaunchNextRound"},
+      {CallKind::Rpc, 0xE6F577E6, "RpcLaunchMiniGame"},
+      {CallKind::Rpc, 0x106BB583, "RpcChangeLeader"},
+      {CallKind::Rpc, 0x3FFE302F, "RpcSelectMiniGame"},
+      {CallKind::Rpc, 0xCB2EB41E, "RpcSetBattleInfo"},
+      {CallKind::Rpc, 0xF802FA7C, "RpcSetMiniGameId"},
+      {CallKind::Rpc, 0x9B16A261, "RpcPlayEmoticone"},
+      {CallKind::Rpc, 0x05368FB5, "RpcPlayJoker"},
+  };
+  const auto& registry = engine::net::NetworkRegistry::Defaults();
+  for (const Entry& e : table) {
+    const auto* entries = registry.FindCalls(e.nId);
+    ASSERT_NE(entries, nullptr) << e.sName;
+    ASSERT_EQ(entries->size(), 1u) << e.sName;
+    EXPECT_EQ(entries->front().eKind, e.eKind) << e.sName;
+    EXPECT_EQ(entries->front().sName, e.sName);
+  }
+  EXPECT_EQ(P::kCmdCmdSetReady, 0xDEA38635u);
+  EXPECT_EQ(P::kRpcRpcPlayJoker, 0x05368FB5u);
+  ASSERT_EQ(registry.networkedClasses().count("MV_NetworkPlayer"), 1u);
+  EXPECT_EQ(registry.networkedClasses().at("MV_NetworkPlayer"), 0);
+  EXPECT_EQ(registry.spawnablePrefabs().count(P::PLAYER_TEMPLATE), 1u);
+  EXPECT_EQ(registry.spawnablePrefabs().count(P::BOT_TEMPLATE), 1u);
 }
 
 // --- A solo battle: the host and a bot ------------------------------------------------------------
@@ -156,6 +207,29 @@ TEST_F(SoloBattleTest, PackedMiniGameLevelsAndAHumansMoods) {
   EXPECT_EQ(host->GetMiniGameLevel(MiniGames::Expressions), 0xAB);
   EXPECT_EQ(host->GetMiniGameLevel(static_cast<MiniGames>(8)), 0);
   for (int nMood = 0; nMood <= 3; ++nMood) EXPECT_EQ(host->GetIconeMood(static_cast<Mood>(nMood)), "");
+}
+
+TEST_F(SoloBattleTest, APracticeGameGoesStraightToItsMiniGame) {
+  BattleContext::instance()->isPracticeGame(true);
+  StartWithBot();
+  EXPECT_EQ(hooks().nMiniGameState, 1);
+  EXPECT_EQ(hooks().nLaunchVs, 0);
+  EXPECT_EQ(hooks().nInitBattleInfos, 1);
+}
+
+TEST_F(SoloBattleTest, AMiniGameLaunchGoesToTheVersusStatesHandlerAndIsIgnoredWithoutOne) {
+  StartWithBot();
+  MV_NetworkPlayer* host = Player(0);
+  host->CallRpcLaunchMiniGame();
+  Step();
+  EXPECT_EQ(hooks().nMiniGameState, 0) << "no mini-game restarts outside a practice game";
+  EXPECT_EQ(Logged(LogType::Warning, "RpcLaunchMiniGame: no versus state takes the launch"), 1u);
+  int nHandled = 0;
+  host->m_miniGameLaunchDlg = [&] { ++nHandled; };
+  host->CallRpcLaunchMiniGame();
+  Step();
+  EXPECT_EQ(nHandled, 1);
+  EXPECT_EQ(hooks().nMiniGameState, 0);
 }
 
 // --- Scores -------------------------------------------------------------------------------------
