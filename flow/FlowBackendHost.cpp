@@ -49,3 +49,4 @@ void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
 }
 
 bool FlowBackendHost::IsBotGame() { return BattleContext::instance()->IsBotGame(); }
+bool FlowBackendHost::IsFriendDuel() { return BattleContext::instance()->isFriendDuel(); }

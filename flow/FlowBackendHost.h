@@ -26,6 +26,7 @@ class FlowBackendHost : public IBackendClientHost {
   void ShowErrorPopup(ErrorPopupType eType) override;
   void LaunchMatchMaking() override;
   bool IsBotGame() override;
+  bool IsFriendDuel() override;
 
  private:
   GameSingleton* m_root;  // the host lives on the root and dies with it
