@@ -4,6 +4,7 @@
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
 #include "flow/GameSingleton.h"
+#include "flow/battle/BattleContext.h"
 
 namespace {
 void Skipped(const std::string& sWhat) { engine::LogInfo("Backend host: " + sWhat + " (not in this build)"); }
@@ -46,3 +47,6 @@ void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
   engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) +
                      " (no popup in this build)");
 }
+
+bool FlowBackendHost::IsBotGame() { return BattleContext::instance()->IsBotGame(); }
+bool FlowBackendHost::IsFriendDuel() { return BattleContext::instance()->isFriendDuel(); }

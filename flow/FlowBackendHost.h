@@ -25,6 +25,8 @@ class FlowBackendHost : public IBackendClientHost {
   void ResetBattle() override;
   void ShowErrorPopup(ErrorPopupType eType) override;
   void LaunchMatchMaking() override;
+  bool IsBotGame() override;
+  bool IsFriendDuel() override;
 
  private:
   GameSingleton* m_root;  // the host lives on the root and dies with it
