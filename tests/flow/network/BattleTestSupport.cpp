@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "account/backend/NetworkBDDManager.h"
 #include "account/design/Customisation.h"
 #include "account/design/LevelBotDifficultyManager.h"
 #include "account/design/MiniGameInfos.h"
@@ -16,6 +17,7 @@
 #include "engine/net/NetworkMessage.h"
 #include "engine/net/NetworkRegistry.h"
 #include "engine/net/NetworkSystem.h"
+#include "flow/GameSingleton.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
 namespace battle_test {
@@ -161,6 +163,14 @@ TwoDeviceBattle::TwoDeviceBattle(double fLatency, std::uint64_t nBackendDelayFra
         return options;
       }()) {
   EXPECT_TRUE(m_harness.RunUntilLoggedIn());
+  // Both players pay for the battle first, as the hub's launch does: the backend creates and
+  // joins only battles whose energy was charged.
+  for (int n = 0; n < 2; ++n) On(n, [] { GameSingleton::instance()->networkManager()->UseEnergy(0); });
+  EXPECT_TRUE(m_harness.RunUntil([&] {
+    for (int n = 0; n < 2; ++n)
+      if (On(n, [] { return GameSingleton::instance()->networkManager()->GetQueuedRequestCount(); }) > 0) return false;
+    return true;
+  }));
   m_harness.network().SetLatency(fLatency);
   m_wire = std::make_unique<WireLog>(m_harness.network(), "device0", "device1");
   for (int n = 0; n < 2; ++n) {
