@@ -71,6 +71,7 @@ engine::Routine GameInitState::InitRoutine(std::shared_ptr<GameInitState> self) 
   if (GameSingleton* root = GameSingleton::SearchInstance(); root != nullptr && root->networkManager() != nullptr)
     root->networkManager()->UserLogin();
   FacebookManager::instance()->InitFB();
+  self->m_bLoginSent = true;
   while (!PlayerData::instance()->isReady()) {
     if (!IsCurrentState(self.get())) co_return;
     co_await engine::NextFrame();
@@ -89,6 +90,9 @@ void GameInitState::AddTextFilesIntoLanguageManager() {
 void GameInitState::Update() {
   if (m_fEnterTimer < 0) return;
   const double fNow = engine::Context::Require().time().realtimeSinceStartup();
+  // The login's reply may make the account ready after this frame's routines already ran: it is
+  // read here too, so that the hub comes on the first frame after the reply.
+  if (!m_bPlayerReady && m_bLoginSent && PlayerData::instance()->isReady()) m_bPlayerReady = true;
   if (fNow - m_fEnterTimer > kMinSplashSeconds && m_bPlayerReady) {
     m_fEnterTimer = -1;
     ChangeGameState(std::make_shared<GameMainPlaceState>());

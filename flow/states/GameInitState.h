@@ -27,6 +27,7 @@ class GameInitState : public GameStateOf<GameInitState> {
 
   bool m_bPlayerReady = false;
   bool m_bLanguageLoaded = false;
+  bool m_bLoginSent = false;
   // Real time since start-up at entry; -1 once the state has asked to leave.
   double m_fEnterTimer = -1;
 };

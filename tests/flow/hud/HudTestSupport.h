@@ -35,6 +35,16 @@ inline engine::PrefabBuilder ProbeTemplate(std::string sTag) {
   };
 }
 
+// The shipped texts on the current device, as the start-up registers them.
+inline void LoadTexts() {
+  const auto languages = qvLanguageManager::instance();
+  for (int n = 0; n < languages->nLanguageCount(); ++n) {
+    const std::string& sCulture = languages->Item(n)->m_sLanguageCulture;
+    languages->AddTextFile(sCulture, sCulture, "Texts");
+  }
+  languages->SetDefaultLanguage();
+}
+
 // One device with the flow's HUD templates and a HUD canvas, without the game's root.
 class HudDeviceTest : public testing_support::DeviceTest {
  protected:
@@ -42,15 +52,7 @@ class HudDeviceTest : public testing_support::DeviceTest {
     RegisterFlowContent(device().catalogue());
     LoadTexts();
   }
-  // The shipped texts, as the start-up registers them.
-  static void LoadTexts() {
-    const auto languages = qvLanguageManager::instance();
-    for (int n = 0; n < languages->nLanguageCount(); ++n) {
-      const std::string& sCulture = languages->Item(n)->m_sLanguageCulture;
-      languages->AddTextFile(sCulture, sCulture, "Texts");
-    }
-    languages->SetDefaultLanguage();
-  }
+
   // The canvas is built on first use, so that a test registers its templates before.
   HudManager& Hud() {
     if (m_hud == nullptr) m_hud = &HudManager::BuildCanvas(scene());
