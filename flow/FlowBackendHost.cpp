@@ -14,9 +14,7 @@
 
 namespace {
 
-void Skipped(const std::string& sWhat) {
-  engine::LogInfo("Backend host: " + sWhat + " (no battle in this build)");
-}
+void Skipped(const std::string& sWhat) { engine::LogInfo("Backend host: " + sWhat + " (no battle in this build)"); }
 
 }  // namespace
 

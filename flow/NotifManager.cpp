@@ -13,8 +13,7 @@ void NotifManager::Init(bool /*bRegister*/) { CancelAll(); }
 
 void NotifManager::CancelAll() { engine::ILocalNotifications::Of(engine::Context::Require()).CancelAll(); }
 
-void NotifManager::Send(int /*nId*/, const std::string& sTitle, const std::string& sDescription,
-                        std::int64_t nTimeMs) {
+void NotifManager::Send(int /*nId*/, const std::string& sTitle, const std::string& sDescription, std::int64_t nTimeMs) {
   if (sTitle.empty()) return;
   engine::LocalNotification notification;
   notification.delayMs = std::clamp<std::int64_t>(nTimeMs, 0, kMaxDelayMs);

@@ -43,7 +43,8 @@ HudManager::HudManager() {
     m_noMainPlacePopupPrefab[ePopup] = PopupTemplateName(ePopup);
   for (auto eSkin : qvEnumValueList<PartyTypes::partySpecialEvent>)
     m_vsChampionHudsPrefabs[eSkin] = VsChampionTemplateName(eSkin);
-  for (SparklesSize eSize : qvEnumValueList<SparklesSize>) m_blasonfxSparklesPrefab[eSize] = SparklesTemplateName(eSize);
+  for (SparklesSize eSize : qvEnumValueList<SparklesSize>)
+    m_blasonfxSparklesPrefab[eSize] = SparklesTemplateName(eSize);
 }
 
 void HudManager::Awake() {
@@ -111,9 +112,7 @@ IMainPlaceMenu* HudManager::ShowMainPlace() {
   return GetHud<IMainPlaceMenu>(eType);
 }
 
-void HudManager::HideMainPlace() {
-  HideHud(m_bIsPreviouslyDay ? GameHudType::mainPlace : GameHudType::mainPlaceNight);
-}
+void HudManager::HideMainPlace() { HideHud(m_bIsPreviouslyDay ? GameHudType::mainPlace : GameHudType::mainPlaceNight); }
 
 VsChampionHud* HudManager::ShowVsChampionHud() {
   const PartyTypes::partySpecialEvent eSkin = GameParams::GetGameSpecialEvent();

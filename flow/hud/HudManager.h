@@ -225,4 +225,3 @@ class HudManager : public qvSingletonComponent<HudManager> {
   engine::Ref<engine::GameObject> m_handCursor;
   mutable std::set<std::string> m_missingTemplates;
 };
-

@@ -8,8 +8,7 @@
 #include "flow/SceneData.h"
 #include "flow/hud/HudWidgets.h"
 
-void HudScorePop::Setup(int nScore, DeleteAction deleteAction, const std::string& sPrefix,
-                        const std::string& sSuffix) {
+void HudScorePop::Setup(int nScore, DeleteAction deleteAction, const std::string& sPrefix, const std::string& sSuffix) {
   m_deleteAction = std::move(deleteAction);
   if (m_scoreText) m_scoreText->SetText(sPrefix + std::to_string(nScore) + sSuffix);
 }
@@ -25,9 +24,8 @@ void HudScorePop::OnEndAnimation() {
 }
 
 void HudScorePop::Awake() {
-  if (auto* anim = GetComponent<engine::Animator>()) anim->AddEventHandler("OnEndAnimation", *this, [this] {
-      OnEndAnimation();
-    });
+  if (auto* anim = GetComponent<engine::Animator>())
+    anim->AddEventHandler("OnEndAnimation", *this, [this] { OnEndAnimation(); });
 }
 
 void HudScorePop::Build(engine::GameObject& root) {

@@ -58,7 +58,8 @@ engine::ui::Button& AddButton(engine::GameObject& parent, const std::string& sNa
   return button;
 }
 
-engine::Animator& AddAnimator(engine::GameObject& object, std::shared_ptr<const engine::AnimatorController> controller) {
+engine::Animator& AddAnimator(engine::GameObject& object,
+                              std::shared_ptr<const engine::AnimatorController> controller) {
   auto& animator = object.AddComponent<engine::Animator>();
   animator.SetController(std::move(controller));
   return animator;

@@ -24,7 +24,8 @@ class IFTUEPopupHud {
   virtual void Setup(const std::string& sTxtId, engine::Vector3 vPos, TutorialManager::popupTipPosition tipPosition,
                      bool bInput) = 0;
   virtual void Setup(const TutorialManager::TutorialData& tutoData, engine::Vector3 vPos,
-                     std::vector<FtueHighlightedObject> ftueHighlightList, std::function<void()> onTutoValidationDlg) = 0;
+                     std::vector<FtueHighlightedObject> ftueHighlightList,
+                     std::function<void()> onTutoValidationDlg) = 0;
   // Puts the highlighted objects back under their own parents.
   virtual void HideHiglight() = 0;
   // A tap on the bubble.

@@ -28,9 +28,8 @@ std::string ReplaceValue(std::string sText, const std::string& sValue) {
 }  // namespace
 
 void MatchMakingHud::Awake() {
-  if (auto* anim = GetComponent<engine::Animator>()) anim->AddEventHandler("EndHideAnim", *this, [this] {
-      EndHideAnim();
-    });
+  if (auto* anim = GetComponent<engine::Animator>())
+    anim->AddEventHandler("EndHideAnim", *this, [this] { EndHideAnim(); });
   if (m_cancelBtn) m_cancelBtn->onClick().Add(*this, [this] { CancelMatchMaking(); });
 }
 

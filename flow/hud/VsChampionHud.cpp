@@ -12,8 +12,7 @@ void VsChampionHud::Awake() {
   if (m_animator) m_animator->AddEventHandler("OnEndApparition", *this, [this] { OnEndApparition(); });
 }
 
-void VsChampionHud::Appear(std::shared_ptr<const engine::ui::Sprite> sprite,
-                           std::function<void()> onEndApparitionDlg) {
+void VsChampionHud::Appear(std::shared_ptr<const engine::ui::Sprite> sprite, std::function<void()> onEndApparitionDlg) {
   m_onEndApparitionDlg = std::move(onEndApparitionDlg);
   if (m_animator) m_animator->Play(kInState);
   if (m_championImg) m_championImg->SetSprite(std::move(sprite));

@@ -22,7 +22,8 @@ void VsHud::SetRoundValue(int nValue) {
   if (!m_roundTxt) return;
   std::string sText = qvLanguageManager::instance()->GetString("str_menu_round");
   const std::string sMark = "%VALUE%";
-  if (const auto at = sText.find(sMark); at != std::string::npos) sText.replace(at, sMark.size(), std::to_string(nValue));
+  if (const auto at = sText.find(sMark); at != std::string::npos)
+    sText.replace(at, sMark.size(), std::to_string(nValue));
   m_roundTxt->SetText(sText);
 }
 

@@ -91,9 +91,9 @@ void HeaderHud::Build(engine::GameObject& root) {
   rect.SetSizeDelta({0, 200});
   auto& hud = root.AddComponent<HeaderHud>();
   hud_widgets::AddImage(hud_widgets::StretchedChild(root, "Bar"), engine::Color{0.2f, 0.15f, 0.3f, 0.9f});
-  const std::pair<TextSlot, engine::Vector2> labels[] = {{Level, {-470, 0}}, {Name, {-300, 30}},
-                                                        {Title, {-300, -40}}, {Energy, {0, 0}},
-                                                        {SoftCurrency, {220, 0}}, {HardCurrency, {420, 0}}};
+  const std::pair<TextSlot, engine::Vector2> labels[] = {{Level, {-470, 0}},       {Name, {-300, 30}},
+                                                         {Title, {-300, -40}},     {Energy, {0, 0}},
+                                                         {SoftCurrency, {220, 0}}, {HardCurrency, {420, 0}}};
   const char* names[] = {"Level", "Name", "Title", "Energy", "Coins", "Gems"};
   for (const auto& [eSlot, vPos] : labels)
     hud.m_texts[static_cast<std::size_t>(eSlot)] = &hud_widgets::AddLabel(root, names[eSlot], vPos, {180, 60});

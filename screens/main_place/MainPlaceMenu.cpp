@@ -99,8 +99,9 @@ void MainPlaceMenu::ShowAndSetInteractableBatiment(int xShownMask, int xInteract
     } else if (!bShown && !fx) {
       // The site stands where the building would, under the same parent.
       engine::Transform* parent = slot->transform().parent();
-      engine::GameObject& site = hud_widgets::Child(parent != nullptr ? parent->gameObject() : gameObject(),
-                                                    "FxConstruction_" + BuildingName(n), BuildingPosition(n), {260, 260});
+      engine::GameObject& site =
+          hud_widgets::Child(parent != nullptr ? parent->gameObject() : gameObject(),
+                             "FxConstruction_" + BuildingName(n), BuildingPosition(n), {260, 260});
       hud_widgets::AddImage(site, engine::Color{0.6f, 0.5f, 0.3f, 1}).SetRaycastTarget(false);
       site.SetActive(false);
       fx = &site;
@@ -108,8 +109,9 @@ void MainPlaceMenu::ShowAndSetInteractableBatiment(int xShownMask, int xInteract
     bool bInteractable = (static_cast<unsigned>(xInteractableMask) & bit) != 0;
     // The castle opens once a party runs or the first party's tutorial is done.
     if (n == static_cast<int>(Batiment::castle))
-      bInteractable = bInteractable && (PartyManager::instance()->IsParty() ||
-                                        player->IsTutoFlagDone(static_cast<int>(TutorialManager::tutoCondition::firstParty)));
+      bInteractable =
+          bInteractable && (PartyManager::instance()->IsParty() ||
+                            player->IsTutoFlagDone(static_cast<int>(TutorialManager::tutoCondition::firstParty)));
     const bool bButton = bInteractable && bShown;
     if (auto* button = slot->GetComponent<engine::ui::Button>()) button->SetInteractable(bButton);
     if (n == static_cast<int>(Batiment::shop)) player->bIsShopAvailable(bButton);

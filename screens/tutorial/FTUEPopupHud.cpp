@@ -24,8 +24,8 @@ std::string WithPlayerName(std::string sText) {
 
 }  // namespace
 
-void FTUEPopupHud::Setup(const std::string& sTxtId, engine::Vector3 vPos,
-                         TutorialManager::popupTipPosition tipPosition, bool bInput) {
+void FTUEPopupHud::Setup(const std::string& sTxtId, engine::Vector3 vPos, TutorialManager::popupTipPosition tipPosition,
+                         bool bInput) {
   m_onTutoValidationDlg = nullptr;
   if (m_label) {
     m_label->gameObject().SetActive(!bInput);

@@ -1,10 +1,9 @@
-#include "flow/FlowBackendHost.h"
-
 #include <gtest/gtest.h>
 
 #include "account/backend/NetworkBDDManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/http/FakeHttpClient.h"
+#include "flow/FlowBackendHost.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
 #include "flow/hud/GenericTransitionHud.h"

@@ -1,5 +1,3 @@
-#include "flow/NotifManager.h"
-
 #include <gtest/gtest.h>
 
 #include "account/design/TutorialManager.h"
@@ -7,6 +5,7 @@
 #include "account/player/PlayerData.h"
 #include "engine/notifications/LocalNotificationsStandIn.h"
 #include "flow/GameSingleton.h"
+#include "flow/NotifManager.h"
 #include "tests/flow/hud/HudTestSupport.h"
 #include "toolkit/json/qvJSON.h"
 
@@ -55,7 +54,10 @@ TEST_F(NotifManagerTest, WhatGoingToTheBackgroundSchedules) {
       {"a party 10 s ahead is too close", 30, 10, false, {}},
       {"a party 11 s ahead", 30, 11, false, {11000}},
       {"a party that already began", 30, -60, false, {}},
-      {"a party 30 days ahead is brought down to the plugin's limit", 30, 30 * kDay, false,
+      {"a party 30 days ahead is brought down to the plugin's limit",
+       30,
+       30 * kDay,
+       false,
        {NotifManager::kMaxDelayMs}},
       // Energy is unlimited during the first-time tutorial, so nothing at all then.
       {"during the first-time tutorial no party", 29, 3600, true, {}},
@@ -66,8 +68,10 @@ TEST_F(NotifManagerTest, WhatGoingToTheBackgroundSchedules) {
     const auto player = PlayerData::instance();
     player->DeserializeDatas(c.bTutorial ? "sTutoId:T1" : "sTutoId:");
     SetEnergy(c.nEnergy, 30, 60);
-    if (c.nPartyIn != 0) SetPartyIn(c.nPartyIn);
-    else PartyManager::instance()->SetupParty(qvJSON::Deserialize("[]").AsList());
+    if (c.nPartyIn != 0)
+      SetPartyIn(c.nPartyIn);
+    else
+      PartyManager::instance()->SetupParty(qvJSON::Deserialize("[]").AsList());
     m_notif.Setup();
     std::vector<std::int64_t> delays;
     for (const auto& pending : m_centre.pending()) delays.push_back(pending.notification.delayMs);

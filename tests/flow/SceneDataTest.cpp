@@ -1,7 +1,6 @@
-#include "flow/SceneData.h"
-
 #include <gtest/gtest.h>
 
+#include "flow/SceneData.h"
 #include "tests/testing/Testing.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "flow/SoundAnimationHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include "account/game/GameParams.h"
 #include "engine/anim/Animator.h"
 #include "engine/sound/SoundSystem.h"
+#include "flow/SoundAnimationHelper.h"
 #include "tests/testing/Testing.h"
 
 namespace {

@@ -31,7 +31,8 @@ GameHarness::Options WithScreens(int nDevices = 2) {
 }
 
 std::string StateOf(GameHarness& harness, int n) {
-  return harness.On(n, [] { return std::string(GameSingleton::instance()->gameStateMachine().GetTypeOfCurrentState()); });
+  return harness.On(n,
+                    [] { return std::string(GameSingleton::instance()->gameStateMachine().GetTypeOfCurrentState()); });
 }
 
 bool InHub(GameHarness& harness, int n) { return StateOf(harness, n) == "GameMainPlaceState"; }
@@ -70,9 +71,8 @@ TEST(StartUpToHubTest, EveryDeviceGoesFromTheSplashToTheHubAgainstTheStandIn) {
 TEST(StartUpToHubTest, TheErrorPopupsButtonStartsTheGameAgainAndLogsIn) {
   GameHarness harness(WithScreens(1));
   ASSERT_TRUE(harness.RunUntil([&] { return InHub(harness, 0); }, 600));
-  harness.On(0, [] {
-    GameSingleton::instance()->networkManager()->PrepareAndShowErrorPopup(ErrorPopupType::noConnection);
-  });
+  harness.On(
+      0, [] { GameSingleton::instance()->networkManager()->PrepareAndShowErrorPopup(ErrorPopupType::noConnection); });
   EXPECT_EQ(StateOf(harness, 0), "GameWaitState");
   harness.Steps(2);
   harness.On(0, [] {
@@ -100,9 +100,8 @@ TEST(StartUpToHubTest, AnObsoleteVersionsButtonOpensTheStorePageAndThePopupStays
   harness.On(0, [] { IBackendClientHost::Current()->ShowErrorPopup(ErrorPopupType::obsoleteVersion); });
   harness.Steps(1);
   harness.On(0, [&] {
-    auto* popup = HudManager::instance()
-                      ->GetNoMainPlacePopupObject(NoMainPlacePopup::ErrorPopup)
-                      ->GetComponent<ErrorPopup>();
+    auto* popup =
+        HudManager::instance()->GetNoMainPlacePopupObject(NoMainPlacePopup::ErrorPopup)->GetComponent<ErrorPopup>();
     EXPECT_EQ(popup->errorText()->text(), qvLanguageManager::instance()->GetString("str_error_badVersion"));
     popup->OnBtnPress();
   });

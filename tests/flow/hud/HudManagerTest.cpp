@@ -1,5 +1,3 @@
-#include "flow/hud/HudManager.h"
-
 #include <gtest/gtest.h>
 
 #include "account/game/GameParams.h"
@@ -8,6 +6,7 @@
 #include "account/player/PlayerData.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Image.h"
+#include "flow/hud/HudManager.h"
 #include "flow/hud/HudScorePop.h"
 #include "flow/hud/PopupRoot.h"
 #include "flow/hud/VsChampionHud.h"
@@ -54,8 +53,10 @@ TEST_F(HudManagerTest, AHudIsMadeOnFirstShowAndThenOnlySwitched) {
       {"and again nothing while active", true, 1, 2, true},
   };
   for (const Step& step : steps) {
-    if (step.bShow) hud.ShowHud(GameHudType::round);
-    else hud.HideHud(GameHudType::round);
+    if (step.bShow)
+      hud.ShowHud(GameHudType::round);
+    else
+      hud.HideHud(GameHudType::round);
     EXPECT_EQ(hud.GetHud<Probe>(GameHudType::round), round) << step.sWhat;
     EXPECT_EQ(round->nAwake, step.nAwake) << step.sWhat;
     EXPECT_EQ(round->nEnable, step.nEnable) << step.sWhat;
@@ -217,7 +218,8 @@ TEST_F(HudManagerTest, TheChampionIntroIsReusedPerSkinAndFallsBackToTheDefaultSk
                                     : "[]";
     EventManager::instance()->SetupEvent(qvJSON::Deserialize(sEvents).AsList());
   };
-  EventManager::LoadXml(R"(<EVENTS><EVENT sId="winter" special="winter"></EVENT><EVENT sId="halloween" special="halloween"></EVENT></EVENTS>)");
+  EventManager::LoadXml(
+      R"(<EVENTS><EVENT sId="winter" special="winter"></EVENT><EVENT sId="halloween" special="halloween"></EVENT></EVENTS>)");
   setWinter(false);
   VsChampionHud* first = hud.ShowVsChampionHud();
   EXPECT_EQ(skinOf(first), HudManager::VsChampionTemplateName(PartyTypes::partySpecialEvent::none));
@@ -231,9 +233,10 @@ TEST_F(HudManagerTest, TheChampionIntroIsReusedPerSkinAndFallsBackToTheDefaultSk
   sim.Step();
   EXPECT_FALSE(replaced) << "the other skin's instance is destroyed";
   EXPECT_EQ(hud.GetHud<VsChampionHud>(GameHudType::vsChampion), winter);
-  EventManager::instance()->SetupEvent(qvJSON::Deserialize(
-      R"([{"nEventId":2,"sEventModelId":"halloween","begin":)" + std::to_string(nNow - 100) + R"(,"end":)" +
-      std::to_string(nNow + 100000) + "}]").AsList());
+  EventManager::instance()->SetupEvent(qvJSON::Deserialize(R"([{"nEventId":2,"sEventModelId":"halloween","begin":)" +
+                                                           std::to_string(nNow - 100) + R"(,"end":)" +
+                                                           std::to_string(nNow + 100000) + "}]")
+                                           .AsList());
   ASSERT_EQ(GameParams::GetGameSpecialEvent(), PartyTypes::partySpecialEvent::halloween);
   EXPECT_EQ(skinOf(hud.ShowVsChampionHud()), HudManager::VsChampionTemplateName(PartyTypes::partySpecialEvent::none))
       << "a skin without its template uses the default one";

@@ -36,10 +36,10 @@ class ScreenFlowHudsTest : public hud_testing::HudDeviceTest {
 };
 
 TEST_F(ScreenFlowHudsTest, TheSceneDataGivesEveryClipARealLength) {
-  for (const char* sId : {"GenericTransition.TransitionIn", "GenericTransition.TransitionOut", "Countdown.Intro",
-                          "Countdown.Countdown", "Countdown.Outro", "PopupRoot.Popup_apparition",
-                          "PopupRoot.Popup_disparition", "SplashScreen.FadeTime", "VsHud.EndAnimation",
-                          "HudScorePop.Pop", "VsInstructor.Intro"})
+  for (const char* sId :
+       {"GenericTransition.TransitionIn", "GenericTransition.TransitionOut", "Countdown.Intro", "Countdown.Countdown",
+        "Countdown.Outro", "PopupRoot.Popup_apparition", "PopupRoot.Popup_disparition", "SplashScreen.FadeTime",
+        "VsHud.EndAnimation", "HudScorePop.Pop", "VsInstructor.Intro"})
     EXPECT_GT(Length(sId), 0.1f) << sId;
   EXPECT_EQ(CountLogged(engine::LogType::Error), 0u);
 }

@@ -1,5 +1,3 @@
-#include "flow/states/GameInitState.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "flow/GameSingleton.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/SplashScreenHud.h"
+#include "flow/states/GameInitState.h"
 #include "flow/states/GameStateMachine.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
@@ -44,9 +43,7 @@ class GameInitStateTest : public testing_support::DeviceTest {
     Step();  // the root starts: the start-up state is entered in this frame
     m_fEnter = device().time().realtimeSinceStartup();
   }
-  std::string State() {
-    return std::string(GameSingleton::instance()->gameStateMachine().GetTypeOfCurrentState());
-  }
+  std::string State() { return std::string(GameSingleton::instance()->gameStateMachine().GetTypeOfCurrentState()); }
   // The login reply in the first frame at least fSeconds after the start-up state's entry.
   void ReplyToLoginAfter(double fSeconds) {
     const auto nFrame = static_cast<std::uint64_t>(std::ceil((m_fEnter + fSeconds) / sim().step()));

@@ -1,5 +1,3 @@
-#include "flow/states/GameMainPlaceState.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +14,7 @@
 #include "flow/hud/GenericTransitionHud.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/IPopups.h"
+#include "flow/states/GameMainPlaceState.h"
 #include "flow/states/GameStateMachine.h"
 #include "flow/states/GameWaitState.h"
 #include "tests/flow/hud/HudTestSupport.h"
@@ -89,14 +88,17 @@ class GameMainPlaceStateTest : public testing_support::DeviceTest {
   GameMainPlaceStateTest() {
     auto& catalogue = device().catalogue();
     RegisterFlowContent(catalogue);
-    for (const auto& [eType, sLook] : {std::pair{GameHudType::mainPlace, "day"}, {GameHudType::mainPlaceNight, "night"}})
-      catalogue.RegisterPrefab(HudManager::HudTemplateName(eType), [sLook = std::string(sLook)](engine::GameObject& root) {
-        hud_widgets::Stretch(root);
-        root.AddComponent<FakeHub>().sLook = sLook;
-      });
-    for (NoMainPlacePopup ePopup : {NoMainPlacePopup::specialCurrency, NoMainPlacePopup::specialEventStart,
-                                    NoMainPlacePopup::GoldenTicketPopup, NoMainPlacePopup::RatePopup,
-                                    NoMainPlacePopup::duel, NoMainPlacePopup::InfoPopup, NoMainPlacePopup::unlimitedPack})
+    for (const auto& [eType, sLook] :
+         {std::pair{GameHudType::mainPlace, "day"}, {GameHudType::mainPlaceNight, "night"}})
+      catalogue.RegisterPrefab(HudManager::HudTemplateName(eType),
+                               [sLook = std::string(sLook)](engine::GameObject& root) {
+                                 hud_widgets::Stretch(root);
+                                 root.AddComponent<FakeHub>().sLook = sLook;
+                               });
+    for (NoMainPlacePopup ePopup :
+         {NoMainPlacePopup::specialCurrency, NoMainPlacePopup::specialEventStart, NoMainPlacePopup::GoldenTicketPopup,
+          NoMainPlacePopup::RatePopup, NoMainPlacePopup::duel, NoMainPlacePopup::InfoPopup,
+          NoMainPlacePopup::unlimitedPack})
       catalogue.RegisterPrefab(HudManager::PopupTemplateName(ePopup), [](engine::GameObject& root) {
         hud_widgets::Stretch(root);
         root.AddComponent<RecordingPopup>();
@@ -149,10 +151,10 @@ class GameMainPlaceStateTest : public testing_support::DeviceTest {
     return R"("begin":)" + std::to_string(m_now + nFrom) + R"(,"end":)" + std::to_string(m_now + nTo);
   }
   void SetParty(std::int64_t nFrom = -100, std::int64_t nTo = 86400) {
-    PartyManager::instance()->SetupParty(
-        qvJSON::Deserialize(R"([{"nPartyId":4,"sPartyModelId":"party_gold_00",)" + Range(nFrom, nTo) +
-                            R"(,"sParam":"packBundleId=ChampionPackBundle0"}])")
-            .AsList());
+    PartyManager::instance()->SetupParty(qvJSON::Deserialize(R"([{"nPartyId":4,"sPartyModelId":"party_gold_00",)" +
+                                                             Range(nFrom, nTo) +
+                                                             R"(,"sParam":"packBundleId=ChampionPackBundle0"}])")
+                                             .AsList());
   }
   void SetEvent() {
     EventManager::instance()->SetupEvent(
@@ -160,9 +162,10 @@ class GameMainPlaceStateTest : public testing_support::DeviceTest {
             .AsList());
   }
   void SetLevel(int nLevel, bool bComplete) {
-    PlayerData::instance()->levelInfos().SetupLevel(qvJSON::Deserialize(
-        R"({"level":)" + std::to_string(nLevel) + R"(,"bLevelComplete":)" + (bComplete ? "true" : "false") + "}")
-                                                       .AsObject());
+    PlayerData::instance()->levelInfos().SetupLevel(qvJSON::Deserialize(R"({"level":)" + std::to_string(nLevel) +
+                                                                        R"(,"bLevelComplete":)" +
+                                                                        (bComplete ? "true" : "false") + "}")
+                                                        .AsObject());
   }
 
   engine::FakeHttpClient& m_fake = engine::FakeHttpClient::InstallOn(device());

@@ -1,5 +1,3 @@
-#include "screens/main_place/MainPlaceMenu.h"
-
 #include <gtest/gtest.h>
 
 #include "account/design/TutorialManager.h"
@@ -12,6 +10,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/PopupRoot.h"
 #include "screens/ScreensContent.h"
+#include "screens/main_place/MainPlaceMenu.h"
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "tests/testing/Testing.h"
@@ -60,8 +59,8 @@ TEST_F(MainPlaceMenuTest, TheTutorialStepSaysWhichBuildingsShowAndRespond) {
     const engine::GameObject* building = hub.building(eBuilding);
     ASSERT_NE(building, nullptr);
     EXPECT_EQ(building->activeSelf(), bShown) << qvEnumName(eBuilding);
-    EXPECT_EQ(Interactable(building), eBuilding == Batiment::quests) << qvEnumName(eBuilding)
-        << ": the castle responds only once a party runs or its tutorial is done";
+    EXPECT_EQ(Interactable(building), eBuilding == Batiment::quests)
+        << qvEnumName(eBuilding) << ": the castle responds only once a party runs or its tutorial is done";
     EXPECT_EQ(hub.constructionFx(eBuilding) != nullptr, !bShown) << "a site stands where a building is not shown";
   }
   EXPECT_FALSE(hub.playButton()->interactable());
