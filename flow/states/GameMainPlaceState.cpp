@@ -12,7 +12,6 @@
 #include "flow/hud/IHeaderHud.h"
 #include "flow/hud/IPopups.h"
 #include "flow/states/StateSupport.h"
-#include "toolkit/qvDicTools.h"
 
 namespace {
 
