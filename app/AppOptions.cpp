@@ -27,6 +27,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
     const bool bHasValue = i + 1 < args.size();
     if (args[i] == "--frames" && bHasValue) {
       if (!ReadFrames(args[++i], options.nFrames)) options.sError = "--frames needs a count of 0 or more";
+    } else if (args[i] == "--headless") {
+      options.bHeadless = true;
     } else if (args[i] == "--server" && bHasValue) {
       options.sError = ReadServer(args[++i], options.sServerUrl);
     } else {
@@ -34,4 +36,9 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
     }
   }
   return options;
+}
+
+bool AppOptions::WantsWindow(const char* sDisplay, const char* sWaylandDisplay) const {
+  const auto named = [](const char* s) { return s != nullptr && *s != '\0'; };
+  return !bHeadless && (named(sDisplay) || named(sWaylandDisplay));
 }

@@ -178,6 +178,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(Context& device, const DisplayOptio
     return nullptr;
   }
   impl.videoStarted = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (options.visibleOnly && (driver == "offscreen" || driver == "dummy" || driver == "evdev")) {
+    why = "no display reached: SDL could start only its '" + driver + "' video driver";
+    return nullptr;
+  }
   impl.fonts = TtfFonts::Open(options.fontPath, options.boldFontPath, why);
   if (!impl.fonts) return nullptr;
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);

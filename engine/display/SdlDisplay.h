@@ -26,6 +26,9 @@ struct DisplayOptions {
   // SDL's software renderer instead of the first accelerated one (tests and benchmarks).
   bool softwareRenderer = false;
   bool hidden = false;
+  // Refuses SDL's drivers that show nothing (offscreen, dummy), which SDL falls back to when it
+  // finds no display: the app then runs headless instead of drawing for nobody.
+  bool visibleOnly = false;
   std::string fontPath = kDefaultFontPath;
   std::string boldFontPath = kDefaultBoldFontPath;
 };

@@ -326,3 +326,18 @@ TEST_F(SdlDisplayTest, AResizedWindowGivesTheDeviceItsNewScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlDisplayDriverTest, TheAppsWindowRefusesTheDriversThatShowNothing) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  engine::Simulation sim(1);
+  engine::display::DisplayOptions options;
+  options.visibleOnly = true;
+  std::string why;
+  EXPECT_EQ(SdlDisplay::Open(sim.device(0), options, why), nullptr);
+  EXPECT_NE(why.find("offscreen"), std::string::npos) << why;
+  EXPECT_EQ(sim.device(0).application().screenHeight(), 1920);
+}
+
+}  // namespace
