@@ -37,7 +37,8 @@ void BuildScreen(engine::Context& device, int panels, engine::Mesh& line) {
   for (int i = 0; i < 60; ++i) {
     auto& go = scene.CreateObject("Piece");
     go.transform().SetPosition({static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 4.5f, 0});
-    go.AddComponent<engine::SpriteRenderer>().SetSprite(ui::Sprite::Create("Minigames/Piece" + std::to_string(i % 7), 80, 80));
+    go.AddComponent<engine::SpriteRenderer>().SetSprite(
+        ui::Sprite::Create("Minigames/Piece" + std::to_string(i % 7), 80, 80));
   }
   std::vector<engine::Vector3> points;
   std::vector<int> triangles;
@@ -63,7 +64,8 @@ void BuildScreen(engine::Context& device, int panels, engine::Mesh& line) {
     auto& panel = scene.CreateObject("Panel", &view.transform());
     auto& rect = panel.AddComponent<ui::RectTransform>();
     rect.SetSize({320, 90});
-    rect.SetAnchoredPosition({-330.0f + 330.0f * static_cast<float>(i % 3), 860.0f - 100.0f * static_cast<float>(i / 3 % 18)});
+    rect.SetAnchoredPosition(
+        {-330.0f + 330.0f * static_cast<float>(i % 3), 860.0f - 100.0f * static_cast<float>(i / 3 % 18)});
     auto& image = panel.AddComponent<ui::Image>();
     image.SetColor({0.9f, 0.8f, 0.6f, 1});
     if (i % 2 == 0) image.SetSprite(ui::Sprite::Create("Hub/Card" + std::to_string(i % 11), 320, 90));
@@ -71,7 +73,8 @@ void BuildScreen(engine::Context& device, int panels, engine::Mesh& line) {
     auto& label = scene.CreateObject("Label", &panel.transform()).AddComponent<ui::RichTextLabel>();
     label.rectTransform().SetSize({300, 80});
     label.SetFontSize(30);
-    label.SetText("Player " + std::to_string(i) + " <color=#FFD000>" + std::to_string(i * 37 % 1000) + "</color><sprite=1>");
+    label.SetText("Player " + std::to_string(i) + " <color=#FFD000>" + std::to_string(i * 37 % 1000) +
+                  "</color><sprite=1>");
   }
   ui::Canvas::ForceUpdateCanvases();
 }

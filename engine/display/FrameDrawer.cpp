@@ -36,7 +36,8 @@ Color FromHsv(float hue, float saturation, float value) {
   const int sector = static_cast<int>(h) % 6;
   const float f = h - std::floor(h);
   const float p = value * (1 - saturation), q = value * (1 - saturation * f), t = value * (1 - saturation * (1 - f));
-  const std::array<Color, 6> rgb = {{{value, t, p}, {q, value, p}, {p, value, t}, {p, q, value}, {t, p, value}, {value, p, q}}};
+  const std::array<Color, 6> rgb = {
+      {{value, t, p}, {q, value, p}, {p, value, t}, {p, q, value}, {t, p, value}, {value, p, q}}};
   return rgb[static_cast<std::size_t>(sector)];
 }
 
@@ -271,7 +272,8 @@ void FrameDrawer::DrawScene(Frame& frame) {
   const Vector3 eye = camera->transform().position();
   std::stable_sort(renderers.begin(), renderers.end(), [&](const Renderer* a, const Renderer* b) {
     if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
-    return Vector3::Dot(a->transform().position() - eye, forward) > Vector3::Dot(b->transform().position() - eye, forward);
+    return Vector3::Dot(a->transform().position() - eye, forward) >
+           Vector3::Dot(b->transform().position() - eye, forward);
   });
 
   auto toWindow = [&](Vector3 world) {
@@ -319,7 +321,8 @@ void FrameDrawer::DrawScene(Frame& frame) {
                                          {toWindow(c + Vector3{-k, -k, 0}), color},
                                          {toWindow(c + Vector3{-r, 0, 0}), color},
                                          {toWindow(c + Vector3{-k, k, 0}), color}}};
-    static constexpr std::array<int, 24> kFan = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7, 0, 7, 8, 0, 8, 1};
+    static constexpr std::array<int, 24> kFan = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5,
+                                                 0, 5, 6, 0, 6, 7, 0, 7, 8, 0, 8, 1};
     painter.FillTriangles(star, kFan);
   }
   painter.SetClip(frame.band);
@@ -355,7 +358,8 @@ void FrameDrawer::DrawCanvases(Frame& frame) {
 }
 
 void FrameDrawer::DrawGraphic(Frame& frame, const ui::Graphic& graphic, const ui::Canvas& canvas) {
-  if (const ui::Mask* mask = graphic.GetComponent<ui::Mask>(); mask != nullptr && mask->enabled() && !mask->showMaskGraphic())
+  if (const ui::Mask* mask = graphic.GetComponent<ui::Mask>();
+      mask != nullptr && mask->enabled() && !mask->showMaskGraphic())
     return;
   const Color color = graphic.EffectiveColor();
   if (color.a <= 0.001f) return;
@@ -462,8 +466,8 @@ void FrameDrawer::DrawText(Frame& frame, const ui::TextGraphic& text, const ui::
       continue;
     }
     const Color c = piece.color ? WithAlpha(*piece.color, color.a) : color;
-    const float distance =
-        outline != nullptr && outline->enabled() ? std::abs(outline->effectDistance().x) * pxPerUnit : std::max(1.0f, px * 0.06f);
+    const float distance = outline != nullptr && outline->enabled() ? std::abs(outline->effectDistance().x) * pxPerUnit
+                                                                    : std::max(1.0f, px * 0.06f);
     for (const Vector2 o : EffectOffsets(style.kind, {distance, distance}))
       painter.DrawText(piece.text, topLeft + o, px, piece.bold, piece.italic, WithAlpha(style.color, c.a));
     painter.DrawText(piece.text, topLeft, px, piece.bold, piece.italic, c);

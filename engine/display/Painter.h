@@ -25,7 +25,8 @@ class IPainter {
   // Triangles, three indices into the vertices each.
   virtual void FillTriangles(std::span<const Vertex> vertices, std::span<const int> indices) = 0;
   // One line of text with its top left at a window pixel, at a size in pixels.
-  virtual void DrawText(std::string_view utf8, Vector2 topLeft, float pixelSize, bool bold, bool italic, Color color) = 0;
+  virtual void DrawText(std::string_view utf8, Vector2 topLeft, float pixelSize, bool bold, bool italic,
+                        Color color) = 0;
   // The font the texts are drawn with, in the units of the size asked for.
   virtual const IFontMetrics& metrics() const = 0;
 };

@@ -185,7 +185,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(Context& device, const DisplayOptio
   }
   impl.fonts = TtfFonts::Open(options.fontPath, options.boldFontPath, why);
   if (!impl.fonts) return nullptr;
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  const Uint32 flags =
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  std::max(options.width, 1), std::max(options.height, 1), flags);
   if (impl.window == nullptr) {
@@ -209,7 +210,8 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(Context& device, const DisplayOptio
     ContextScope scope(device);
     ui::SetTextMeasurer(std::make_unique<FontTextMeasurer>(impl.fonts));
   }
-  self->m_inputStep = device.AddFrameStep(FramePhase::Input, [self] { self->PumpEvents(); }, StepRank::WindowEvents);
+  self->m_inputStep = device.AddFrameStep(
+      FramePhase::Input, [self] { self->PumpEvents(); }, StepRank::WindowEvents);
   self->m_drawStep = device.AddFrameStep(
       FramePhase::Render,
       [self] {
@@ -361,7 +363,8 @@ SdlDisplay::Pixels SdlDisplay::Capture() {
 
 Color SdlDisplay::Pixels::At(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return Color::Clear();
-  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  const std::size_t i =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
   return Color::FromBytes(rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]);
 }
 
@@ -414,6 +417,8 @@ void SdlDisplay::PostClose() {
   SDL_PushEvent(&e);
 }
 
-void SdlDisplay::Resize(int width, int height) { SDL_SetWindowSize(m->window, std::max(width, 1), std::max(height, 1)); }
+void SdlDisplay::Resize(int width, int height) {
+  SDL_SetWindowSize(m->window, std::max(width, 1), std::max(height, 1));
+}
 
 }  // namespace engine::display

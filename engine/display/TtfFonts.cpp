@@ -47,7 +47,8 @@ TtfFonts::~TtfFonts() {
   TTF_Quit();
 }
 
-std::shared_ptr<TtfFonts> TtfFonts::Open(const std::string& regularPath, const std::string& boldPath, std::string& why) {
+std::shared_ptr<TtfFonts> TtfFonts::Open(const std::string& regularPath, const std::string& boldPath,
+                                         std::string& why) {
   if (TTF_Init() != 0) {
     why = std::string("SDL_ttf did not start: ") + TTF_GetError();
     return nullptr;

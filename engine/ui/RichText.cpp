@@ -12,9 +12,9 @@ constexpr std::string_view kNoParseEnd = "</noparse>";
 
 // Tags of the markup that change nothing the model keeps; they are read, never shown.
 constexpr std::array<std::string_view, 25> kInertTags = {
-    "material",    "alpha",     "u",       "s",     "sup",    "sub",    "mark",    "nobr",
-    "lowercase", "uppercase",   "smallcaps", "allcaps", "align", "cspace", "mspace", "voffset", "line-height",
-    "indent",    "line-indent", "link",      "style",   "width", "margin", "rotate", "gradient"};
+    "material",    "alpha",     "u",       "s",     "sup",    "sub",    "mark",    "nobr",        "lowercase",
+    "uppercase",   "smallcaps", "allcaps", "align", "cspace", "mspace", "voffset", "line-height", "indent",
+    "line-indent", "link",      "style",   "width", "margin", "rotate", "gradient"};
 
 struct NamedColor {
   std::string_view name;

@@ -1,9 +1,9 @@
-#include "app/AppOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "app/AppOptions.h"
 
 namespace {
 
@@ -19,8 +19,11 @@ TEST(AppOptionsTest, ReadsEveryOptionAndRefusesTheRest) {
       {{}, -1, "", false, false},
       {{"--frames", "300"}, 300, "", false, false},
       {{"--headless"}, -1, "", true, false},
-      {{"--headless", "--frames", "5", "--server", "http://127.0.0.1:18080/Merryvale/"}, 5,
-       "http://127.0.0.1:18080/Merryvale", true, false},
+      {{"--headless", "--frames", "5", "--server", "http://127.0.0.1:18080/Merryvale/"},
+       5,
+       "http://127.0.0.1:18080/Merryvale",
+       true,
+       false},
       {{"--frames", "-1"}, -1, "", false, true},
       {{"--frames"}, -1, "", false, true},
       {{"--window"}, -1, "", false, true},

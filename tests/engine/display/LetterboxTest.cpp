@@ -1,8 +1,8 @@
-#include "engine/display/Letterbox.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "engine/display/Letterbox.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ TEST(LetterboxTest, OnlyWindowsNarrowerThanTheLayoutGetBars) {
     PixelRect band;
   };
   const std::vector<Case> cases = {
-      {540, 960, {0, 0, 540, 960}},     // exactly 9:16
+      {540, 960, {0, 0, 540, 960}},      // exactly 9:16
       {1080, 1950, {0, 0, 1080, 1950}},  // 0.5538 + 0.01 is not below 0.5625
       {1080, 2160, {0, 120, 1080, 1920}},
       {540, 1200, {0, 120, 540, 960}},

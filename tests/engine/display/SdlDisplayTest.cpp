@@ -1,5 +1,3 @@
-#include "engine/display/SdlDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "engine/FrameLoop.h"
+#include "engine/display/SdlDisplay.h"
 #include "engine/input/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/mesh/Mesh.h"

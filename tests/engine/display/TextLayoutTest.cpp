@@ -1,10 +1,9 @@
-#include "engine/display/TextLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/display/TextLayout.h"
 #include "engine/ui/RichText.h"
 
 namespace {
