@@ -194,7 +194,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(Context& device, const DisplayOptio
     return nullptr;
   }
   if (!options.softwareRenderer) impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_ACCELERATED);
-  if (impl.renderer == nullptr) impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+  if (impl.renderer == nullptr) {
+    // Software all the way: SDL would otherwise show the window's pixels through an OpenGL
+    // texture, loading a GL driver for it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (impl.renderer == nullptr) {
     why = std::string("SDL has no renderer for the window: ") + SDL_GetError();
     return nullptr;
