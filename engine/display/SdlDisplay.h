@@ -39,7 +39,8 @@ struct DisplayOptions {
 // drag and release as one touch with its phases; typed text, Enter and Backspace for the focused
 // input field; Escape as the back button; closing the window as a quit request), and last in
 // the render phase it draws the frame. The device's screen is the window, or its 9:16 band when
-// the window is narrower; it uses the fonts' real metrics for its texts from then on.
+// the window is narrower; it uses the fonts' real metrics for its texts from then on. SDL has one
+// event queue per process, so one display per process reads it.
 class SdlDisplay {
  public:
   // Null, with the reason, when SDL has no video here or the font cannot be read.

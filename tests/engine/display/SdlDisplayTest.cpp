@@ -151,6 +151,10 @@ TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
   bar.SetType(ui::Image::Type::Filled);
   bar.SetFillMethod(ui::Image::FillMethod::Horizontal);
   bar.SetFillAmount(0.5f);
+  // A quarter of a radial fill from the bottom, clockwise: the bottom left quarter.
+  ui::Image& dial = Panel("Dial", Canvas(470, 520), {100, 100}, {1, 0.3f, 0.3f, 1});
+  dial.SetType(ui::Image::Type::Filled);
+  dial.SetFillAmount(0.25f);
   auto& label = Rect("Label", Canvas(270, 620), {500, 200}).AddComponent<ui::RichTextLabel>();
   label.SetText("<color=#00FF00>GO</color>");
   label.SetFontSize(120);
@@ -175,6 +179,10 @@ TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
       {"half alpha from the canvas group", 135, 420, faint},
       {"the filled half of the bar", 380, 420, {1, 1, 0, 1}},
       {"the empty half of the bar", 430, 420, kBackground},
+      {"the filled quarter of the dial", 457, 532, {1, 0.3f, 0.3f, 1}},
+      {"the empty quarters of the dial", 482, 507, kBackground},
+      {"the empty quarters of the dial", 457, 507, kBackground},
+      {"the empty quarters of the dial", 482, 532, kBackground},
       {"the sprite placeholder", 414, 840, engine::display::PlaceholderTint("Balloon")},
       {"the line mesh", 462, 1008, orange},
       {"the camera's background", 30, 700, kBackground},
