@@ -129,3 +129,12 @@ void FTUEPopupHud::Build(engine::GameObject& root) {
   hud.m_fMinY = SceneData::Of("SceneData/Screens").Float("FTUEPopupHud.TipMinY", 40);
   hud.m_fMaxY = SceneData::Of("SceneData/Screens").Float("FTUEPopupHud.TipMaxY", 80);
 }
+
+std::vector<std::string> FTUEPopupHud::MissingFields() const {
+  std::vector<std::string> missing;
+  RequireField(missing, "m_label", m_label);
+  RequireField(missing, "m_popupRoot", m_popupRoot);
+  RequireField(missing, "m_tip", m_tip);
+  RequireField(missing, "m_popupBkg", m_popupBkg);
+  return missing;
+}

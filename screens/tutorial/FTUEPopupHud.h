@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "flow/hud/IFTUEPopupHud.h"
+#include "screens/ScreenContract.h"
 
 namespace engine {
 class GameObject;
@@ -19,7 +20,7 @@ class Text;
 // The tutorial bubble: a localised text with a tip pointing at its target; it may block the
 // rest of the screen while lifting chosen objects above its dark background, and a tap on it
 // validates the current tutorial step. The text shows whole at once.
-class FTUEPopupHud : public engine::Component, public IFTUEPopupHud {
+class FTUEPopupHud : public engine::Component, public IFTUEPopupHud, public IScreenContract {
  public:
   void Setup(const std::string& sTxtId, engine::Vector3 vPos, TutorialManager::popupTipPosition tipPosition,
              bool bInput) override;
@@ -35,6 +36,8 @@ class FTUEPopupHud : public engine::Component, public IFTUEPopupHud {
   const engine::GameObject* tip() const { return m_tip.Get(); }
   const engine::GameObject* popupRoot() const { return m_popupRoot.Get(); }
   std::size_t highlightCount() const { return m_ftueHighlightList.size(); }
+
+  std::vector<std::string> MissingFields() const override;
 
   // The tip bubble and the instructor's bubble share this tree.
   static void Build(engine::GameObject& root);
