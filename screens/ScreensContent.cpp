@@ -3,6 +3,7 @@
 #include "flow/hud/HudManager.h"
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceMenu.h"
+#include "screens/main_place/MainPlaceNotificationsPopup.h"
 #include "screens/options/OptionsPopup.h"
 #include "screens/popups/ErrorPopup.h"
 #include "screens/popups/FtuePopup.h"
@@ -21,6 +22,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(HudManager::HudTemplateName(GameHudType::mainPlaceNight),
                          [](engine::GameObject& root) { MainPlaceMenu::Build(root, false); });
   templates.emplace_back(HudManager::HudTemplateName(GameHudType::header), &HeaderHud::Build);
+  templates.emplace_back(MainPlaceNotificationsPopup::kTemplateName, &MainPlaceNotificationsPopup::Build);
   for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
     if (eBatiment == IMainPlaceMenu::placeBatiment::options)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
