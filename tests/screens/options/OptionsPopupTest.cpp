@@ -5,8 +5,12 @@
 #include "account/game/GameConstants.h"
 #include "account/player/PlayerData.h"
 #include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "flow/SceneData.h"
+#include "flow/hud/HudWidgets.h"
 #include "flow/hud/PopupRoot.h"
 #include "screens/options/Credits.h"
 #include "screens/options/OptionsPopup.h"
@@ -91,6 +95,34 @@ TEST_F(OptionsPopupTest, ClosingPlaysTheSoundAndAMaskTapRunsTheOverride) {
   EXPECT_FALSE(options->creditsAnimator()->GetBool("Display")) << "the options' own close ran";
   EXPECT_TRUE(FinishAnimations());
   EXPECT_FALSE(Hud().IsPopupShown());
+}
+
+// A credits window holding a text taller than itself, with the roll allowed.
+TEST_F(OptionsPopupTest, TheCreditsRollOnceFromBelowToAboveAndFasterWhileHeld) {
+  SceneData::Of("SceneData/Screens").Set("Credits.WindowHeight", 40);
+  engine::GameObject& holder = scene().CreateObject("Holder", &Hud().transform());
+  hud_widgets::Stretch(holder);
+  Credits& credits = Credits::Build(holder);
+  EXPECT_TRUE(credits.bForceStatic());
+  EXPECT_EQ(credits.speed(), 0) << "held still by default";
+  credits.bForceStatic(false);
+  credits.InitText();
+  const float fSpeed = credits.speed();
+  ASSERT_GT(fSpeed, 0) << "the text is taller than its window";
+  auto* text = engine::ui::RectTransform::Of(credits.text()->gameObject());
+  const float fStartY = text->anchoredPosition().y;
+  EXPECT_LT(fStartY, 0);
+  Step();
+  const float fOneFrame = text->anchoredPosition().y - fStartY;
+  EXPECT_NEAR(fOneFrame, fSpeed * sim().step(), 1e-3);
+  engine::Input::Current().TouchDown(0, {10, 10});
+  const float fBeforeHeld = text->anchoredPosition().y;
+  Step();
+  EXPECT_NEAR(text->anchoredPosition().y - fBeforeHeld, 5 * fOneFrame, 1e-3) << "five times faster while held";
+  engine::Input::Current().TouchUp(0, {10, 10});
+  sim().RunFor(200);
+  EXPECT_EQ(credits.speed(), 0) << "it stops once it has left the window";
+  EXPECT_GE(text->anchoredPosition().y, -fStartY);
 }
 
 TEST(CreditsTextTest, LinesBecomeColouredLinesAndTheEndsAreSkipped) {
