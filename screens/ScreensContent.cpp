@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
-  templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::Build);
+  templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
   return templates;
 }
 
