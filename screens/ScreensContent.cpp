@@ -13,6 +13,7 @@
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
+#include "screens/rewards/SpecialEventRewardItem.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 
 std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
@@ -23,6 +24,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
                          [](engine::GameObject& root) { MainPlaceMenu::Build(root, false); });
   templates.emplace_back(HudManager::HudTemplateName(GameHudType::header), &HeaderHud::Build);
   templates.emplace_back(MainPlaceNotificationsPopup::kTemplateName, &MainPlaceNotificationsPopup::Build);
+  templates.emplace_back(SpecialEventRewardItem::kTemplateName, &SpecialEventRewardItem::Build);
   for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
     if (eBatiment == IMainPlaceMenu::placeBatiment::options)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
