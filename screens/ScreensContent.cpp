@@ -4,6 +4,7 @@
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceMenu.h"
 #include "screens/main_place/MainPlaceNotificationsPopup.h"
+#include "screens/main_place/QuestMainPlaceButton.h"
 #include "screens/options/OptionsPopup.h"
 #include "screens/popups/ErrorPopup.h"
 #include "screens/popups/FtuePopup.h"
@@ -25,6 +26,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(HudManager::HudTemplateName(GameHudType::header), &HeaderHud::Build);
   templates.emplace_back(MainPlaceNotificationsPopup::kTemplateName, &MainPlaceNotificationsPopup::Build);
   templates.emplace_back(SpecialEventRewardItem::kTemplateName, &SpecialEventRewardItem::Build);
+  templates.emplace_back(QuestMainPlaceItem::kTemplateName, &QuestMainPlaceItem::Build);
+  templates.emplace_back(QuestMainPlaceButton::kTemplateName, &QuestMainPlaceButton::Build);
   for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
     if (eBatiment == IMainPlaceMenu::placeBatiment::options)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
