@@ -2,6 +2,7 @@
 
 #include "flow/hud/HudManager.h"
 #include "screens/main_place/HeaderHud.h"
+#include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceMenu.h"
 #include "screens/main_place/MainPlaceNotificationsPopup.h"
 #include "screens/main_place/QuestMainPlaceButton.h"
@@ -27,6 +28,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(MainPlaceNotificationsPopup::kTemplateName, &MainPlaceNotificationsPopup::Build);
   templates.emplace_back(SpecialEventRewardItem::kTemplateName, &SpecialEventRewardItem::Build);
   templates.emplace_back(QuestMainPlaceItem::kTemplateName, &QuestMainPlaceItem::Build);
+  templates.emplace_back(MainPlaceBatiment::kTemplateName, &MainPlaceBatiment::Build);
   templates.emplace_back(QuestMainPlaceButton::kTemplateName, &QuestMainPlaceButton::Build);
   for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
     if (eBatiment == IMainPlaceMenu::placeBatiment::options)
