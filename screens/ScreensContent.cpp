@@ -17,6 +17,7 @@
 #include "screens/popups/StoreStarsPopup.h"
 #include "screens/rewards/SpecialEventRewardItem.h"
 #include "screens/tutorial/FTUEPopupHud.h"
+#include "screens/tutorial/FtueMainPlaceIntro.h"
 
 std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   std::vector<std::pair<std::string, engine::PrefabBuilder>> templates;
@@ -48,6 +49,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
+  templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
   return templates;
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "screens/tutorial/FTUEPopupHud.h"
+#include "screens/tutorial/FtueMainPlaceIntro.h"
 #include "tests/testing/screens/ScreenHarness.h"
 
 namespace {
@@ -209,6 +210,19 @@ TEST_F(TutorialBubbleTest, TheInstructorBouncesWhenTapped) {
   ASSERT_NE(animator, nullptr);
   Step(2);  // the default state is entered first, the trigger's transition then taken
   EXPECT_TRUE(animator->IsInState("Bounce")) << ::testing::PrintToString(animator->history());
+}
+
+TEST_F(TutorialBubbleTest, TheInstructorsIntroReportsItsEndOnceAndGoes) {
+  engine::GameObject* object = scene().Instantiate(FtueMainPlaceIntro::kTemplateName, &Hud().transform());
+  ASSERT_NE(object, nullptr);
+  engine::Ref<engine::GameObject> intro = object;
+  int nEnd = 0;
+  object->GetComponent<FtueMainPlaceIntro>()->onEndAnimDlg([&] { ++nEnd; });
+  sim().RunFor(1.5);
+  EXPECT_EQ(nEnd, 0);
+  sim().RunFor(1.0);
+  EXPECT_EQ(nEnd, 1);
+  EXPECT_FALSE(intro) << "it destroys itself at its end";
 }
 
 }  // namespace
