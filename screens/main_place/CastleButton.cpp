@@ -73,3 +73,41 @@ CastleButton& CastleButton::AddTo(engine::GameObject& castle) {
   button.m_fiestaEmotes = &emotes;
   return button;
 }
+
+void CastlePartyBatiment::OnEnable() {
+  SpritePtr champion = m_defaultChampion;
+  SpritePtr banner = m_defaultBanner;
+  const auto parties = PartyManager::instance();
+  if (parties->IsParty())
+    if (const auto party = parties->GetCurrentParty()) {
+      const std::string sEmote = party->GetParam("sEmoticoneId").value_or("");
+      // An empty emote keeps the default champion; an unknown one shows no picture.
+      if (!sEmote.empty()) champion = Customisation::GetEmoticone(sEmote);
+      banner = Customisation::LoadChampionBannerSprite(party->GetParam("sChampionBanner").value_or(""));
+    }
+  if (m_championImg) m_championImg->SetSprite(champion);
+  for (const auto& image : m_bannersImg)
+    if (image) image->SetSprite(banner);
+}
+
+std::vector<std::string> CastlePartyBatiment::MissingFields() const {
+  std::vector<std::string> missing;
+  RequireField(missing, "m_championImg", m_championImg);
+  if (m_bannersImg.empty()) missing.emplace_back("m_bannersImg");
+  return missing;
+}
+
+CastlePartyBatiment& CastlePartyBatiment::AddTo(engine::GameObject& decoration) {
+  auto& party = decoration.AddComponent<CastlePartyBatiment>();
+  party.m_defaultChampion = PictureOr("MainPlace/CastleChampion", 128);
+  party.m_defaultBanner = PictureOr("MainPlace/CastleBanner", 96);
+  party.m_championImg = &hud_widgets::AddImage(hud_widgets::Child(decoration, "Champion", {0, 0}, {128, 128}));
+  party.m_championImg->SetRaycastTarget(false);
+  for (int n = 0; n < 2; ++n) {
+    auto& image = hud_widgets::AddImage(
+        hud_widgets::Child(decoration, "Banner" + std::to_string(n), {n == 0 ? -90.0f : 90.0f, 0}, {60, 120}));
+    image.SetRaycastTarget(false);
+    party.m_bannersImg.emplace_back(&image);
+  }
+  return party;
+}

@@ -54,3 +54,28 @@ class CastleButton : public engine::Component, public IScreenContract {
   SpritePtr m_bannerDefault;
   engine::Ref<engine::GameObject> m_fiestaEmotes;
 };
+
+// A castle decoration showing the running party's champion emote and banner, the defaults
+// otherwise.
+class CastlePartyBatiment : public engine::Component, public IScreenContract {
+ public:
+  using SpritePtr = std::shared_ptr<const engine::ui::Sprite>;
+
+  const engine::ui::Image* championImg() const { return m_championImg.Get(); }
+  const std::vector<engine::Ref<engine::ui::Image>>& bannersImg() const { return m_bannersImg; }
+  SpritePtr defaultChampion() const { return m_defaultChampion; }
+  SpritePtr defaultBanner() const { return m_defaultBanner; }
+
+  std::vector<std::string> MissingFields() const override;
+
+  static CastlePartyBatiment& AddTo(engine::GameObject& decoration);
+
+ protected:
+  void OnEnable() override;
+
+ private:
+  engine::Ref<engine::ui::Image> m_championImg;
+  SpritePtr m_defaultChampion;
+  std::vector<engine::Ref<engine::ui::Image>> m_bannersImg;
+  SpritePtr m_defaultBanner;
+};

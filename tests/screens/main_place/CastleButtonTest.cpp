@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Image.h"
+#include "flow/hud/HudWidgets.h"
 #include "screens/main_place/CastleButton.h"
 #include "screens/main_place/MainPlaceBatiment.h"
 #include "tests/testing/screens/ScreenHarness.h"
@@ -29,6 +30,17 @@ TEST_F(CastleButtonTest, WithoutAPartyTheDefaultsShowAndTheInactiveLookHidesTheC
   EXPECT_TRUE(button.fiestaEmotes()->activeSelf());
   button.SetFiestaEmotes(false);
   EXPECT_FALSE(button.fiestaEmotes()->activeSelf());
+}
+
+TEST_F(CastleButtonTest, TheChampionDecorationShowsItsDefaultsWithoutAParty) {
+  engine::GameObject& decoration = scene().CreateObject("Decoration", &Hud().transform());
+  hud_widgets::Stretch(decoration);
+  decoration.SetActive(false);
+  CastlePartyBatiment& party = CastlePartyBatiment::AddTo(decoration);
+  decoration.SetActive(true);
+  EXPECT_TRUE(party.MissingFields().empty());
+  EXPECT_EQ(party.championImg()->sprite(), party.defaultChampion());
+  for (const auto& banner : party.bannersImg()) EXPECT_EQ(banner->sprite(), party.defaultBanner());
 }
 
 }  // namespace
