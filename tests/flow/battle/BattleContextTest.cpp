@@ -107,8 +107,7 @@ TEST_F(BattleContextTest, TheBotDifficultyOfARoundAndTheRoundCount) {
 }
 
 TEST_F(BattleContextTest, ABattleLaunchesAndIsSetUpOncePerBattle) {
-  int nSetUps = 0;
-  battle()->m_onInitBattleInfos = [&] { ++nSetUps; };
+  auto nSetUps = [&] { return CountLogged(engine::LogType::Log, "battle set up"); };
   AddPlayer();
   battle()->isFriendDuel(true);
   battle()->currentRound(2);
@@ -116,14 +115,14 @@ TEST_F(BattleContextTest, ABattleLaunchesAndIsSetUpOncePerBattle) {
   EXPECT_FALSE(battle()->MarkBattleLaunched());
   battle()->InitBattleInfos();
   battle()->InitBattleInfos();
-  EXPECT_EQ(nSetUps, 1);
+  EXPECT_EQ(nSetUps(), 1u);
   battle()->Reset();
   EXPECT_EQ(battle()->playerCount(), 0);
   EXPECT_FALSE(battle()->isFriendDuel());
   EXPECT_EQ(battle()->currentRound(), 0);
   EXPECT_TRUE(battle()->MarkBattleLaunched()) << "the next battle";
   battle()->InitBattleInfos();
-  EXPECT_EQ(nSetUps, 2);
+  EXPECT_EQ(nSetUps(), 2u);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ void CountFlowHooks(FlowHookCounts& counts) {
     onClosed();
   };
   battle->m_onGoToVsState = [&counts] { ++counts.nGoToVsState; };
-  battle->m_onInitBattleInfos = [&counts] { ++counts.nInitBattleInfos; };
   battle->m_onLaunchMiniGameState = [&counts] { ++counts.nMiniGameState; };
 }
 

@@ -106,7 +106,7 @@ TEST_F(SoloBattleTest, ABotBattleLaunchesAtTheBotsIdentity) {
   EXPECT_TRUE(BattleContext::instance()->IsBotGame());
   EXPECT_EQ(bot->currentReadyState(), P::readyState::none) << "the battle never waits for a bot";
   EXPECT_EQ(hooks().nDisableCancel, 1);
-  EXPECT_EQ(hooks().nInitBattleInfos, 1);
+  EXPECT_EQ(Logged(engine::LogType::Log, "battle set up"), 1u);
   EXPECT_EQ(hooks().nLaunchVs, 1);
   EXPECT_EQ(hooks().nGoToVsState, 1);
   EXPECT_EQ(Logged(LogType::Warning, "battle.createBattle not sent"), 1u) << "no backend on this device";
@@ -214,7 +214,7 @@ TEST_F(SoloBattleTest, APracticeGameGoesStraightToItsMiniGame) {
   StartWithBot();
   EXPECT_EQ(hooks().nMiniGameState, 1);
   EXPECT_EQ(hooks().nLaunchVs, 0);
-  EXPECT_EQ(hooks().nInitBattleInfos, 1);
+  EXPECT_EQ(Logged(engine::LogType::Log, "battle set up"), 1u);
 }
 
 TEST_F(SoloBattleTest, AMiniGameLaunchGoesToTheVersusStatesHandlerAndIsIgnoredWithoutOne) {
