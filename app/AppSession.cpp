@@ -15,6 +15,7 @@
 #include "engine/http/HttpUrlPolicy.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
+#include "screens/ScreensContent.h"
 #include "services/backend/BackendServer.h"
 
 namespace {
@@ -76,6 +77,7 @@ std::string AppSession::Start(const std::string& sServerUrl, backend::BackendCon
   engine::LogInfo(std::string(m_server ? "Embedded backend at " : "Backend at ") + engine::UrlForLog(m_sServerUrl));
   GameSettings::SetServerUrl(m_sServerUrl);
   RegisterFlowContent(m_device.catalogue());
+  RegisterScreensContent(m_device.catalogue());
   m_device.scene().LoadScene(kFirstSceneName);
   const auto root = GameSingleton::instance();
   if (!root || root->startupStopped()) return "the game's start-up stopped (see the log above)";

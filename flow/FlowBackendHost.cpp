@@ -1,13 +1,22 @@
 #include "flow/FlowBackendHost.h"
 
+#include <memory>
+
 #include "account/analytics/AnalyticsController.h"
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
 #include "flow/GameSingleton.h"
 #include "flow/battle/BattleContext.h"
+#include "flow/hud/GenericTransitionHud.h"
+#include "flow/hud/HudManager.h"
+#include "flow/hud/IPopups.h"
+#include "flow/states/GameInitState.h"
+#include "flow/states/GameWaitState.h"
 
 namespace {
-void Skipped(const std::string& sWhat) { engine::LogInfo("Backend host: " + sWhat + " (not in this build)"); }
+
+void Skipped(const std::string& sWhat) { engine::LogInfo("Backend host: " + sWhat + " (no battle in this build)"); }
+
 }  // namespace
 
 qvJsonObjectPtr FlowBackendHost::GetLoginParams() {
@@ -32,21 +41,54 @@ void FlowBackendHost::LogAnalyticsEvent(const std::string& sCategory, const std:
                                         const std::string& sLabel, int nValue) {
   AnalyticsController::instance()->LogEvent(sCategory, sAction, sLabel, nValue);
 }
-void FlowBackendHost::ShowWaitingMask() { Skipped("waiting mask"); }
 
 std::string FlowBackendHost::GetCurrentStateName() {
-  return std::string(m_root->gameStateMachine().GetTypeOfCurrentState());
+  const GameStateMachine* machine = m_root->stateMachine();
+  return machine != nullptr ? std::string(machine->GetTypeOfCurrentState()) : std::string();
+}
+
+void FlowBackendHost::EnterWaitState() {
+  PlayerData::instance()->isReady(false);
+  if (GameStateMachine* machine = m_root->stateMachine()) machine->ChangeState(std::make_shared<GameWaitState>());
+}
+
+void FlowBackendHost::EnterInitState() {
+  if (GameStateMachine* machine = m_root->stateMachine()) machine->ChangeState(std::make_shared<GameInitState>());
+}
+
+void FlowBackendHost::ResetTransitionCurtain() {
+  if (auto* curtain = HudManager::instance()->GetHud<GenericTransitionHud>(GameHudType::genericTransition))
+    curtain->Reset();
+}
+
+void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
+  engine::GameObject* popup = HudManager::instance()->ShowNoMainPlacePopup(NoMainPlacePopup::ErrorPopup, false);
+  IErrorPopup* error = popup != nullptr ? popup->GetComponent<IErrorPopup>() : nullptr;
+  if (error == nullptr) {
+    engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) +
+                       " not shown (no error popup template)");
+    return;
+  }
+  error->Setup(eType);
+}
+
+void FlowBackendHost::ShowInfoPopup(const std::string& sText) {
+  engine::GameObject* popup = HudManager::instance()->ShowNoMainPlacePopup(NoMainPlacePopup::InfoPopup, false);
+  if (auto* info = popup != nullptr ? popup->GetComponent<IInfoPopup>() : nullptr) info->SetupWithTxt(sText);
+}
+
+void FlowBackendHost::ShowWaitingMask() { HudManager::instance()->ShowWaitingMask(); }
+void FlowBackendHost::HideWaitingMask() { HudManager::instance()->HideWaitingMask(); }
+void FlowBackendHost::HideHandCursor() { HudManager::instance()->HideHandCursor(); }
+
+void FlowBackendHost::HideQuestsPopup() { HudManager::instance()->HidePopup(IMainPlaceMenu::placeBatiment::quests); }
+
+void FlowBackendHost::HidePostPopup() {
+  HudManager::instance()->HideDirectlyPopup(IMainPlaceMenu::placeBatiment::post);
 }
 
 void FlowBackendHost::StopNetworkSession() { Skipped("network session stop"); }
-void FlowBackendHost::EnterWaitState() { Skipped("wait state"); }
-void FlowBackendHost::ResetTransitionCurtain() { Skipped("transition curtain"); }
 void FlowBackendHost::ResetBattle() { Skipped("battle reset"); }
 void FlowBackendHost::LaunchMatchMaking() { Skipped("match making"); }
-void FlowBackendHost::ShowErrorPopup(ErrorPopupType eType) {
-  engine::LogWarning("Backend host: error popup " + std::to_string(static_cast<int>(eType)) +
-                     " (no popup in this build)");
-}
-
 bool FlowBackendHost::IsBotGame() { return BattleContext::instance()->IsBotGame(); }
 bool FlowBackendHost::IsFriendDuel() { return BattleContext::instance()->isFriendDuel(); }

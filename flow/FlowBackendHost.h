@@ -4,8 +4,9 @@
 
 class GameSingleton;
 
-// What the game flow gives the backend client. Requests the flow cannot carry out in this build
-// (screens, battle, social network) are logged and skipped.
+// What the game flow gives the backend client: the account mirror, the states, the HUD and its
+// popups. The battle's session and context are not part of the flow yet: their requests are
+// logged and skipped.
 class FlowBackendHost : public IBackendClientHost {
  public:
   explicit FlowBackendHost(GameSingleton& root) : m_root(&root) {}
@@ -27,6 +28,13 @@ class FlowBackendHost : public IBackendClientHost {
   void LaunchMatchMaking() override;
   bool IsBotGame() override;
   bool IsFriendDuel() override;
+
+  void HideHandCursor() override;
+  void ShowInfoPopup(const std::string& sText) override;
+  void HideWaitingMask() override;
+  void EnterInitState() override;
+  void HideQuestsPopup() override;
+  void HidePostPopup() override;
 
  private:
   GameSingleton* m_root;  // the host lives on the root and dies with it

@@ -17,13 +17,14 @@
 #include "account/quests/Quests.h"
 #include "account/shop/InAppManager.h"
 #include "account/shop/ShopManager.h"
-#include "account/social/FacebookManager.h"
 #include "engine/Context.h"
 #include "engine/ads/Advertising.h"
 #include "engine/http/HttpUrlPolicy.h"
 #include "engine/sound/SoundSystem.h"
 #include "flow/FlowBackendHost.h"
 #include "flow/FlowGameRoot.h"
+#include "flow/NotifManager.h"
+#include "flow/states/GameInitState.h"
 
 std::optional<Letterbox> GameSingleton::ComputeLetterbox(int nWidth, int nHeight) {
   if (nHeight <= 0 || nWidth <= 0) return std::nullopt;  // headless or not yet known: nothing to fit
@@ -109,7 +110,10 @@ void GameSingleton::Awake() {
                                      });
   m_logToken = device.log().onEntry().Add([this](const engine::LogEntry& entry) { onLogMessage(entry); });
   Step("log hook registered");
-  Step("notifications: not scheduled (no notification scheduler in this build)");
+  m_notifManager = std::make_unique<NotifManager>();
+  // Notifications still pending from an earlier run go.
+  m_notifManager->Init(true);
+  Step("notifications: scheduler created, pending ones cancelled");
 }
 
 void GameSingleton::OnStart() {
@@ -118,13 +122,9 @@ void GameSingleton::OnStart() {
   const std::string sAddress = GameConstants::GetServerURL() + "/request.php";
   if (m_networkBDDManager) m_networkBDDManager->SetServerUrl(sAddress);
   Step("backend address " + engine::UrlForLog(sAddress));
-  Step("first state: none (no start-up state in this build)");
-  // The start-up state is the one that logs in; without it the root asks for the login itself.
-  if (!m_gameStateMachine->currentState() && m_networkBDDManager) {
-    m_networkBDDManager->UserLogin();
-    FacebookManager::instance()->InitFB();
-    Step("login requested");
-  }
+  // The splash screen, the language files and the login begin.
+  m_gameStateMachine->ChangeState(std::make_shared<GameInitState>());
+  Step("first state GameInitState");
   context().application().SetTargetFrameRate(30);
   Step("frame rate target 30");
 }
@@ -143,10 +143,12 @@ void GameSingleton::onLogMessage(const engine::LogEntry& entry) {
 void GameSingleton::OnApplicationPause(bool bPaused) {
   const auto player = PlayerData::instance();
   if (bPaused) {
+    if (m_notifManager) m_notifManager->Setup();
     player->StopPlayerTimeRoutine();
     if (m_onApplicationPauseDlg) m_onApplicationPauseDlg();
     return;
   }
+  if (m_notifManager) m_notifManager->CancelAll();
   // Before the first login reply there is no account to catch up on.
   if (player->isReady()) player->RefreshEnergyTimer();
 }

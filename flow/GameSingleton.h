@@ -9,6 +9,7 @@
 #include "engine/Event.h"
 #include "engine/Object.h"
 #include "flow/LogForwarder.h"
+#include "flow/NotifManager.h"
 #include "flow/states/GameStateMachine.h"
 #include "toolkit/qvSingletonComponent.h"
 
@@ -30,6 +31,10 @@ class GameSingleton : public qvSingletonComponent<GameSingleton> {
   using OnApplicationPauseDlg = std::function<void()>;
 
   GameStateMachine& gameStateMachine() { return *m_gameStateMachine; }
+  // Null when the start-up stopped before the machine was made.
+  GameStateMachine* stateMachine() const { return m_gameStateMachine.get(); }
+  // The local-notification scheduler; null when the start-up stopped before it was made.
+  NotifManager* notifManager() const { return m_notifManager.get(); }
   const std::string& serverUrl() const { return m_serverUrl; }
   // The backend client on the root's object; every screen that calls the backend goes through it.
   NetworkBDDManager* networkManager() const { return m_networkBDDManager.Get(); }
@@ -68,6 +73,7 @@ class GameSingleton : public qvSingletonComponent<GameSingleton> {
   std::shared_ptr<FlowGameRoot> m_gameRoot;
   std::optional<Letterbox> m_letterbox;
   std::unique_ptr<LogForwarder> m_logForwarder;
+  std::unique_ptr<NotifManager> m_notifManager;
   engine::EventToken m_logToken;
   std::vector<std::string> m_startupSteps;
   bool m_bStartupStopped = false;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::ContextScope scope(FuzzDevice());
   engine::ManualClock clock;
   MemoryNetwork network(clock);
-  matchmaker::MatchMakerServer server(network.CreateTransport("mm"));
+  matchmaker::MatchMakerServer server(network.CreateTransport("mm"), clock);
   if (!server.Listen(9010)) std::abort();
   const std::unique_ptr<ITransport> hostile = network.CreateTransport("hostile");
   const TransportConnId nLink = hostile->Connect("mm:9010");

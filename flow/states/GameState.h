@@ -1,13 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/TypeName.h"
 
 // Base of every game state. A state owns no scene object; what it shows belongs to the HUD manager.
-// Each change of state makes a fresh object, so fields start from their constructor values.
-class GameState {
+// Each change of state makes a fresh object, so fields start from their constructor values. The
+// machine holds states by shared pointer, so that a routine or callback of a state keeps its
+// object alive and can ask whether it is still current before it acts.
+class GameState : public std::enable_shared_from_this<GameState> {
  public:
   virtual ~GameState() = default;
 
@@ -25,4 +28,8 @@ template <class TDerived>
 class GameStateOf : public GameState {
  public:
   std::string_view GetTypeName() const override { return engine::TypeName<TDerived>(); }
+
+ protected:
+  // This state, shared with the machine that owns it.
+  std::shared_ptr<TDerived> Self() { return std::static_pointer_cast<TDerived>(shared_from_this()); }
 };

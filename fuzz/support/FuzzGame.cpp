@@ -6,7 +6,7 @@
 #include "account/player/PlayerData.h"
 #include "engine/Scene.h"
 #include "flow/FlowContent.h"
-#include "flow/GameSettings.h"
+#include "account/game/GameSettings.h"
 
 FuzzGame& FuzzGame::Instance() {
   static FuzzGame game;

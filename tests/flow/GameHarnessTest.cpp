@@ -40,7 +40,9 @@ TEST(GameHarnessTest, RepliesComeInAKnownFrameAndPlainStepsDriveTheBackend) {
 TEST(GameHarnessTest, TheStandInReadsTheSimulatedClock) {
   GameHarness harness;
   ASSERT_TRUE(harness.RunUntilLoggedIn());
-  harness.RunFor(3600);
+  // An hour passes outside the frames (as for a phone in a pocket); one frame reads it.
+  harness.sim().clock().Advance(3600);
+  harness.Steps(1);
   const std::int64_t deviceNow =
       harness.On(0, [&] { return static_cast<std::int64_t>(harness.device(0).time().UtcNowSeconds()); });
   EXPECT_EQ(harness.backend().config().fnNow(), deviceNow);

@@ -57,7 +57,7 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   const char* order[] = {
       "letterbox",     "run in background", "design tables loaded", "player data loaded",    "store purchases",
       "adverts",       "master volume",     "backend client added", "state machine created", "log hook registered",
-      "notifications", "backend address",   "first state",          "login requested",       "frame rate target 30"};
+      "notifications", "backend address",   "first state",          "frame rate target 30"};
   int previous = -1;
   for (const char* step : order) {
     const int at = index(step);
@@ -70,17 +70,18 @@ TEST_F(GameSingletonTest, WakeAndStartRunInOrder) {
   EXPECT_TRUE(root.gameObject().survivesSceneLoad());
   ASSERT_NE(root.networkManager(), nullptr);
   EXPECT_EQ(root.networkManager(), root.gameObject().GetComponent<NetworkBDDManager>());
-  EXPECT_EQ(IBackendClientHost::Current()->GetCurrentStateName(), "");
+  EXPECT_EQ(IBackendClientHost::Current()->GetCurrentStateName(), "GameInitState");
   // The login goes out with the account mirror's parameters.
   const auto login = IBackendClientHost::Current()->GetLoginParams();
   ASSERT_TRUE(login);
   EXPECT_EQ(qvJSON::Serialize(qvJsonValue(login)).rfind("{\"sVersion\":\"17\"", 0), 0u);
 }
 
-TEST_F(GameSingletonTest, WithoutAFirstStateTheRootStartsTheLogin) {
+TEST_F(GameSingletonTest, TheRootStartsTheStartUpStateWhichLogsIn) {
   PlaceRoot();
   EXPECT_TRUE(m_fake.posts().empty()) << "nothing is sent before the root starts";
   Step();
+  EXPECT_EQ(GameSingleton::instance()->gameStateMachine().GetTypeOfCurrentState(), "GameInitState");
   ASSERT_EQ(m_fake.posts().size(), 1u);
   EXPECT_EQ(MethodPosted(m_fake.posts()[0]), "user.login");
   EXPECT_EQ(m_fake.posts()[0].url, std::string(GameConstants::SERVER_URL) + "/request.php");
@@ -93,14 +94,6 @@ TEST_F(GameSingletonTest, AnAddressSetBeforeTheRootWakesIsTheOneLoggedInTo) {
   Step();
   ASSERT_EQ(m_fake.posts().size(), 1u);
   EXPECT_EQ(m_fake.posts()[0].url, "http://127.0.0.1:9/Merryvale/request.php");
-}
-
-TEST_F(GameSingletonTest, AFirstStateAlreadyInPlaceKeepsTheLoginToItself) {
-  struct Idle : GameStateOf<Idle> {};
-  GameSingleton& root = PlaceRoot();
-  root.gameStateMachine().ChangeState(std::make_shared<Idle>());
-  Step(2);
-  EXPECT_TRUE(m_fake.posts().empty());
 }
 
 // A copy of the shipped design tables whose listed files are cut off in the middle.
@@ -180,6 +173,7 @@ TEST_F(GameSingletonTest, RootDrivesTheStateMachineEveryFrame) {
   };
   int updates = 0;
   GameSingleton& root = PlaceRoot();
+  Step();  // the start replaces whatever state there is by the start-up state
   root.gameStateMachine().ChangeState(std::make_shared<Counting>(&updates));
   Step(3);
   EXPECT_EQ(updates, 3);

@@ -36,6 +36,7 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
     http.SetDelayFrames(m_options.nBackendDelayFrames);
     m_http.push_back(&http);
     RegisterFlowContent(context.catalogue());
+    for (const auto& registrar : m_options.contentRegistrars) registrar(context.catalogue());
     GameSettings::SetServerUrl(kServerUrl);
   }
   if (m_options.bStartGames)
@@ -45,6 +46,10 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
 GameHarness::~GameHarness() {
   // Each device's objects go while it is current, before the services they point at.
   for (int n = deviceCount() - 1; n >= 0; --n) On(n, [&] { device(n).scene().Clear(); });
+}
+
+void GameHarness::SetBackendDelayFrames(std::uint64_t nFrames) {
+  for (engine::InProcessHttpClient* http : m_http) http->SetDelayFrames(nFrames < 1 ? 1 : nFrames);
 }
 
 void GameHarness::StartGame(int n) {

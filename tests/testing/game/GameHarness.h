@@ -29,6 +29,9 @@ class GameHarness {
     // Load the first scene on every device at construction (its root then logs in).
     bool bStartGames = true;
     bool bEchoLogs = false;
+    // Content registered on every device beside the flow's (the screens library's, say), before
+    // the first scene loads.
+    std::vector<std::function<void(engine::Catalogue&)>> contentRegistrars;
   };
 
   explicit GameHarness(Options options);
@@ -45,6 +48,9 @@ class GameHarness {
   engine::InProcessHttpClient& http(int n) { return *m_http.at(static_cast<std::size_t>(n)); }
   // The stand-in's own log lines, oldest first.
   const std::vector<std::string>& backendLog() const { return m_backendLog; }
+
+  // Frames between a post and its reply from now on, on every device (at least 1).
+  void SetBackendDelayFrames(std::uint64_t nFrames);
 
   // Loads the game's first scene on device n: its root wakes, starts and logs in.
   void StartGame(int n);
