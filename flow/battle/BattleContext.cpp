@@ -109,7 +109,8 @@ void BattleContext::SyncScoresNow() {
 int BattleContext::BattlePoints(int nPlayerId) const {
   const MV_NetworkPlayer* p = GetPlayer(nPlayerId);
   if (p == nullptr) return 0;
-  return static_cast<int>(std::clamp<long long>(static_cast<long long>(p->totalScore()) + p->currentScore(), 0, INT_MAX));
+  return static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(p->totalScore()) + p->currentScore(), 0, INT_MAX));
 }
 
 bool BattleContext::IsPlayerWinner() const {

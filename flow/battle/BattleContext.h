@@ -178,8 +178,7 @@ class BattleContext : public qvSingleton<BattleContext> {
   void OnMiniGameWebCreated(bool bError, int nMiniGameId);
   void ManageEndMiniGame(const Stats& dic);
   void SaveMiniGameStats(const Stats& dic, const qvJsonListPtr& quests);
-  static void AddQuestsCheck(const qvJsonListPtr& quests, Quests::QuestType questType, int nMiniGameId,
-                             int nAddValue);
+  static void AddQuestsCheck(const qvJsonListPtr& quests, Quests::QuestType questType, int nMiniGameId, int nAddValue);
   // The battle's coins, credited at once as a provisional amount: the backend credits the same
   // when told that the battle ended, and the next login's inventory replaces the local one.
   int ComputeAndUpdateCurrencyWin();

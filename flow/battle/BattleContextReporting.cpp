@@ -115,8 +115,9 @@ void BattleContext::OnMiniGameLaunched() {
 void BattleContext::AddQuestsCheck(const qvJsonListPtr& quests, Quests::QuestType questType, int nMiniGameId,
                                    int nAddValue) {
   if (!quests) return;
-  const std::string_view sMiniGame =
-      nMiniGameId < 0 ? std::string_view("none") : MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(nMiniGameId));
+  const std::string_view sMiniGame = nMiniGameId < 0
+                                         ? std::string_view("none")
+                                         : MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(nMiniGameId));
   const qvJsonObjectPtr entry = qvMakeJsonObject();
   entry->Set("questType", std::string(qvEnumName(questType)));
   entry->Set("miniGameId", nMiniGameId);
@@ -160,8 +161,7 @@ void BattleContext::ManageEndMiniGame(const Stats& dic) {
     m_lastRoundQuests = quests;
     m_bLastRoundQuestsCount = bCountQuests;
   }
-  SendRoundReport([this, dic, nScore, bBot, nBotScore, bSendEnd, bSendQuests = bCountQuests && !bBattleOver,
-                   quests] {
+  SendRoundReport([this, dic, nScore, bBot, nBotScore, bSendEnd, bSendQuests = bCountQuests && !bBattleOver, quests] {
     NetworkBDDManager* backend = Backend("the round's report");
     if (backend == nullptr) return;
     backend->SetMiniGameScoreAndStats(m_nWebBattleId, m_nWebMiniGameId, nScore, dic);

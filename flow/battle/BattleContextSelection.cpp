@@ -146,10 +146,11 @@ bool BattleContext::ComputeIfSpecialBattle() {
   const PartyManager::PartyDataPtr model = PartyManager::GetPartyData(party->m_sPartyModelId);
   if (!model || model->m_type != PartyTypes::PartyType::champion) return false;
   // Beyond every draw is beyond every draw: the doubled chance cannot overflow.
-  int nChance = std::clamp(qvParseTools::ParseIntSafe(party->GetParam(kChanceParam).value_or(""), 0), 0,
-                           kChampionDrawCount);
+  int nChance =
+      std::clamp(qvParseTools::ParseIntSafe(party->GetParam(kChanceParam).value_or(""), 0), 0, kChampionDrawCount);
   // One draw serves every search until a battle is created.
-  if (m_nBattleChampionRnd == -1) m_nBattleChampionRnd = engine::Context::Require().random().Range(0, kChampionDrawCount);
+  if (m_nBattleChampionRnd == -1)
+    m_nBattleChampionRnd = engine::Context::Require().random().Range(0, kChampionDrawCount);
   if (party->m_bGoldenTicket) nChance *= 2;
   m_bIsSpecialBot = party->m_nGamePlayed == 0 || m_nBattleChampionRnd < nChance;
   if (!m_bIsSpecialBot && !party->m_bGoldenTicket) PlayerData::instance()->SetPartyGoldenTicketInform();
