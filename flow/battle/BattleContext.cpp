@@ -260,7 +260,7 @@ engine::Routine BattleContext::WaitOpponentProcess(std::shared_ptr<BattleContext
     if (bStale || self->IsEveryBodyReady(waitingState)) {
       if (bWaitingHudShown) Run(self->m_onHideWaitingOpponent);
       if (bStale) co_return;
-      if (waitingState == readyState::miniGameEnded) self->OnLastMiniGameEnded();
+      if (waitingState == readyState::miniGameEnded) self->OnMiniGameEndedBarrier();
       Run(dlg);
       co_return;
     }
@@ -352,10 +352,11 @@ void BattleContext::Reset() {
   m_bIsBattleInfosInit = false;
   m_battleResult = BattleResult{};
   m_bIsBattleEndTold = false;
-  m_lastRoundQuests = nullptr;
-  m_bLastRoundQuestsCount = false;
-  m_heldReports.clear();
-  m_bIsEndHeld = false;
+  m_roundEnd.reset();
+  m_nRoundsLaunched = 0;
+  m_roundWebIds.clear();
+  m_backendSteps.clear();
+  m_bIsPumpRunning = false;
 }
 
 bool BattleContext::CheckEndPracticeGame() {

@@ -141,6 +141,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   bool isVsLaunched() const { return m_bIsVsLaunched; }
   // A mini-game was launched (on every device): its backend id comes later.
   void OnMiniGameLaunched();
+  // The host's relay of a round's backend id; ids come in the order the rounds were launched.
+  void OnMiniGameIdReceived(int nMiniGameId);
 
   // --- Friend duel ------------------------------------------------------------------------------
   void SetDuelInfo(bool bHost, int nDuelId, int nOpponentId);
@@ -251,16 +253,21 @@ class BattleContext : public qvSingleton<BattleContext> {
   std::optional<int> ComputePartyPoints(bool bWin) const;
   // The candidate of the tutorial's list or of a pending first-play tutorial; -1 to draw.
   int TutorialCandidate() const;
-  // The miniGameEnded step of the last round passed: the result is taken, the end told.
-  void OnLastMiniGameEnded();
+  // Every player is through the round's miniGameEnded step: the round's quests, and after the
+  // last round the battle's result and end, are decided on the scores both devices now share.
+  void OnMiniGameEndedBarrier();
+  void FinishRound();
   void TakeBattleResult();
-  // What the last round's report leaves to the end of the battle.
-  void EndBattle();
-  // Sends the round's report, now or once its backend id is known.
-  void SendRoundReport(std::function<void()> report);
+  void EndBattle(const qvJsonListPtr& quests, bool bCountQuests);
+  // Backend requests in order: a round's report waits for that round's backend id, and every
+  // step queued after it waits behind it. nRound -1: no id needed.
+  void QueueBackendStep(int nRound, std::function<void()> step);
+  void PumpBackendSteps();
+  void RunReadyBackendSteps();
+  void RecordRoundWebId(int nMiniGameId);
+  engine::Routine WaitRoundIdRoutine(std::shared_ptr<BattleContext> self);
   engine::Routine WaitOpponentProcess(std::shared_ptr<BattleContext> self, readyState waitingState, Action dlg);
   engine::Routine WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self, int nGameDataId);
-  engine::Routine WaitRoundIdRoutine(std::shared_ptr<BattleContext> self);
 
   int m_nBattleChampionRnd = -1;
   std::vector<engine::Ref<MV_NetworkPlayer>> m_playerList;
@@ -296,13 +303,22 @@ class BattleContext : public qvSingleton<BattleContext> {
   bool m_bIsBattleInfosInit = false;
   BattleResult m_battleResult;
   bool m_bIsBattleEndTold = false;
-  // Quest entries of the last round, reported with the end of the battle.
-  qvJsonListPtr m_lastRoundQuests;
-  bool m_bLastRoundQuestsCount = false;
-  // Round reports waiting for their round's backend id, oldest first; the end of the battle
-  // waits behind them.
-  std::vector<std::function<void()>> m_heldReports;
-  bool m_bIsEndHeld = false;
+  // What a mini-game's end leaves to the round's miniGameEnded step.
+  struct RoundEnd {
+    Stats dic;
+    int nScore = 0;
+    bool bCountQuests = false;
+  };
+  std::optional<RoundEnd> m_roundEnd;
+  // The mini-games launched in this battle, and the backend ids of its rounds in launch order.
+  int m_nRoundsLaunched = 0;
+  std::vector<int> m_roundWebIds;
+  struct BackendStep {
+    int nRound;
+    std::function<void()> fn;
+  };
+  std::vector<BackendStep> m_backendSteps;
+  bool m_bIsPumpRunning = false;
 };
 
 QV_ENUM_TRAITS(BattleContext::MiniGameDifficulty, QV_ENUM_ENTRY(BattleContext::MiniGameDifficulty, easy),

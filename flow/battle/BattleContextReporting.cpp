@@ -96,18 +96,31 @@ engine::Routine BattleContext::WaitBattleCreationBeforeMiniGameRoutine(std::shar
 
 void BattleContext::OnMiniGameWebCreated(bool bError, int nMiniGameId) {
   if (bError) return;
-  m_nWebMiniGameId = nMiniGameId;
+  RecordRoundWebId(nMiniGameId);
   if (MV_NetworkPlayer* player = GetPlayer(0)) player->CallRpcSetMiniGameId(nMiniGameId);
 }
 
 void BattleContext::OnMiniGameLaunched() {
   // The round's id comes from the host once the backend made the round; until then the id of
   // the round before must not be reported under this one.
-  if (!m_heldReports.empty()) {
-    engine::LogWarning("BattleContext: a round's score was never reported: its round has no backend id");
-    m_heldReports.clear();
-  }
+  ++m_nRoundsLaunched;
   m_nWebMiniGameId = -1;
+}
+
+void BattleContext::OnMiniGameIdReceived(int nMiniGameId) {
+  // The host took its ids from the backend's replies; its own relay brings nothing new.
+  if (!AmITheServer()) RecordRoundWebId(nMiniGameId);
+}
+
+void BattleContext::RecordRoundWebId(int nMiniGameId) {
+  if (static_cast<int>(m_roundWebIds.size()) >= m_nRoundsLaunched) {
+    engine::LogWarning("BattleContext: round id " + std::to_string(nMiniGameId) + " for no launched round");
+    return;
+  }
+  m_roundWebIds.push_back(nMiniGameId);
+  // A late id of an earlier round stays that round's.
+  if (static_cast<int>(m_roundWebIds.size()) == m_nRoundsLaunched) m_nWebMiniGameId = nMiniGameId;
+  PumpBackendSteps();
 }
 
 // --- End of a mini-game ---------------------------------------------------------------------------
@@ -136,18 +149,11 @@ void BattleContext::SaveMiniGameStats(const Stats& dic, const qvJsonListPtr& que
 }
 
 void BattleContext::ManageEndMiniGame(const Stats& dic) {
-  // Both devices decide the round on the scores the host confirmed: the last points travel now.
+  // The last points travel now: the other device decides the round on them.
   SyncScoresNow();
-  const bool bCountQuests = PlayerData::instance()->CheckQuestAndProgression();
-  const qvJsonListPtr quests = qvMakeJsonList();
-  SaveMiniGameStats(dic, quests);
   const MV_NetworkPlayer* local = GetPlayer(0);
   const int nScore = local != nullptr ? local->currentScore() : 0;
-  const int nMiniGame = MiniGameNumber(m_selectedMiniGame);
-  AddQuestsCheck(quests, Quests::QuestType::pointsWin, nMiniGame, nScore);
-  AddQuestsCheck(quests, Quests::QuestType::scoreReached, nMiniGame, nScore);
-  AddQuestsCheck(quests, Quests::QuestType::gamePlayed, nMiniGame, 1);
-  if (IsMiniGamePlayerWinner() && playerCount() > 1) AddQuestsCheck(quests, Quests::QuestType::gameWin, nMiniGame, 1);
+  const bool bCountQuests = PlayerData::instance()->CheckQuestAndProgression();
   if (!m_bIsPracticeGame) ++m_nRoundCurrent;
 
   const MV_NetworkPlayer* opponent = GetPlayer(1);
@@ -155,57 +161,79 @@ void BattleContext::ManageEndMiniGame(const Stats& dic) {
   const bool bBot = bHost && opponent != nullptr && opponent->isBot();
   const int nBotScore = bBot ? opponent->currentScore() : 0;
   const bool bSendEnd = bHost && (m_bIsPracticeGame || isBattleEnded());
-  const bool bBattleOver = isBattleEnded() && !m_bIsPracticeGame;
-  if (bBattleOver) {
-    // The battle's own entries join these once both devices are through the last round.
-    m_lastRoundQuests = quests;
-    m_bLastRoundQuestsCount = bCountQuests;
-  }
-  SendRoundReport([this, dic, nScore, bBot, nBotScore, bSendEnd, bSendQuests = bCountQuests && !bBattleOver, quests] {
+  const int nRound = m_nRoundsLaunched - 1;
+  QueueBackendStep(nRound, [this, nRound, dic, nScore, bBot, nBotScore, bSendEnd] {
     NetworkBDDManager* backend = Backend("the round's report");
     if (backend == nullptr) return;
-    backend->SetMiniGameScoreAndStats(m_nWebBattleId, m_nWebMiniGameId, nScore, dic);
-    if (bBot) backend->SetMiniGameScore(m_nWebBattleId, m_nWebMiniGameId, nBotScore, true);
+    const int nMiniGameId = nRound >= 0 ? m_roundWebIds[static_cast<std::size_t>(nRound)] : m_nWebMiniGameId;
+    backend->SetMiniGameScoreAndStats(m_nWebBattleId, nMiniGameId, nScore, dic);
+    if (bBot) backend->SetMiniGameScore(m_nWebBattleId, nMiniGameId, nBotScore, true);
     if (bSendEnd) backend->SetBattleEnded(m_nWebBattleId);
-    if (bSendQuests) Quests::CheckQuestsArrayComplete(quests);
   });
+  m_roundEnd = RoundEnd{dic, nScore, bCountQuests};
+  // A practice game ends at its end transition: no miniGameEnded step follows.
+  if (m_bIsPracticeGame) FinishRound();
   m_bIsMiniGameEqualizer = false;
   m_nBattleMultiplier = 1;
 }
 
-void BattleContext::SendRoundReport(std::function<void()> report) {
-  if (m_nWebMiniGameId != -1 && m_heldReports.empty()) {
-    report();
+void BattleContext::OnMiniGameEndedBarrier() { FinishRound(); }
+
+void BattleContext::FinishRound() {
+  if (!m_roundEnd) return;
+  const RoundEnd end = std::move(*m_roundEnd);
+  m_roundEnd.reset();
+  const qvJsonListPtr quests = qvMakeJsonList();
+  SaveMiniGameStats(end.dic, quests);
+  const int nMiniGame = MiniGameNumber(m_selectedMiniGame);
+  AddQuestsCheck(quests, Quests::QuestType::pointsWin, nMiniGame, end.nScore);
+  AddQuestsCheck(quests, Quests::QuestType::scoreReached, nMiniGame, end.nScore);
+  AddQuestsCheck(quests, Quests::QuestType::gamePlayed, nMiniGame, 1);
+  if (playerCount() > 1 && IsMiniGamePlayerWinner()) AddQuestsCheck(quests, Quests::QuestType::gameWin, nMiniGame, 1);
+  if (isBattleEnded() && !m_bIsPracticeGame && !m_bIsBattleEndTold) {
+    m_bIsBattleEndTold = true;
+    TakeBattleResult();
+    EndBattle(quests, end.bCountQuests);
     return;
   }
+  if (end.bCountQuests) QueueBackendStep(-1, [quests] { Quests::CheckQuestsArrayComplete(quests); });
+}
+
+void BattleContext::QueueBackendStep(int nRound, std::function<void()> step) {
+  // Before any launch there is no round to wait for.
+  m_backendSteps.push_back({m_nRoundsLaunched > 0 ? nRound : -1, std::move(step)});
+  PumpBackendSteps();
+}
+
+void BattleContext::RunReadyBackendSteps() {
+  while (!m_backendSteps.empty()) {
+    const int nRound = m_backendSteps.front().nRound;
+    if (nRound >= 0 && static_cast<int>(m_roundWebIds.size()) <= nRound) return;
+    const std::function<void()> step = std::move(m_backendSteps.front().fn);
+    m_backendSteps.erase(m_backendSteps.begin());
+    step();
+  }
+}
+
+void BattleContext::PumpBackendSteps() {
+  RunReadyBackendSteps();
+  if (m_backendSteps.empty() || m_bIsPumpRunning) return;
   // The round's id is still on its way: the report waits for it, and so does what follows it.
-  m_heldReports.push_back(std::move(report));
-  if (m_heldReports.size() == 1) StartOnRoot(WaitRoundIdRoutine(instance()), "the round's report");
+  m_bIsPumpRunning = StartOnRoot(WaitRoundIdRoutine(instance()), "the round's report");
 }
 
 engine::Routine BattleContext::WaitRoundIdRoutine(std::shared_ptr<BattleContext> self) {
   const std::uint64_t nGeneration = self->m_nBattleGeneration;
-  while (self->m_nWebMiniGameId == -1) {
+  do {
     co_await engine::NextFrame{};
-    if (self->m_nBattleGeneration != nGeneration || self->m_heldReports.empty()) co_return;
-  }
-  std::vector<std::function<void()>> reports;
-  reports.swap(self->m_heldReports);
-  for (const auto& report : reports) report();
-  if (self->m_bIsEndHeld) {
-    self->m_bIsEndHeld = false;
-    self->EndBattle();
-  }
+    // A reset battle dropped its steps, and its own wait with them.
+    if (self->m_nBattleGeneration != nGeneration) co_return;
+    self->RunReadyBackendSteps();
+  } while (!self->m_backendSteps.empty());
+  self->m_bIsPumpRunning = false;
 }
 
 // --- End of the battle ----------------------------------------------------------------------------
-
-void BattleContext::OnLastMiniGameEnded() {
-  if (!isBattleEnded() || m_bIsPracticeGame || m_bIsBattleEndTold) return;
-  m_bIsBattleEndTold = true;
-  TakeBattleResult();
-  EndBattle();
-}
 
 void BattleContext::TakeBattleResult() {
   m_battleResult = BattleResult{};
@@ -235,31 +263,26 @@ std::optional<int> BattleContext::ComputePartyPoints(bool bWin) const {
   }
 }
 
-void BattleContext::EndBattle() {
-  if (!m_heldReports.empty()) {
-    // The backend pays only a battle whose rounds were reported.
-    m_bIsEndHeld = true;
-    return;
-  }
+void BattleContext::EndBattle(const qvJsonListPtr& quests, bool bCountQuests) {
   const auto player = PlayerData::instance();
   m_leaderBoardStatus = LeaderBoardStatus::none;
   player->CheckEndTutorial(TutorialManager::endTutorialType::endGame);
   const bool bWin = m_battleResult.bWin;
   player->AddOneBattleStat();
-  const qvJsonListPtr quests = m_lastRoundQuests ? m_lastRoundQuests : qvMakeJsonList();
   AddQuestsCheck(quests, Quests::QuestType::scoreReached, -1, m_battleResult.nPoints[0]);
   AddQuestsCheck(quests, Quests::QuestType::gamePlayed, -1, 1);
   if (bWin) AddQuestsCheck(quests, Quests::QuestType::gameWin, -1, 1);
-  NetworkBDDManager* backend = Backend("the end of the battle");
-  if (const std::optional<int> nPoints = ComputePartyPoints(bWin); nPoints && backend != nullptr) {
-    if (const auto party = PartyManager::instance()->GetCurrentParty()) {
-      m_leaderBoardStatus = LeaderBoardStatus::waiting;
-      backend->UpdatePartyScore(party->m_nPartyId, *nPoints);
+  const std::optional<int> nPartyPoints = ComputePartyPoints(bWin);
+  const PartyManager::PartyInfoPtr party = nPartyPoints ? PartyManager::instance()->GetCurrentParty() : nullptr;
+  if (party) m_leaderBoardStatus = LeaderBoardStatus::waiting;
+  // The backend pays only a battle whose rounds were reported: this goes behind the reports.
+  QueueBackendStep(-1, [this, quests, bCountQuests, bWin, nPartyPoints, party] {
+    if (NetworkBDDManager* backend = Backend("the end of the battle")) {
+      if (party) backend->UpdatePartyScore(party->m_nPartyId, *nPartyPoints);
+      backend->TellBattleEnded(m_nWebBattleId, bWin, m_bIsSpecialBot, m_bIsPartyGame);
     }
-  }
-  if (backend != nullptr) backend->TellBattleEnded(m_nWebBattleId, bWin, m_bIsSpecialBot, m_bIsPartyGame);
-  if (m_bLastRoundQuestsCount) Quests::CheckQuestsArrayComplete(quests);
-  m_lastRoundQuests = nullptr;
+    if (bCountQuests) Quests::CheckQuestsArrayComplete(quests);
+  });
 }
 
 int BattleContext::ComputeAndUpdateCurrencyWin() {

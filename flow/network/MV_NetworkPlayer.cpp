@@ -904,7 +904,7 @@ void MV_NetworkPlayer::RpcSetBattleInfo(int nWebBattleId, int nRoundCount) {
 
 void MV_NetworkPlayer::RpcSetMiniGameId(int nWebMiniGameId) {
   Report("RpcSetMiniGameId", 4);
-  BattleContext::instance()->nWebMiniGameId(nWebMiniGameId);
+  BattleContext::instance()->OnMiniGameIdReceived(nWebMiniGameId);
 }
 
 void MV_NetworkPlayer::RpcPlayEmoticone(const std::string& sEmoticoneId) {

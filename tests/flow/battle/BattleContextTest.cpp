@@ -1,10 +1,9 @@
-#include "flow/battle/BattleContext.h"
-
 #include <gtest/gtest.h>
 
 #include "account/design/TutorialManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/GameObject.h"
+#include "flow/battle/BattleContext.h"
 #include "tests/flow/battle/BattleTestHelpers.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/localisation/qvLanguageManager.h"
@@ -58,8 +57,8 @@ TEST_F(BattleContextTest, AWinNeedsStrictlyMorePointsAndATieIsADefeatOnBothDevic
     bool bWin, bRoundWin;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, false, false},   {10, 0, 0, 10, false, false}, {10, 5, 12, 3, false, true},
-      {10, 6, 12, 3, true, true},   {0, 1, 0, 0, true, true},     {30, 0, 0, 29, true, false},
+      {0, 0, 0, 0, false, false},     {10, 0, 0, 10, false, false}, {10, 5, 12, 3, false, true},
+      {10, 6, 12, 3, true, true},     {0, 1, 0, 0, true, true},     {30, 0, 0, 29, true, false},
       {40, 40, 40, 40, false, false},
   };
   for (const Case& c : cases) {
@@ -278,7 +277,8 @@ TEST_F(BattleContextTest, ABattleIsSetUpOncePerBattle) {
   AddPlayer(false, {"a", 0x05});
   AddPlayer(false, {"b", 0x0D});
   battle()->InitBattleInfos();
-  EXPECT_EQ(battle()->GetAvailableMiniGames(), (std::vector<MiniGames>{MiniGames::BalloonDrill, MiniGames::GreatClimbing}));
+  EXPECT_EQ(battle()->GetAvailableMiniGames(),
+            (std::vector<MiniGames>{MiniGames::BalloonDrill, MiniGames::GreatClimbing}));
   battle()->InitBattleInfos();
   EXPECT_EQ(nSetUps(), 1u);
   battle()->Reset();

@@ -185,8 +185,8 @@ TEST_F(BattleSelectionTest, AChampionComesToThePartysFirstBattleOrWithinTheChanc
       {"another kind of party", "gold", 0, false, 0, false},
   };
   for (const Case& c : cases) {
-    const std::string sMore = ",\"nGamePlayed\":" + std::to_string(c.nGamePlayed) +
-                              ",\"bGold\":" + (c.bGoldenTicket ? "true" : "false");
+    const std::string sMore =
+        ",\"nGamePlayed\":" + std::to_string(c.nGamePlayed) + ",\"bGold\":" + (c.bGoldenTicket ? "true" : "false");
     RunParty(c.sType, R"(nFightChancePercent="20")", sMore);
     SetAccount("", 0x03, 0x03);
     battle()->nBattleChampionRnd(c.nDrawn);
