@@ -32,6 +32,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
     if (args[i] == "--frames" && bHasValue) {
       if (!ReadFrames(args[++i], options.nFrames))
         options.sError = "--frames needs a count from 0 to " + std::to_string(INT64_MAX);
+    } else if (args[i] == "--headless") {
+      options.bHeadless = true;
     } else if (args[i] == "--server" && bHasValue) {
       options.sError = ReadServer(args[++i], options.sServerUrl);
     } else {
@@ -39,4 +41,9 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
     }
   }
   return options;
+}
+
+bool AppOptions::WantsWindow(const char* sDisplay, const char* sWaylandDisplay) const {
+  const auto named = [](const char* s) { return s != nullptr && *s != '\0'; };
+  return !bHeadless && (named(sDisplay) || named(sWaylandDisplay));
 }

@@ -10,10 +10,15 @@ struct AppOptions {
   std::int64_t nFrames = -1;
   // The backend's base address (the game appends "/request.php"); empty for the embedded stand-in.
   std::string sServerUrl;
+  // No window even where a display is available.
+  bool bHeadless = false;
   // Why the command line was refused; empty when it reads.
   std::string sError;
 
-  static constexpr const char* USAGE = "usage: merryvale [--frames N] [--server URL]";
+  static constexpr const char* USAGE = "usage: merryvale [--frames N] [--server URL] [--headless]";
 
   static AppOptions Parse(const std::vector<std::string>& args);
+  // Whether to try a window: not --headless, and a display named by $DISPLAY or $WAYLAND_DISPLAY
+  // (either may be null or empty).
+  bool WantsWindow(const char* sDisplay, const char* sWaylandDisplay) const;
 };

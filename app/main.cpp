@@ -1,6 +1,8 @@
-// The game's executable: one device on the real clock, headless, logged in to the embedded
-// stand-in backend unless --server names another.
+// The game's executable: one device on the real clock, in a window where a display is available
+// (headless otherwise, or with --headless), logged in to the embedded stand-in backend unless
+// --server names another.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/FrameLoop.h"
 #include "engine/PreferenceStore.h"
 #include "engine/StopSignal.h"
+#include "engine/display/SdlDisplay.h"
 
 int main(int argc, char** argv) {
   const AppOptions args = AppOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
@@ -25,9 +28,18 @@ int main(int argc, char** argv) {
   options.preferences = std::make_unique<engine::SqlitePreferenceStore>(engine::UserDataDirectory() / "prefs.sqlite");
   options.uniqueDeviceId = AppSession::InstallDeviceId(*options.preferences);
   engine::Context device(std::move(options));
+  // Before the game starts, so that it lays itself out for the window's screen from the first frame.
+  std::unique_ptr<engine::display::SdlDisplay> window;
+  std::string sWhyNoWindow;
+  if (args.WantsWindow(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    engine::display::DisplayOptions windowOptions;
+    windowOptions.visibleOnly = true;
+    window = engine::display::SdlDisplay::Open(device, windowOptions, sWhyNoWindow);
+  }
   {
     engine::ContextScope scope(device);
-    engine::LogInfo("Merryvale starting (headless); resources at " + device.resources().Root().string());
+    const std::string sHow = window ? "in a window" : sWhyNoWindow.empty() ? "headless" : "headless: " + sWhyNoWindow;
+    engine::LogInfo("Merryvale starting (" + sHow + "); resources at " + device.resources().Root().string());
   }
   AppSession session(device);
   backend::BackendConfig embedded;

@@ -85,6 +85,15 @@ class Application {
   // What actually opens an address; the headless default only records it.
   void SetUrlOpener(std::function<void(const std::string&)> opener) { m_opener = std::move(opener); }
 
+  // The platform's back button (a phone's back key, Escape in a desktop window): raised once per
+  // press, in the frame's input phase.
+  Event<>& onBackButton() { return m_onBackButton; }
+  void PressBackButton() { m_onBackButton.Invoke(); }
+
+  // Asks the app to end its frame loop cleanly after the current frame (the window was closed).
+  void RequestQuit() { m_quitRequested = true; }
+  bool quitRequested() const { return m_quitRequested; }
+
   void AttachDevice(class Context& context) { m_context = &context; }
 
  private:
@@ -99,6 +108,8 @@ class Application {
   std::vector<std::string> m_openedUrls;
   std::function<void(const std::string&)> m_opener;
   Event<bool> m_onPause;
+  Event<> m_onBackButton;
+  bool m_quitRequested = false;
 };
 
 }  // namespace engine

@@ -100,10 +100,12 @@ enum class StepRank : int {
   StoreSdk = 30,      // SDK answers, in a fixed order among themselves
   SocialSdk = 31,
   AdvertSdk = 32,
-  DeviceInput = 40,  // raw input of the frame, then what reads it
+  WindowEvents = 39,  // the window's mouse and keyboard, turned into raw input
+  DeviceInput = 40,   // raw input of the frame, then what reads it
   DebugInput = 41,
   Layout = 50,  // canvases laid out before anything reads the frame's result
   Default = 100,
+  Draw = 200,  // last of the render phase: the window draws the frame as it stands
 };
 
 struct ContextOptions {

@@ -13,6 +13,7 @@ std::int64_t RunFrameLoop(Context& context, const FrameLoopOptions& options) {
   std::int64_t frames = 0;
   while (options.maxFrames < 0 || frames < options.maxFrames) {
     if (options.stop != nullptr && options.stop->load()) break;
+    if (context.application().quitRequested()) break;
     const int fps = context.application().targetFrameRate() > 0 ? context.application().targetFrameRate() : 30;
     const auto period = std::chrono::duration<double>(1.0 / fps);
     // The first frame runs at once, with a nominal delta: there is no previous frame to pace from.

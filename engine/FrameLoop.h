@@ -13,7 +13,8 @@ struct FrameLoopOptions {
   bool paced = true;                        // sleep to the target frame rate (30 when unset)
 };
 
-// Runs the device's frames on the real clock; returns the number of frames run.
+// Runs the device's frames on the real clock until the frame count, the stop flag or the
+// application's quit request ends it; returns the number of frames run.
 std::int64_t RunFrameLoop(Context& context, const FrameLoopOptions& options);
 
 }  // namespace engine

@@ -11,10 +11,10 @@ namespace {
 constexpr std::string_view kNoParseEnd = "</noparse>";
 
 // Tags of the markup that change nothing the model keeps; they are read, never shown.
-constexpr std::array<std::string_view, 26> kInertTags = {
-    "size",      "material",    "alpha",     "u",       "s",     "sup",    "sub",    "mark",    "nobr",
-    "lowercase", "uppercase",   "smallcaps", "allcaps", "align", "cspace", "mspace", "voffset", "line-height",
-    "indent",    "line-indent", "link",      "style",   "width", "margin", "rotate", "gradient"};
+constexpr std::array<std::string_view, 25> kInertTags = {
+    "material",    "alpha",     "u",       "s",     "sup",    "sub",    "mark",    "nobr",        "lowercase",
+    "uppercase",   "smallcaps", "allcaps", "align", "cspace", "mspace", "voffset", "line-height", "indent",
+    "line-indent", "link",      "style",   "width", "margin", "rotate", "gradient"};
 
 struct NamedColor {
   std::string_view name;
@@ -70,15 +70,28 @@ class Reader {
   bool ApplyTag(std::string_view inner);
   bool ApplySprite(std::string_view inner);
   void Flush();
+  bool ApplySize(bool closing, std::string_view value);
   RichTextRun Styled(std::string text, int sprite) const {
-    return {std::move(text), sprite,        m_colors.empty() ? std::nullopt : std::optional<Color>(m_colors.back()),
-            m_nBold > 0,     m_nItalic > 0, m_fonts.empty() ? std::string() : m_fonts.back()};
+    return {std::move(text),
+            sprite,
+            m_colors.empty() ? std::nullopt : std::optional<Color>(m_colors.back()),
+            m_nBold > 0,
+            m_nItalic > 0,
+            m_fonts.empty() ? std::string() : m_fonts.back(),
+            m_sizes.empty() ? std::nullopt : m_sizes.back().size,
+            m_sizes.empty() ? 1.0f : m_sizes.back().sizeFactor};
   }
 
   std::vector<RichTextRun> m_runs;
   std::string m_current;
   std::vector<Color> m_colors;
   std::vector<std::string> m_fonts;
+  // A percentage inside an absolute size is absolute; inside none, a factor of the label's size.
+  struct Size {
+    std::optional<float> size;
+    float sizeFactor = 1;
+  };
+  std::vector<Size> m_sizes;
   int m_nBold = 0;
   int m_nItalic = 0;
   bool m_bNoParse = false;
@@ -116,7 +129,8 @@ bool Reader::ApplyTag(std::string_view inner) {
       split == std::string_view::npos ? std::string_view{} : inner.substr(nameStart + split + 1);
 
   if (name == "sprite" && !closing) return ApplySprite(lower);
-  if (name == "color" || name == "b" || name == "i" || name == "font") Flush();
+  if (name == "color" || name == "b" || name == "i" || name == "font" || name == "size") Flush();
+  if (name == "size") return ApplySize(closing, value);
   if (name == "color") {
     if (closing) {
       if (!m_colors.empty()) m_colors.pop_back();
@@ -148,6 +162,46 @@ bool Reader::ApplyTag(std::string_view inner) {
     return true;
   }
   return std::find(kInertTags.begin(), kInertTags.end(), name) != kInertTags.end();
+}
+
+bool Reader::ApplySize(bool closing, std::string_view value) {
+  if (closing) {
+    if (!m_sizes.empty()) m_sizes.pop_back();
+    return true;
+  }
+  value = Unquote(value);
+  const bool percent = !value.empty() && value.back() == '%';
+  if (percent) value.remove_suffix(1);
+  if (value.size() > 2 && value.substr(value.size() - 2) == "px") value.remove_suffix(2);
+  // Digits with at most one point, and a sane bound, or the tag is shown as written.
+  float number = 0, scale = 0;
+  bool digits = false;
+  for (const char c : value) {
+    if (c == '.' && scale == 0) {
+      scale = 0.1f;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (scale == 0) {
+        number = number * 10 + static_cast<float>(c - '0');
+      } else {
+        number += static_cast<float>(c - '0') * scale;
+        scale *= 0.1f;
+      }
+      if (number > 10000) return false;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  if (!percent) {
+    m_sizes.push_back({number, 1});
+    return true;
+  }
+  Size outer = m_sizes.empty() ? Size{} : m_sizes.back();
+  if (outer.size) *outer.size *= number / 100;
+  outer.sizeFactor *= number / 100;
+  m_sizes.push_back(outer);
+  return true;
 }
 
 std::vector<RichTextRun> Reader::Read(std::string_view source) {

@@ -18,13 +18,18 @@ struct RichTextRun {
   bool bold = false;
   bool italic = false;
   std::string font;
+  // Font size of the run in reference units; without one, the label's size times the factor.
+  std::optional<float> size;
+  float sizeFactor = 1;
+  float SizeIn(float labelSize) const { return size ? *size : labelSize * sizeFactor; }
   friend bool operator==(const RichTextRun&, const RichTextRun&) = default;
 };
 
 // The rich-text markup of labels. Known tags take effect: <sprite=N> (or <sprite index=N>),
-// <color=#RRGGBB[AA]> or a colour name with </color>, <b>, <i>, <font="name">, <br>, and
-// <noparse>...</noparse>, inside which everything is plain text; other tags of the markup
-// (size, material, alpha, u, s...) are read and have no effect here. Anything else between '<'
+// <color=#RRGGBB[AA]> or a colour name with </color>, <b>, <i>, <font="name">, <size=N> (N
+// units, or N% of the size outside it) with </size>, <br>, and <noparse>...</noparse>, inside
+// which everything is plain text; other tags of the markup (material, alpha, u, s...) are read
+// and have no effect here. Anything else between '<'
 // and '>' - an unknown tag, a malformed one, a '<' without its '>' - is shown as written.
 class RichText {
  public:

@@ -23,7 +23,7 @@ const std::vector<RichTextRun>& TextGraphic::runs() const {
       m_runs = RichText::Parse(m_sText);
     } else {
       m_runs.clear();
-      if (!m_sText.empty()) m_runs.push_back(RichTextRun{m_sText, -1, {}, false, false, {}});
+      if (!m_sText.empty()) m_runs.push_back(RichTextRun{m_sText, -1, {}, false, false, {}, {}, 1});
     }
     m_bParsed = true;
   }

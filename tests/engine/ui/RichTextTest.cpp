@@ -54,6 +54,23 @@ TEST(RichTextTest, StylesNestAndClose) {
   EXPECT_EQ(runs[4].spriteIndex, 15);
 }
 
+TEST(RichTextTest, SizesNestAbsoluteOrAsAShareOfTheSizeOutside) {
+  const auto runs = RichText::Parse("a<size=40>b<size=50%>c</size></size><size=150%>d<size=20px>e</size></size>f");
+  struct Expected {
+    std::string text;
+    float sizeAt30;  // the run's size in a label of size 30
+  };
+  const std::vector<Expected> expected = {{"a", 30}, {"b", 40}, {"c", 20}, {"d", 45}, {"e", 20}, {"f", 30}};
+  ASSERT_EQ(runs.size(), expected.size());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i].text, expected[i].text);
+    EXPECT_FLOAT_EQ(runs[i].SizeIn(30), expected[i].sizeAt30) << runs[i].text;
+  }
+  // A size that does not read is shown as written, like any other malformed tag.
+  for (const char* bad : {"<size=big>x", "<size=1.2.3>x", "<size=99999999>x", "<size=%>x"})
+    EXPECT_EQ(RichText::DisplayText(RichText::Parse(bad)), bad) << bad;
+}
+
 TEST(RichTextTest, EscapedTextFromOtherPlayersShowsExactlyAsTyped) {
   const std::vector<std::string> names = {"<color=red>Bob", "</noparse><sprite=1>", "a<b>c</b>", "<<<", "plain"};
   for (const std::string& name : names) {

@@ -10,6 +10,7 @@
 #include "engine/net/NetworkRegistry.h"
 #include "engine/net/NetworkWriter.h"
 #include "flow/network/MV_NetworkPlayer.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
@@ -118,15 +119,13 @@ TEST_F(SoloBattleTest, ABotBattleLaunchesAtTheBotsIdentity) {
   EXPECT_FALSE(bot->blasonId().empty());
   EXPECT_FALSE(bot->titleId().empty());
   EXPECT_EQ(bot->emotesId().size(), 3u);
-  // Its name is one of the 40 bot names (this build's texts have none of them).
-  EXPECT_EQ(Logged(LogType::Warning, "key 'str_IAName_"), 1u);
-  for (const auto& e : device().log().history()) {
-    const auto at = e.message.find("'str_IAName_");
-    if (at == std::string::npos) continue;
-    const std::string sDigits = e.message.substr(at + 12, 3);
-    ASSERT_TRUE(std::isdigit(sDigits[0]) && std::isdigit(sDigits[1]) && sDigits[2] == '\'') << e.message;
-    EXPECT_LT(std::stoi(sDigits.substr(0, 2)), GameParams::IA_NAME_COUNT);
-  }
+  // Its name is the text of one of the 40 bot names.
+  bool bKnownName = false;
+  for (int n = 0; n < GameParams::IA_NAME_COUNT; ++n)
+    bKnownName |= bot->playerName() == qvLanguageManager::instance()->GetString(P::BotNameKey(n));
+  EXPECT_TRUE(bKnownName) << bot->playerName();
+  EXPECT_FALSE(bot->playerName().empty());
+  EXPECT_EQ(Logged(LogType::Warning, "key 'str_IAName_"), 0u);
   // Launched once: a second identity (a clone) launches nothing.
   bot->CallCmdInitPlayer("again", "", "", false, 1, 3, {0, 0});
   Step(2);

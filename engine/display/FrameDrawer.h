@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/Math.h"
+#include "engine/display/Letterbox.h"
+#include "engine/display/Painter.h"
+#include "engine/display/TextLayout.h"
+
+namespace engine {
+class Context;
+class Transform;
+namespace ui {
+class Canvas;
+class Graphic;
+class Image;
+class TextGraphic;
+}  // namespace ui
+}  // namespace engine
+
+namespace engine::display {
+
+// Pixels of a world sprite per world unit, as the sprites of the mini-games are imported.
+constexpr float kPixelsPerUnit = 100;
+
+// The colour an art-less sprite is drawn in, from its name (one name, one colour), multiplied
+// by the colour its image or renderer asks for.
+Color PlaceholderTint(std::string_view spriteName);
+
+// Draws a device's frame as the model holds it after the frame, reading and never changing it:
+// the 2D scene through the main camera (renderers by sorting order, then farthest first; line and
+// triangle meshes; a sparkle for each playing particle effect), then every canvas in draw order
+// (images with their colour, fill and sprite placeholder; texts with their markup, alignment,
+// wrapping and typing limit; masks and scroll views as clip rectangles; canvas-group alpha;
+// outlines). The device's screen is the band of the window given.
+class FrameDrawer {
+ public:
+  struct Stats {
+    int graphics = 0;   // UI graphics drawn
+    int renderers = 0;  // scene renderers drawn
+    int texts = 0;      // text pieces drawn
+  };
+
+  void Draw(Context& device, IPainter& painter, PixelRect band);
+  const Stats& stats() const { return m_stats; }
+
+ private:
+  struct Frame;
+  struct CachedText {
+    std::string source;
+    float fontSize = 0, wrap = 0;
+    Vector2 rectSize;
+    int anchor = 0, maxVisible = 0;
+    bool rich = false;
+    TextBlock block;
+    std::uint64_t usedIn = 0;
+  };
+
+  void DrawScene(Frame& frame);
+  void DrawCanvases(Frame& frame);
+  void DrawGraphic(Frame& frame, const ui::Graphic& graphic, const ui::Canvas& canvas);
+  void DrawImage(Frame& frame, const ui::Image& image, const ui::Canvas& canvas, Color color);
+  void DrawText(Frame& frame, const ui::TextGraphic& text, const ui::Canvas& canvas, Color color);
+  const TextBlock& LayoutFor(const ui::TextGraphic& text, const IFontMetrics& metrics);
+  PixelRect ClipOf(Frame& frame, const Transform* transform);
+
+  std::unordered_map<const ui::TextGraphic*, CachedText> m_texts;
+  std::uint64_t m_frame = 0;
+  Stats m_stats;
+};
+
+}  // namespace engine::display
