@@ -171,7 +171,8 @@ TEST_P(BotIdentityTest, InstructorAndChampionBotsTakeTheirIdentityFromTheTutoria
   } else {
     EXPECT_EQ(bot->titleId(), "tit_Ins_00");
     EXPECT_EQ(bot->blasonId(), "bls_Ins_00");
-    EXPECT_EQ(Logged(LogType::Warning, "key 'str_IAName_Tuto'"), 1u);
+    EXPECT_EQ(bot->playerName(), qvLanguageManager::instance()->GetString("str_IAName_Tuto"));
+    EXPECT_EQ(Logged(LogType::Warning, "key 'str_IAName_Tuto'"), 0u);
   }
   ASSERT_EQ(bot->emotesId().size(), 3u);
   for (int nMood = 0; nMood < 3; ++nMood) {
