@@ -185,8 +185,9 @@ void GameMatchMakingState::Exit() {
 bool GameMatchMakingState::IsPeerConnected() const {
   engine::net::NetworkSystem* net = engine::net::NetworkSystem::Find(engine::Context::Require());
   if (net == nullptr || !net->isHosting()) return false;
+  // A connection still in its handshake counts: it is a client on its way.
   for (const auto& conn : net->server().connections())
-    if (conn && !conn->isLocal() && conn->isConnected()) return true;
+    if (conn && !conn->isLocal()) return true;
   return false;
 }
 

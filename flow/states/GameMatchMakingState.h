@@ -53,7 +53,7 @@ class GameMatchMakingState : public GameStateOf<GameMatchMakingState> {
  private:
   // The matches of a duel's private match; the guest joins the last one.
   void ListDuelMatches();
-  // This host has a client: its waiting time does not run out while one is connected.
+  // This host has a client, or one in its handshake: the waiting time does not run out then.
   bool IsPeerConnected() const;
   engine::Routine CreateSoloGameRoutine(std::shared_ptr<GameMatchMakingState> self);
 

@@ -10,10 +10,10 @@
 #include "engine/net/NetworkRegistry.h"
 #include "engine/net/NetworkWriter.h"
 #include "flow/network/MV_NetworkPlayer.h"
-#include "toolkit/localisation/qvLanguageManager.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 namespace battle_test {
 namespace {
