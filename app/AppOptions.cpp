@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/http/HttpUrlPolicy.h"
+#include "engine/net/NetworkSettings.h"
 
 namespace {
 
@@ -23,7 +24,24 @@ std::string ReadServer(std::string sUrl, std::string& sServerUrl) {
   return {};
 }
 
+// HOST:PORT with a port from 1 to 65535.
+std::string ReadMatchMaker(const std::string& sAddress, std::string& sMatchMaker) {
+  const std::size_t nColon = sAddress.rfind(':');
+  int nPort = 0;
+  const char* const end = sAddress.data() + sAddress.size();
+  const bool bPort = nColon != std::string::npos && nColon + 1 < sAddress.size() &&
+                     std::from_chars(sAddress.data() + nColon + 1, end, nPort).ptr == end && nPort >= 1 &&
+                     nPort <= 65535;
+  if (nColon == 0 || !bPort) return "--matchmaker needs HOST:PORT, a port from 1 to 65535";
+  sMatchMaker = sAddress;
+  return {};
+}
+
 }  // namespace
+
+std::string AppOptions::DefaultMatchMaker() {
+  return "127.0.0.1:" + std::to_string(engine::net::NetworkSettings::kDefaultMatchMakerPort);
+}
 
 AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
   AppOptions options;
@@ -34,6 +52,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
         options.sError = "--frames needs a count from 0 to " + std::to_string(INT64_MAX);
     } else if (args[i] == "--headless") {
       options.bHeadless = true;
+    } else if (args[i] == "--matchmaker" && bHasValue) {
+      options.sError = ReadMatchMaker(args[++i], options.sMatchMaker);
     } else if (args[i] == "--server" && bHasValue) {
       options.sError = ReadServer(args[++i], options.sServerUrl);
     } else {

@@ -12,10 +12,15 @@ struct AppOptions {
   std::string sServerUrl;
   // No window even where a display is available.
   bool bHeadless = false;
+  // The match maker the battles meet through, "HOST:PORT"; the loopback service by default.
+  std::string sMatchMaker = DefaultMatchMaker();
   // Why the command line was refused; empty when it reads.
   std::string sError;
 
-  static constexpr const char* USAGE = "usage: merryvale [--frames N] [--server URL] [--headless]";
+  static constexpr const char* USAGE =
+      "usage: merryvale [--frames N] [--server URL] [--matchmaker HOST:PORT] [--headless]";
+
+  static std::string DefaultMatchMaker();
 
   static AppOptions Parse(const std::vector<std::string>& args);
   // Whether to try a window: not --headless, and a display named by $DISPLAY or $WAYLAND_DISPLAY

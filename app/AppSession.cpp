@@ -13,6 +13,9 @@
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
 #include "engine/http/HttpUrlPolicy.h"
+#include "engine/net/EnetTransport.h"
+#include "engine/net/MatchServiceClient.h"
+#include "engine/net/NetworkSystem.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
 #include "screens/ScreensContent.h"
@@ -83,6 +86,14 @@ std::string AppSession::Start(const std::string& sServerUrl, backend::BackendCon
   if (!root || root->startupStopped()) return "the game's start-up stopped (see the log above)";
   m_watchToken = m_device.AddFrameStep(engine::FramePhase::Render, [this] { WatchAccount(); });
   return {};
+}
+
+void AppSession::UseMatchMaker(const std::string& sAddress) {
+  engine::ContextScope scope(m_device);
+  engine::net::NetworkSystem::Of(m_device).settings().createMatchService = [sAddress] {
+    return std::make_unique<engine::net::MatchServiceClient>(std::make_unique<engine::net::EnetTransport>(), sAddress);
+  };
+  engine::LogInfo("Match maker at " + sAddress);
 }
 
 void AppSession::WatchAccount() {

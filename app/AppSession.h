@@ -29,6 +29,9 @@ class AppSession {
   // Starts the backend (sServerUrl empty: the stand-in with `embedded`), points the game at it and
   // loads the first scene. Returns why the game cannot run, or an empty text.
   std::string Start(const std::string& sServerUrl, backend::BackendConfig embedded);
+  // The match maker ("HOST:PORT") the battles meet through, from the next search on; without one
+  // answering, the game plays against bots.
+  void UseMatchMaker(const std::string& sAddress);
 
   // The stand-in's file under the user's data directory.
   static std::string DefaultDatabasePath();

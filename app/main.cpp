@@ -1,6 +1,7 @@
 // The game's executable: one device on the real clock, in a window where a display is available
 // (headless otherwise, or with --headless), logged in to the embedded stand-in backend unless
-// --server names another.
+// --server names another, meeting other games through the loopback match maker unless
+// --matchmaker names another.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     engine::LogInfo("Merryvale starting (" + sHow + "); resources at " + device.resources().Root().string());
   }
   AppSession session(device);
+  session.UseMatchMaker(args.sMatchMaker);
   backend::BackendConfig embedded;
   embedded.sDatabasePath = AppSession::DefaultDatabasePath();
   if (const std::string why = session.Start(args.sServerUrl, std::move(embedded)); !why.empty()) {

@@ -5,19 +5,16 @@
 #include "account/analytics/AnalyticsController.h"
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
+#include "engine/net/NetworkManager.h"
 #include "flow/GameSingleton.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/hud/GenericTransitionHud.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/IPopups.h"
 #include "flow/states/GameInitState.h"
+#include "flow/states/GameMatchMakingState.h"
 #include "flow/states/GameWaitState.h"
-
-namespace {
-
-void Skipped(const std::string& sWhat) { engine::LogInfo("Backend host: " + sWhat + " (no battle in this build)"); }
-
-}  // namespace
+#include "flow/states/StateSupport.h"
 
 qvJsonObjectPtr FlowBackendHost::GetLoginParams() {
   return PlayerData::instance()->ToDictionary(NetworkBDDManager::RequestMethod::UserLogin);
@@ -87,8 +84,37 @@ void FlowBackendHost::HidePostPopup() {
   HudManager::instance()->HideDirectlyPopup(IMainPlaceMenu::placeBatiment::post);
 }
 
-void FlowBackendHost::StopNetworkSession() { Skipped("network session stop"); }
-void FlowBackendHost::ResetBattle() { Skipped("battle reset"); }
-void FlowBackendHost::LaunchMatchMaking() { Skipped("match making"); }
+void FlowBackendHost::StopNetworkSession() {
+  engine::net::NetworkManager* manager = engine::net::NetworkManager::Current();
+  if (manager == nullptr) return;
+  if (manager->isNetworkActive()) manager->StopHost();
+  manager->StopMatchMaker();
+}
+
+void FlowBackendHost::ResetBattle() { BattleContext::instance()->Reset(); }
+
+void FlowBackendHost::LaunchMatchMaking() {
+  // The hub stays on screen behind the match-making screen.
+  HudManager::instance()->bHideMainPlace(false);
+  ChangeGameState(std::make_shared<GameMatchMakingState>());
+}
+
+bool FlowBackendHost::WillBeAnInstructorGame() { return BattleContext::instance()->WillBeAnInstructorGame(); }
 bool FlowBackendHost::IsBotGame() { return BattleContext::instance()->IsBotGame(); }
 bool FlowBackendHost::IsFriendDuel() { return BattleContext::instance()->isFriendDuel(); }
+
+void FlowBackendHost::SetDuelInfo(bool bFriendlyDuel, int nDuelId, int nOpponentId) {
+  BattleContext::instance()->SetDuelInfo(bFriendlyDuel, nDuelId, nOpponentId);
+}
+
+void FlowBackendHost::ClearDuelRequest() { BattleContext::instance()->ClearDuelRequest(); }
+
+void FlowBackendHost::SetBattleWebIds(int nBattleId, std::optional<int> nMiniGameId) {
+  const auto battle = BattleContext::instance();
+  battle->nWebBattleId(nBattleId);
+  if (nMiniGameId) battle->nWebMiniGameId(*nMiniGameId);
+}
+
+void FlowBackendHost::SetLeaderBoardValid() {
+  BattleContext::instance()->leaderBoardStatus(BattleContext::LeaderBoardStatus::valid);
+}

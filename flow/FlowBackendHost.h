@@ -5,8 +5,7 @@
 class GameSingleton;
 
 // What the game flow gives the backend client: the account mirror, the states, the HUD and its
-// popups. The battle's session and context are not part of the flow yet: their requests are
-// logged and skipped.
+// popups, the battle context and its network session.
 class FlowBackendHost : public IBackendClientHost {
  public:
   explicit FlowBackendHost(GameSingleton& root) : m_root(&root) {}
@@ -26,8 +25,13 @@ class FlowBackendHost : public IBackendClientHost {
   void ResetBattle() override;
   void ShowErrorPopup(ErrorPopupType eType) override;
   void LaunchMatchMaking() override;
+  bool WillBeAnInstructorGame() override;
   bool IsBotGame() override;
   bool IsFriendDuel() override;
+  void SetDuelInfo(bool bFriendlyDuel, int nDuelId, int nOpponentId) override;
+  void ClearDuelRequest() override;
+  void SetBattleWebIds(int nBattleId, std::optional<int> nMiniGameId) override;
+  void SetLeaderBoardValid() override;
 
   void HideHandCursor() override;
   void ShowInfoPopup(const std::string& sText) override;

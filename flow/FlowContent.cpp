@@ -1,6 +1,7 @@
 #include "flow/FlowContent.h"
 
 #include "engine/Scene.h"
+#include "engine/net/NetworkManager.h"
 #include "flow/GameSingleton.h"
 #include "flow/hud/CountdownHud.h"
 #include "flow/hud/GameBkgHud.h"
@@ -52,5 +53,8 @@ void RegisterFlowContent(engine::Catalogue& catalogue) {
   catalogue.RegisterScene(kFirstSceneName, [](engine::Scene& scene) {
     scene.CreateObject("Root").AddComponent<GameSingleton>();
     HudManager::BuildCanvas(scene);
+    // The battle's network sessions: one player object per connection.
+    auto& network = scene.CreateObject("NetworkManager").AddComponent<engine::net::NetworkManager>();
+    network.SetPlayerPrefab(MV_NetworkPlayer::PLAYER_TEMPLATE);
   });
 }

@@ -24,6 +24,8 @@
 #include "flow/FlowBackendHost.h"
 #include "flow/FlowGameRoot.h"
 #include "flow/NotifManager.h"
+#include "flow/battle/BattleContext.h"
+#include "flow/battle/BattleScreens.h"
 #include "flow/states/GameInitState.h"
 
 std::optional<Letterbox> GameSingleton::ComputeLetterbox(int nWidth, int nHeight) {
@@ -103,6 +105,7 @@ void GameSingleton::Awake() {
   Step("backend client added");
   m_gameStateMachine = std::make_unique<GameStateMachine>();
   Step("state machine created");
+  WireBattleScreens(*BattleContext::instance());
   m_logForwarder =
       std::make_unique<LogForwarder>([this] { return m_networkBDDManager && m_networkBDDManager->bLoggedIn(); },
                                      [this](const std::string& sMessage, const std::string& sStackTrace, int eLogType) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -125,6 +126,10 @@ class PlayerData : public qvSingleton<PlayerData>, public IItemOwner, public ITu
   void DeserializeCollectionSteps(std::string_view sCollectionStep);
   void DeserializeDatas(std::string_view sData);
   void SetupMiniGameStats(const qvJsonListPtr& statsList);
+  // The statistics of one mini-game; empty ones for a mini-game never played or no mini-game.
+  MiniGameStats GetMiniGameStats(MiniGames miniGame);
+  // One finished game of that mini-game; a value that is no mini-game changes nothing.
+  void UpdateStats(MiniGames miniGame, int nScore, bool bWin, const std::map<int, int>& dic);
   // The emote slots as "user.updateDatas" carries them.
   std::string SerializeEmoticones() const;
 

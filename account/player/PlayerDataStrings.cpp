@@ -124,6 +124,20 @@ void PlayerData::SetupMiniGameStats(const qvJsonListPtr& statsList) {
     m_miniGameStats[n].emplace(n < nCount ? (*statsList)[n].AsObject() : qvJsonObjectPtr());
 }
 
+MiniGameStats PlayerData::GetMiniGameStats(MiniGames miniGame) {
+  const int nMiniGame = static_cast<int>(miniGame);
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGame)) return MiniGameStats(nullptr);
+  std::optional<MiniGameStats>& stats = m_miniGameStats[static_cast<std::size_t>(nMiniGame)];
+  if (!stats) stats.emplace(nullptr);
+  return *stats;
+}
+
+void PlayerData::UpdateStats(MiniGames miniGame, int nScore, bool bWin, const std::map<int, int>& dic) {
+  if (!MiniGameCatalogue::IsMiniGame(static_cast<int>(miniGame))) return;
+  // The record wraps the mirror's own dictionary: the update lands in the mirror.
+  GetMiniGameStats(miniGame).UpdateStats(nScore, bWin, dic);
+}
+
 std::string PlayerData::SerializeEmoticones() const {
   const std::array<std::string, EMOTE_SLOT_COUNT> sSlots = emoticonesId();
   return sSlots[0] + '|' + sSlots[1] + '|' + sSlots[2];

@@ -1,26 +1,35 @@
 #include "flow/battle/BattleContext.h"
 
 #include <algorithm>
+#include <climits>
 
-#include "account/backend/NetworkBDDManager.h"
 #include "account/design/LevelBotDifficultyManager.h"
 #include "account/design/TutorialManager.h"
 #include "account/game/GameParams.h"
+#include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
+#include "engine/Context.h"
 #include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/net/NetworkManager.h"
 #include "flow/GameSingleton.h"
+#include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvParseTools.h"
 
 namespace {
 
-// The root's backend client; null on a device without the game's root.
-NetworkBDDManager* Backend(const char* sFor) {
-  GameSingleton* root = GameSingleton::SearchInstance();
-  NetworkBDDManager* backend = root != nullptr ? root->networkManager() : nullptr;
-  if (backend == nullptr) engine::LogWarning(std::string("BattleContext: no backend client, ") + sFor + " not sent");
-  return backend;
+void Run(const BattleContext::Action& action) {
+  if (action) action();
+}
+
+void ReplaceAll(std::string& sText, const std::string& sFrom, const std::string& sTo) {
+  for (std::size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt + sTo.size()))
+    sText.replace(nAt, sFrom.size(), sTo);
 }
 
 }  // namespace
+
+// --- Player registry ------------------------------------------------------------------------------
 
 void BattleContext::RegisterPlayer(MV_NetworkPlayer* player) {
   if (player == nullptr) return;
@@ -63,6 +72,66 @@ bool BattleContext::IsBotGame() const {
   return true;
 }
 
+void BattleContext::Disconnect() {
+  MV_NetworkPlayer* link = GetPlayer(AmITheServer() ? 1 : 0);
+  if (link == nullptr) {
+    engine::LogWarning("BattleContext: nobody to disconnect");
+    return;
+  }
+  engine::LogInfo("BattleContext: the opponent did not answer; the link is dropped");
+  link->Disconnect();
+}
+
+// --- Scores ---------------------------------------------------------------------------------------
+
+void BattleContext::AddPoint(int nPoints, int nPlayerId) {
+  MV_NetworkPlayer* player = GetPlayer(nPlayerId);
+  if (player != nullptr && player->isLocalPlayer()) player->AddLocalCurrentScore(nPoints);
+}
+
+void BattleContext::SetPoint(int nPoints, int nPlayerId) {
+  MV_NetworkPlayer* player = GetPlayer(nPlayerId);
+  if (player != nullptr && player->isLocalPlayer()) player->SetLocalCurrentScore(nPoints);
+}
+
+void BattleContext::AddMiniGameScoreToTotalScore() {
+  const bool bHost = AmITheServer();
+  for (const auto& p : m_playerList)
+    if (p && ((p->isLocalPlayer() && !p->isBot()) || (p->isBot() && bHost))) p->CallCmdAddMiniGameScoreToTotalScore();
+}
+
+void BattleContext::SyncScoresNow() {
+  const bool bHost = AmITheServer();
+  for (const auto& p : m_playerList)
+    if (p && ((p->isLocalPlayer() && !p->isBot()) || (p->isBot() && bHost))) p->SyncScoreNow();
+}
+
+int BattleContext::BattlePoints(int nPlayerId) const {
+  const MV_NetworkPlayer* p = GetPlayer(nPlayerId);
+  if (p == nullptr) return 0;
+  return static_cast<int>(
+      std::clamp<long long>(static_cast<long long>(p->totalScore()) + p->currentScore(), 0, INT_MAX));
+}
+
+bool BattleContext::IsPlayerWinner() const {
+  if (m_battleResult.bTaken) return m_battleResult.bWin;
+  if (playerCount() == 1) return true;
+  return BattlePoints(0) > BattlePoints(1);
+}
+
+bool BattleContext::IsMiniGamePlayerWinner() const {
+  if (playerCount() == 1) return true;
+  const MV_NetworkPlayer* a = GetPlayer(0);
+  const MV_NetworkPlayer* b = GetPlayer(1);
+  return (a != nullptr ? a->currentScore() : 0) > (b != nullptr ? b->currentScore() : 0);
+}
+
+int BattleContext::GetPlayerGap() const {
+  if (m_battleResult.bTaken) return m_battleResult.nPoints[0] - m_battleResult.nPoints[1];
+  if (playerCount() <= 1) return 0;
+  return BattlePoints(0) - BattlePoints(1);
+}
+
 int BattleContext::GetLeader(bool bLocal) const {
   int nBest = -1;
   int nLeader = 0;
@@ -79,15 +148,57 @@ int BattleContext::GetLeader(bool bLocal) const {
   return nLeader;
 }
 
-bool BattleContext::IsEveryBodyReady(MV_NetworkPlayer::readyState stateWanted) const {
-  if (playerCount() < 2) return false;
-  bool bAll = true;
-  for (const auto& p : m_playerList) {
-    if (!p) return false;
-    if (p->isBot()) return true;  // a battle against a bot never waits
-    bAll = bAll && p->currentReadyState() == stateWanted;
+std::string BattleContext::GetFinalText() const {
+  const auto language = qvLanguageManager::instance();
+  std::string sText = language->GetString(IsPlayerWinner() ? "str_fb_shareWin" : "str_fb_shareLose");
+  for (int n = 0; n < 2; ++n) {
+    const MV_NetworkPlayer* p = GetPlayer(n);
+    const std::string sName =
+        m_battleResult.bTaken ? m_battleResult.sNames[n] : (p != nullptr ? p->playerName() : std::string());
+    const int nPoints = m_battleResult.bTaken ? m_battleResult.nPoints[n] : BattlePoints(n);
+    ReplaceAll(sText, "%NAME" + std::to_string(n) + "%", sName);
+    ReplaceAll(sText, "%SCORE" + std::to_string(n) + "%", std::to_string(nPoints));
   }
-  return bAll;
+  return sText;
+}
+
+// --- Rounds, levels and bots ----------------------------------------------------------------------
+
+int BattleContext::ComputeRoundCount() const {
+  const auto player = PlayerData::instance();
+  int nCount = DEFAULT_ROUND_COUNT;
+  const TutorialManager::TutoDataPtr tuto = TutorialManager::GetTutoData(player->sCurrentTutorial(), false);
+  if (tuto && tuto->m_nRoundCount != DEFAULT_ROUND_COUNT) {
+    nCount = tuto->m_nRoundCount;
+  } else if (!m_bIsFriendDuel) {
+    if (const int nTutorials = player->ComputeMiniGameTutorial(); nTutorials != 0) nCount = nTutorials;
+  }
+  const auto parties = PartyManager::instance();
+  if (parties->IsParty()) {
+    const std::optional<std::string> sCount = parties->GetCurrentParty()->GetParam("roundCount");
+    if (sCount && !sCount->empty()) nCount = qvParseTools::ParseIntSafe(*sCount, nCount);
+  }
+  return std::clamp(nCount, ROUND_COUNT_MIN, ROUND_COUNT_MAX);
+}
+
+void BattleContext::SetClientInfos(int nRoundCount) {
+  m_nRoundCount = std::clamp(nRoundCount, ROUND_COUNT_MIN, ROUND_COUNT_MAX);
+}
+
+int BattleContext::GetPlayerMiniGameLevel(MiniGames miniGame) const {
+  if (m_bIsMiniGameEqualizer) return ComputeMiniGameLevelMax(miniGame);
+  const MV_NetworkPlayer* p = GetPlayer(0);
+  return p != nullptr ? p->GetMiniGameLevel(miniGame) : 0;
+}
+
+int BattleContext::ComputeMiniGameLevelGap(MiniGames miniGame) const {
+  if (playerCount() != 2 || !GetPlayer(0) || !GetPlayer(1)) return 0;
+  return GetPlayer(1)->GetMiniGameLevel(miniGame) - GetPlayer(0)->GetMiniGameLevel(miniGame);
+}
+
+int BattleContext::ComputeMiniGameLevelMax(MiniGames miniGame) const {
+  if (playerCount() != 2 || !GetPlayer(0) || !GetPlayer(1)) return 0;
+  return std::max(GetPlayer(0)->GetMiniGameLevel(miniGame), GetPlayer(1)->GetMiniGameLevel(miniGame));
 }
 
 BattleContext::MiniGameDifficulty BattleContext::botDifficulty() const {
@@ -110,55 +221,63 @@ void BattleContext::InitBotDifficulty(const std::vector<int>* nDifficulty) {
   m_botDifficulty = record->ComputeBotDifficultyOrder();
 }
 
-void BattleContext::SetClientInfos(int nRoundCount) {
-  m_nRoundCount = std::clamp(nRoundCount, ROUND_COUNT_MIN, ROUND_COUNT_MAX);
+// --- Readiness ------------------------------------------------------------------------------------
+
+bool BattleContext::IsEveryBodyReady(readyState stateWanted) const {
+  if (playerCount() < 2) return false;
+  bool bAll = true;
+  for (const auto& p : m_playerList) {
+    if (!p) return false;
+    if (p->isBot()) return true;  // a battle against a bot never waits
+    bAll = bAll && p->currentReadyState() == stateWanted;
+  }
+  return bAll;
 }
 
-void BattleContext::SetSelectedMiniGame(bool bForce, MiniGames miniGame) {
-  m_selectedMiniGame = miniGame;
-  m_bIsSelectedMiniGame = bForce;
+bool BattleContext::IsBattleWithJoker() const {
+  return std::any_of(m_playerList.begin(), m_playerList.end(), [](const auto& p) { return p && p->bHasJoker(); });
 }
 
-void BattleContext::InitBattleInfos() {
-  if (m_bIsBattleInfosInit) return;
-  m_bIsBattleInfosInit = true;
-  if (m_onInitBattleInfos) m_onInitBattleInfos();
+void BattleContext::LaunchWaitOpponentProcess(readyState waitingState, Action dlg) {
+  GameSingleton* root = GameSingleton::SearchInstance();
+  if (root == nullptr) {
+    engine::LogError("BattleContext: no root to wait for the opponent on");
+    return;
+  }
+  root->StartRoutine(WaitOpponentProcess(instance(), waitingState, std::move(dlg)));
 }
 
-bool BattleContext::WillBeAnInstructorGame() const {
-  if (GameParams::IsJokerEnable() && TutorialManager::GetTutoData(TutorialManager::tutoCondition::firstJoker).second)
-    return true;
-  return PlayerData::instance()->IsNewMiniGameWithTutorial();
+engine::Routine BattleContext::WaitOpponentProcess(std::shared_ptr<BattleContext> self, readyState waitingState,
+                                                   Action dlg) {
+  const std::uint64_t nGeneration = self->m_nBattleGeneration;
+  const engine::Context& device = engine::Context::Require();
+  const double fStartTime = device.time().realtimeSinceStartup();
+  bool bWaitingHudShown = false;
+  bool bPlayerAlreadyDisconnect = false;
+  for (;;) {
+    // A battle reset since this wait began will never be ready: the wait only tidies up.
+    const bool bStale = self->m_nBattleGeneration != nGeneration;
+    if (bStale || self->IsEveryBodyReady(waitingState)) {
+      if (bWaitingHudShown) Run(self->m_onHideWaitingOpponent);
+      if (bStale) co_return;
+      if (waitingState == readyState::miniGameEnded) self->OnMiniGameEndedBarrier();
+      Run(dlg);
+      co_return;
+    }
+    const double fElapsed = device.time().realtimeSinceStartup() - fStartTime;
+    if (!bWaitingHudShown && fElapsed > GameParams::OPPONENT_WAITING_TIME_BEFORE_HUD) {
+      Run(self->m_onShowWaitingOpponent);
+      bWaitingHudShown = true;
+    }
+    if (!bPlayerAlreadyDisconnect && fElapsed > GameParams::OPPONENT_WAITING_TIME_BEFORE_DISCONNECT) {
+      self->Disconnect();
+      bPlayerAlreadyDisconnect = true;
+    }
+    co_await engine::NextFrame{};
+  }
 }
 
-void BattleContext::CreateBattleOnWeb() {
-  m_nWebBattleId = -1;
-  BattleType eType = BattleType::normal;
-  if (WillBeAnInstructorGame())
-    eType = BattleType::tutorial;
-  else if (m_bIsFriendDuel)
-    eType = BattleType::friendly;
-  else if (m_bIsSpecialBot)
-    eType = BattleType::champion;
-  NetworkBDDManager* backend = Backend("battle.createBattle");
-  if (backend == nullptr) return;
-  // The reply comes on this device's frame, with this device current.
-  backend->onBattleCreatedCbk(
-      [](bool bError, int nBattleId) { BattleContext::instance()->OnBattleWebCreated(bError, nBattleId); });
-  backend->CreateBattle(static_cast<int>(eType));
-}
-
-void BattleContext::OnBattleWebCreated(bool bError, int nBattleId) {
-  if (bError) return;
-  // The battle was set up at the launch already; the reply brings only its id.
-  m_nBattleChampionRnd = -1;
-  m_nWebBattleId = nBattleId;
-  if (MV_NetworkPlayer* player = GetPlayer(0)) player->CallRpcSetBattleInfo(nBattleId, m_nRoundCount);
-}
-
-void BattleContext::JoinBattleOnWeb(int nWebBattleId) {
-  if (NetworkBDDManager* backend = Backend("battle.joinBattle")) backend->JoinBattle(nWebBattleId);
-}
+// --- Host broadcasts ------------------------------------------------------------------------------
 
 void BattleContext::GoToVsScreen() {
   if (MV_NetworkPlayer* host = HostPlayer()) host->CallRpcLaunchVs();
@@ -168,16 +287,88 @@ void BattleContext::LaunchMiniGame() {
   if (MV_NetworkPlayer* host = HostPlayer()) host->CallRpcLaunchMiniGame();
 }
 
+void BattleContext::SetNextRound() {
+  if (MV_NetworkPlayer* host = HostPlayer()) host->CallRpcLaunchNextRound();
+}
+
 bool BattleContext::MarkBattleLaunched() {
   if (m_bIsBattleLaunched) return false;
   m_bIsBattleLaunched = true;
   return true;
 }
 
-void BattleContext::Reset() {
-  m_playerList.clear();
+// --- Friend duel ----------------------------------------------------------------------------------
+
+void BattleContext::SetDuelInfo(bool bHost, int nDuelId, int nOpponentId) {
+  m_bIsFriendDuel = true;
+  m_bIsFriendDuelHost = bHost;
+  m_nFriendDuelId = nDuelId;
+  m_nFriendDuelOpponentId = nOpponentId;
+}
+
+void BattleContext::ClearDuelRequest() {
   m_bIsFriendDuel = false;
+  m_bIsInDuelRequestProcess = false;
+}
+
+std::string BattleContext::ComputeDuelName() const {
+  const int nOwnId = PlayerData::instance()->nPlayerId();
+  const int nHostId = m_bIsFriendDuelHost ? nOwnId : m_nFriendDuelOpponentId;
+  const int nGuestId = m_bIsFriendDuelHost ? m_nFriendDuelOpponentId : nOwnId;
+  return "#" + std::to_string(nHostId) + "#" + std::to_string(nGuestId) + "#";
+}
+
+std::string BattleContext::ComputeDuelPassword() const { return std::to_string(m_nFriendDuelId); }
+
+// --- End and reset --------------------------------------------------------------------------------
+
+void BattleContext::Reset() {
+  ++m_nBattleGeneration;
+  m_playerList.clear();
+  m_nRoundCount = DEFAULT_ROUND_COUNT;
   m_nRoundCurrent = 0;
+  m_selector = qvRndArray();
+  m_battleAvailableGames.clear();
+  m_selectedMiniGame = MiniGames::BalloonDrill;
+  m_bIsSelectedMiniGame = false;
+  m_bIsBalancingDebug = false;
+  m_bIsPracticeGame = false;
+  m_bIsPartyGame = false;
+  m_nWebBattleId = 0;
+  m_nWebMiniGameId = 0;
+  m_nBattleMultiplier = 1;
+  m_bIsMiniGameEqualizer = false;
+  m_bIsSubstitution = false;
+  m_botDifficulty.clear();
+  m_bIsFriendDuel = false;
+  m_bIsFriendDuelHost = false;
+  m_nFriendDuelId = -1;
+  m_nFriendDuelOpponentId = -1;
+  m_leaderBoardStatus = LeaderBoardStatus::none;
+  m_bIsSpecialBot = false;
+  m_bIsInstructor = false;
   m_bIsBattleLaunched = false;
+  m_bIsVsLaunched = false;
   m_bIsBattleInfosInit = false;
+  m_battleResult = BattleResult{};
+  m_bIsBattleEndTold = false;
+  m_roundEnd.reset();
+  m_nRoundsLaunched = 0;
+  m_roundWebIds.clear();
+  m_backendSteps.clear();
+  m_bIsPumpRunning = false;
+}
+
+bool BattleContext::CheckEndPracticeGame() {
+  if (!m_bIsPracticeGame) return false;
+  if (engine::net::NetworkManager* manager = engine::net::NetworkManager::Current()) manager->StopHost();
+  Reset();
+  Run(m_onGoToMainMenuState);
+  return true;
+}
+
+std::string BattleContext::BadPlayerNumberErrorMessage() const {
+  std::string sText = "battle have " + std::to_string(playerCount()) + " players register ";
+  for (const auto& p : m_playerList) sText += (p && p->isBot()) ? "0 " : "1 ";
+  return sText;
 }

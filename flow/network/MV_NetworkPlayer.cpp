@@ -372,6 +372,10 @@ void MV_NetworkPlayer::Update() {
   const double fNow = context().time().realtimeSinceStartup();
   if (fNow <= m_fScoreSyncTimer) return;
   m_fScoreSyncTimer = fNow + 1.0 / GameParams::SCORE_SYNC_BY_SECOND;
+  SyncScoreNow();
+}
+
+void MV_NetworkPlayer::SyncScoreNow() {
   if (m_currentScore == m_currentLocalScore) return;
   m_currentScore = m_currentLocalScore;
   if (isServer())
@@ -506,6 +510,8 @@ void MV_NetworkPlayer::OnDeserialize(NetworkReader& r, bool initialState) {
 
 void MV_NetworkPlayer::SetReady(readyState state) {
   const auto nState = static_cast<Level>(state);
+  // The round's last points go ahead of the report that the round is over.
+  if (state == readyState::miniGameEnded) BattleContext::instance()->SyncScoresNow();
   if (!Net(context()).isHosting()) {
     CallCmdSetReady(nState);
     return;
@@ -530,9 +536,9 @@ void MV_NetworkPlayer::CheckEverybodyReadyAndLaunch() {
     return;
   }
   if (battle->m_onDisableMatchMakingCancel) battle->m_onDisableMatchMakingCancel();
-  battle->CreateBattleOnWeb();
   // The battle is set up before anything of it is drawn; the backend's reply brings only its id.
   battle->InitBattleInfos();
+  battle->CreateBattleOnWeb();
   if (battle->isPracticeGame())
     battle->LaunchMiniGame();
   else
@@ -808,7 +814,9 @@ void MV_NetworkPlayer::CmdPlayJoker(Level nJoker) {
 void MV_NetworkPlayer::RpcLaunchVs() {
   Report("RpcLaunchVs", 0);
   // The other device sets the battle up here; the host did it at the launch (once per battle).
-  BattleContext::instance()->InitBattleInfos();
+  const auto battle = BattleContext::instance();
+  battle->InitBattleInfos();
+  battle->MarkVsLaunched();
   if (m_goToVsStateDlg) {
     m_goToVsStateDlg();
     return;
@@ -856,6 +864,7 @@ void MV_NetworkPlayer::RpcLaunchNextRound() {
 
 void MV_NetworkPlayer::RpcLaunchMiniGame() {
   Report("RpcLaunchMiniGame", 0);
+  BattleContext::instance()->OnMiniGameLaunched();
   if (m_miniGameLaunchDlg) {
     m_miniGameLaunchDlg();
     return;
@@ -895,7 +904,7 @@ void MV_NetworkPlayer::RpcSetBattleInfo(int nWebBattleId, int nRoundCount) {
 
 void MV_NetworkPlayer::RpcSetMiniGameId(int nWebMiniGameId) {
   Report("RpcSetMiniGameId", 4);
-  BattleContext::instance()->nWebMiniGameId(nWebMiniGameId);
+  BattleContext::instance()->OnMiniGameIdReceived(nWebMiniGameId);
 }
 
 void MV_NetworkPlayer::RpcPlayEmoticone(const std::string& sEmoticoneId) {

@@ -161,6 +161,9 @@ class MV_NetworkPlayer : public engine::net::NetworkBehaviour {
   // No message calls it: the confirmed score arrives with RpcSetCurrentScore and CmdSetCurrentScore.
   void UpdateCurrentScore(int nCurrentScore);
 
+  // Sends the predicted round score as the confirmed one when they differ, without waiting for
+  // the next synchronisation.
+  void SyncScoreNow();
   // The predicted round score, never below 0.
   void AddLocalCurrentScore(int nAdd);
   // An absolute report; a substitute bot adds the offset to its inherited score.

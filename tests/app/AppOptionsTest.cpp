@@ -39,6 +39,25 @@ TEST(AppOptionsTest, ReadsEveryOptionAndRefusesTheRest) {
   }
 }
 
+TEST(AppOptionsTest, TheMatchMakerIsTheLoopbackServiceUnlessAnotherIsNamed) {
+  EXPECT_EQ(AppOptions::Parse({}).sMatchMaker, "127.0.0.1:9010");
+  const std::pair<const char*, bool> addresses[] = {
+      {"10.0.0.2:9010", true}, {"matchmaker.local:1", true},
+      {"[::1]:65535", true},   {"host", false},
+      {"host:", false},        {":9010", false},
+      {"host:0", false},       {"host:65536", false},
+      {"host:90x", false},
+  };
+  for (const auto& [sAddress, bTaken] : addresses) {
+    const AppOptions options = AppOptions::Parse({"--matchmaker", sAddress});
+    EXPECT_EQ(options.sError.empty(), bTaken) << sAddress << ": " << options.sError;
+    if (bTaken) {
+      EXPECT_EQ(options.sMatchMaker, sAddress);
+    }
+  }
+  EXPECT_FALSE(AppOptions::Parse({"--matchmaker"}).sError.empty());
+}
+
 TEST(AppOptionsTest, AWindowOnlyWhereADisplayIsNamedAndNotAskedAway) {
   const AppOptions windowed = AppOptions::Parse({});
   const AppOptions headless = AppOptions::Parse({"--headless"});

@@ -1,4 +1,7 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,12 +13,15 @@
 #include <string>
 
 #include "account/player/GameItem.h"
+#include "account/player/PlayerData.h"
 #include "app/AccountReport.h"
 #include "app/AppOptions.h"
 #include "app/AppSession.h"
 #include "engine/Context.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Simulation.h"
+#include "flow/GameSingleton.h"
+#include "flow/battle/BattleContext.h"
 #include "minigames/framework/MiniGameManager.h"
 #include "services/backend/BackendServer.h"
 
@@ -238,6 +244,35 @@ TEST_F(AppSessionTest, AGameThatCannotReadItsDesignTablesDoesNotRun) {
   }
   engine::ContextScope scope(device);
   device.scene().Clear();
+}
+
+// A match maker that never answers: the search gives up on it and the game plays a bot.
+TEST_F(AppSessionTest, WithoutAMatchMakerAnsweringTheGamePlaysAgainstABot) {
+  // A loopback port that nothing listens on.
+  const int nSocket = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(nSocket, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t nLength = sizeof address;
+  ASSERT_EQ(::bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::getsockname(nSocket, reinterpret_cast<sockaddr*>(&address), &nLength), 0);
+  ::close(nSocket);
+  auto run = StartRun();
+  run->session->UseMatchMaker("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+  ASSERT_TRUE(run->UntilReported());
+  engine::ContextScope scope(*run->device);
+  ASSERT_TRUE(run->sim.RunUntil(
+      [] { return GameSingleton::instance()->stateMachine()->GetTypeOfCurrentState() == "GameMainPlaceState"; }, 600));
+  // After the first-time tutorial: a search of the match maker, not an instructor battle.
+  PlayerData::instance()->DeserializeDatas("sTutoId:;xMiniGameTuto:255;xTutoMask:2");
+  ASSERT_TRUE(PlayerData::instance()->CheckAndLaunchBattle(BattleType::normal));
+  ASSERT_TRUE(run->sim.RunUntil(
+      [] {
+        const auto battle = BattleContext::instance();
+        return battle->playerCount() == 2 && battle->IsBotGame();
+      },
+      2000));
 }
 
 TEST_F(AppSessionTest, EachInstallKeepsItsOwnDeviceId) {

@@ -247,7 +247,10 @@ TEST_F(BattleMessagesTest, TheRemainingMessagesReachTheirCallbacksOnEveryDevice)
   expect({"0:C ask 5", "0:C ask 2 with 3"});
   On(kHost, [&] { Player(kHost, 0)->CallCmdAddCurrentScore(5); });  // no step of the battle sends it
   expect({"0:H leader 0", "0:H leader 0", "1:H leader -1"});
-  On(kHost, [&] { Player(kHost, 0)->CallRpcSetMiniGameId(77); });
+  // A round's id belongs to a launched round; the host relays the backend's reply.
+  On(kHost, [&] { BattleContext::instance()->LaunchMiniGame(); });
+  Steps(4);
+  On(kHost, [&] { BattleContext::instance()->OnMiniGameWebCreated(false, 77); });
   Steps(4);
   for (int n : {kHost, kClient}) EXPECT_EQ(On(n, [] { return BattleContext::instance()->nWebMiniGameId(); }), 77);
 

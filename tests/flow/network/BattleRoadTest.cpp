@@ -79,7 +79,7 @@ TEST_P(BattleRoadTest, IdentitiesLevelsAndReadyStatesLeadToOneVersusScreenOnBoth
   for (int n : {kHost, kClient}) {
     EXPECT_EQ(hooks(n).nLaunchVs, 1) << n;
     EXPECT_EQ(hooks(n).nGoToVsState, 1) << n;
-    EXPECT_EQ(hooks(n).nInitBattleInfos, 1) << n;
+    EXPECT_EQ(Logged(n, engine::LogType::Log, "battle set up"), 1u) << n;
   }
   EXPECT_EQ(hooks(kHost).nDisableCancel, 1);
   EXPECT_EQ(hooks(kClient).nDisableCancel, 0);
@@ -118,8 +118,9 @@ TEST_P(BattleRoadTest, IdentitiesLevelsAndReadyStatesLeadToOneVersusScreenOnBoth
   ASSERT_TRUE(RunUntil([&] { return Plays(nBattleId, kClient); }));
   EXPECT_TRUE(Plays(nBattleId, kHost));
   for (int n : {kHost, kClient}) {
-    EXPECT_EQ(On(n, [] { return BattleContext::instance()->roundCount(); }), 3);
-    EXPECT_EQ(hooks(n).nInitBattleInfos, 1) << "the reply brings only the battle's id";
+    // New accounts: their one mini-game's first-play tutorial is pending, so one round.
+    EXPECT_EQ(On(n, [] { return BattleContext::instance()->roundCount(); }), 1);
+    EXPECT_EQ(Logged(n, engine::LogType::Log, "battle set up"), 1u) << "the reply brings only the battle's id";
     EXPECT_EQ(Logged(n, engine::LogType::Error, ""), 0u);
   }
 }

@@ -36,7 +36,6 @@ void CountFlowHooks(FlowHookCounts& counts) {
     onClosed();
   };
   battle->m_onGoToVsState = [&counts] { ++counts.nGoToVsState; };
-  battle->m_onInitBattleInfos = [&counts] { ++counts.nInitBattleInfos; };
   battle->m_onLaunchMiniGameState = [&counts] { ++counts.nMiniGameState; };
 }
 
@@ -140,8 +139,12 @@ namespace {
 constexpr int kElo = 1000;
 constexpr int kDomain = 7;
 
+// The first scene's network manager, or a new one on a device without it.
 engine::net::NetworkManager& AddManager(engine::Context& device) {
-  auto& manager = device.scene().CreateObject("NetworkManager").AddComponent<engine::net::NetworkManager>();
+  engine::net::NetworkManager* found = engine::net::NetworkManager::Current();
+  auto& manager = found != nullptr
+                      ? *found
+                      : device.scene().CreateObject("NetworkManager").AddComponent<engine::net::NetworkManager>();
   manager.SetPlayerPrefab(MV_NetworkPlayer::PLAYER_TEMPLATE);
   manager.SetMaxConnections(2);
   return manager;

@@ -24,7 +24,6 @@ struct FlowHookCounts {
   int nDisableCancel = 0;
   int nLaunchVs = 0;
   int nGoToVsState = 0;
-  int nInitBattleInfos = 0;
   int nMiniGameState = 0;
 };
 

@@ -10,10 +10,10 @@
 #include "engine/net/NetworkRegistry.h"
 #include "engine/net/NetworkWriter.h"
 #include "flow/network/MV_NetworkPlayer.h"
-#include "toolkit/localisation/qvLanguageManager.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/json/qvJSON.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 namespace battle_test {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(SoloBattleTest, ABotBattleLaunchesAtTheBotsIdentity) {
   EXPECT_TRUE(BattleContext::instance()->IsBotGame());
   EXPECT_EQ(bot->currentReadyState(), P::readyState::none) << "the battle never waits for a bot";
   EXPECT_EQ(hooks().nDisableCancel, 1);
-  EXPECT_EQ(hooks().nInitBattleInfos, 1);
+  EXPECT_EQ(Logged(engine::LogType::Log, "battle set up"), 1u);
   EXPECT_EQ(hooks().nLaunchVs, 1);
   EXPECT_EQ(hooks().nGoToVsState, 1);
   EXPECT_EQ(Logged(LogType::Warning, "battle.createBattle not sent"), 1u) << "no backend on this device";
@@ -173,6 +173,7 @@ TEST_P(BotIdentityTest, InstructorAndChampionBotsTakeTheirIdentityFromTheTutoria
     EXPECT_EQ(bot->blasonId(), "bls_Ins_00");
     EXPECT_EQ(bot->playerName(), qvLanguageManager::instance()->GetString("str_IAName_Tuto"));
     EXPECT_FALSE(bot->playerName().empty());
+    EXPECT_EQ(Logged(LogType::Warning, "key 'str_IAName_Tuto'"), 0u);
   }
   ASSERT_EQ(bot->emotesId().size(), 3u);
   for (int nMood = 0; nMood < 3; ++nMood) {
@@ -214,7 +215,7 @@ TEST_F(SoloBattleTest, APracticeGameGoesStraightToItsMiniGame) {
   StartWithBot();
   EXPECT_EQ(hooks().nMiniGameState, 1);
   EXPECT_EQ(hooks().nLaunchVs, 0);
-  EXPECT_EQ(hooks().nInitBattleInfos, 1);
+  EXPECT_EQ(Logged(engine::LogType::Log, "battle set up"), 1u);
 }
 
 TEST_F(SoloBattleTest, AMiniGameLaunchGoesToTheVersusStatesHandlerAndIsIgnoredWithoutOne) {

@@ -3,7 +3,10 @@
 #include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
 #include "engine/Scene.h"
+#include "engine/http/HttpForm.h"
 #include "flow/FlowContent.h"
+#include "toolkit/json/qvJSON.h"
+#include "toolkit/qvDicTools.h"
 
 namespace testing_support {
 
@@ -31,8 +34,11 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
     engine::Context& context = m_sim.AddDevice(std::move(device));
     engine::ContextScope scope(context);
     m_network->Attach(context);
-    auto& http = engine::InProcessHttpClient::InstallOn(
-        context, [this](const engine::HttpServerRequest& request) { return m_backend->Handle(request); });
+    auto& http = engine::InProcessHttpClient::InstallOn(context, [this, n](const engine::HttpServerRequest& request) {
+      engine::HttpServerReply reply = m_backend->Handle(request);
+      Record(n, request, reply);
+      return reply;
+    });
     http.SetDelayFrames(m_options.nBackendDelayFrames);
     m_http.push_back(&http);
     RegisterFlowContent(context.catalogue());
@@ -68,6 +74,33 @@ bool GameHarness::RunUntilLoggedIn(int nMaxFrames) {
         return true;
       },
       nMaxFrames);
+}
+
+void GameHarness::Record(int n, const engine::HttpServerRequest& request, const engine::HttpServerReply& reply) {
+  const std::string* type = request.FindHeader("Content-Type");
+  const auto fields = engine::ParseHttpForm(type != nullptr ? *type : "", request.body);
+  if (!fields) return;
+  for (const auto& field : *fields) {
+    if (field.name != "sRequest") continue;
+    const qvJsonObjectPtr envelope = qvJSON::Deserialize(field.value).AsObject();
+    const qvJsonObjectPtr answer = qvJSON::Deserialize(reply.body).AsObject();
+    BackendCall call;
+    call.nDevice = n;
+    call.sMethod = qvDicTools::GetValueString(envelope, "sMethod", "");
+    const qvJsonValue* params = envelope ? envelope->Find("oParams") : nullptr;
+    call.sParams = params != nullptr ? qvJSON::Serialize(*params) : "";
+    call.nError = qvDicTools::GetValueInt32(answer, "nError", 0);
+    m_backendCalls.push_back(std::move(call));
+  }
+}
+
+std::vector<std::string> GameHarness::BackendMethods(int n) const {
+  std::vector<std::string> methods;
+  for (const BackendCall& call : m_backendCalls)
+    if (call.nDevice == n && call.sMethod != "user.login" && call.sMethod != "user.updateSituationAndCheckChange" &&
+        call.sMethod != "debug.addLog")
+      methods.push_back(call.sMethod);
+  return methods;
 }
 
 std::size_t GameHarness::CountLogged(int n, engine::LogType type, const std::string& part) {

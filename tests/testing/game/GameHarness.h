@@ -48,6 +48,16 @@ class GameHarness {
   engine::InProcessHttpClient& http(int n) { return *m_http.at(static_cast<std::size_t>(n)); }
   // The stand-in's own log lines, oldest first.
   const std::vector<std::string>& backendLog() const { return m_backendLog; }
+  // Every remote method the stand-in answered, in the order it answered them.
+  struct BackendCall {
+    int nDevice = 0;
+    std::string sMethod;
+    std::string sParams;  // the "oParams" object as JSON text
+    int nError = 0;       // the reply's "nError"
+  };
+  const std::vector<BackendCall>& backendCalls() const { return m_backendCalls; }
+  // The methods device n sent, in order, leaving out the login, the situation poll and logs.
+  std::vector<std::string> BackendMethods(int n) const;
 
   // Frames between a post and its reply from now on, on every device (at least 1).
   void SetBackendDelayFrames(std::uint64_t nFrames);
@@ -73,9 +83,12 @@ class GameHarness {
   std::size_t CountLogged(int n, engine::LogType type, const std::string& part = {});
 
  private:
+  void Record(int n, const engine::HttpServerRequest& request, const engine::HttpServerReply& reply);
+
   Options m_options;
   engine::Simulation m_sim;
   std::vector<std::string> m_backendLog;
+  std::vector<BackendCall> m_backendCalls;
   std::unique_ptr<backend::BackendServer> m_backend;
   std::unique_ptr<engine::net::MemoryNetwork> m_network;
   std::vector<engine::InProcessHttpClient*> m_http;
