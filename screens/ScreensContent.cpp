@@ -1,9 +1,12 @@
 #include "screens/ScreensContent.h"
 
-#include "engine/Scene.h"
 #include "flow/hud/HudManager.h"
 #include "screens/main_place/HeaderHud.h"
+#include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceMenu.h"
+#include "screens/main_place/MainPlaceNotificationsPopup.h"
+#include "screens/main_place/QuestMainPlaceButton.h"
+#include "screens/options/OptionsPopup.h"
 #include "screens/popups/ErrorPopup.h"
 #include "screens/popups/FtuePopup.h"
 #include "screens/popups/GoldenTicketPopup.h"
@@ -11,17 +14,30 @@
 #include "screens/popups/IntroPopup.h"
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
+#include "screens/popups/StoreStarsPopup.h"
+#include "screens/rewards/SpecialEventRewardItem.h"
 #include "screens/tutorial/FTUEPopupHud.h"
+#include "screens/tutorial/FtueMainPlaceIntro.h"
 
-void RegisterScreensContent(engine::Catalogue& catalogue) {
-  catalogue.RegisterPrefab(HudManager::HudTemplateName(GameHudType::mainPlace),
-                           [](engine::GameObject& root) { MainPlaceMenu::Build(root, true); });
-  catalogue.RegisterPrefab(HudManager::HudTemplateName(GameHudType::mainPlaceNight),
-                           [](engine::GameObject& root) { MainPlaceMenu::Build(root, false); });
-  catalogue.RegisterPrefab(HudManager::HudTemplateName(GameHudType::header), &HeaderHud::Build);
-  for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>)
-    catalogue.RegisterPrefab(HudManager::PopupTemplateName(eBatiment),
+std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
+  std::vector<std::pair<std::string, engine::PrefabBuilder>> templates;
+  templates.emplace_back(HudManager::HudTemplateName(GameHudType::mainPlace),
+                         [](engine::GameObject& root) { MainPlaceMenu::Build(root, true); });
+  templates.emplace_back(HudManager::HudTemplateName(GameHudType::mainPlaceNight),
+                         [](engine::GameObject& root) { MainPlaceMenu::Build(root, false); });
+  templates.emplace_back(HudManager::HudTemplateName(GameHudType::header), &HeaderHud::Build);
+  templates.emplace_back(MainPlaceNotificationsPopup::kTemplateName, &MainPlaceNotificationsPopup::Build);
+  templates.emplace_back(SpecialEventRewardItem::kTemplateName, &SpecialEventRewardItem::Build);
+  templates.emplace_back(QuestMainPlaceItem::kTemplateName, &QuestMainPlaceItem::Build);
+  templates.emplace_back(MainPlaceBatiment::kTemplateName, &MainPlaceBatiment::Build);
+  templates.emplace_back(QuestMainPlaceButton::kTemplateName, &QuestMainPlaceButton::Build);
+  for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
+    if (eBatiment == IMainPlaceMenu::placeBatiment::options)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
+    else
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
+  }
   const std::pair<NoMainPlacePopup, engine::PrefabBuilder> popups[] = {
       {NoMainPlacePopup::ErrorPopup, &ErrorPopup::Build},
       {NoMainPlacePopup::InfoPopup, &InfoPopup::Build},
@@ -29,8 +45,15 @@ void RegisterScreensContent(engine::Catalogue& catalogue) {
       {NoMainPlacePopup::specialCurrency, &SpecialCurrencyPopup::Build},
       {NoMainPlacePopup::GoldenTicketPopup, &GoldenTicketPopup::Build},
       {NoMainPlacePopup::FtuePopup, &FtuePopup::Build},
+      {NoMainPlacePopup::RatePopup, &StoreStarsPopup::Build},
   };
-  for (const auto& [ePopup, build] : popups) catalogue.RegisterPrefab(HudManager::PopupTemplateName(ePopup), build);
-  catalogue.RegisterPrefab(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
-  catalogue.RegisterPrefab(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::Build);
+  for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
+  templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
+  templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
+  templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
+  return templates;
+}
+
+void RegisterScreensContent(engine::Catalogue& catalogue) {
+  for (auto& [sName, build] : ScreensTemplates()) catalogue.RegisterPrefab(sName, std::move(build));
 }

@@ -24,6 +24,8 @@ set(below_app engine toolkit account flow minigames screens services)
 set(below_testing engine)
 # The whole-game harness builds devices of the flow against the backend stand-in.
 set(below_game_testing engine toolkit account flow services)
+# The screens' harness builds one device with the flow and the screens.
+set(below_screen_testing engine toolkit account flow screens)
 set(folders engine toolkit account flow minigames screens services bench fuzz app)
 
 set(include_regex "^[ \t]*#[ \t]*include[ \t]*[\"<]([A-Za-z0-9_]+/[^\">]*)[\">]")
@@ -35,7 +37,7 @@ function(check_tree dir layer with_tests)
   file(GLOB_RECURSE files LIST_DIRECTORIES false "${dir}/*.h" "${dir}/*.hpp" "${dir}/*.inl" "${dir}/*.cpp"
        "${dir}/*.cc")
   if(layer STREQUAL "testing")
-    list(FILTER files EXCLUDE REGEX "/tests/testing/game/")
+    list(FILTER files EXCLUDE REGEX "/tests/testing/(game|screens)/")
   endif()
   set(allowed ${layer} ${below_${layer}})
   set(found "")
@@ -88,6 +90,9 @@ if(IS_DIRECTORY "${ROOT}/tests/testing")
 endif()
 if(IS_DIRECTORY "${ROOT}/tests/testing/game")
   check_tree("${ROOT}/tests/testing/game" game_testing TRUE)
+endif()
+if(IS_DIRECTORY "${ROOT}/tests/testing/screens")
+  check_tree("${ROOT}/tests/testing/screens" screen_testing TRUE)
 endif()
 
 if(violations)

@@ -101,3 +101,11 @@ void HeaderHud::Build(engine::GameObject& root) {
   hud.m_headerBtns[0] = &hud_widgets::AddButton(root, "EnergyAdd", {90, 0}, {60, 60});
   hud.m_headerBtns[1] = &hud_widgets::AddButton(root, "GemsAdd", {500, 0}, {60, 60});
 }
+
+std::vector<std::string> HeaderHud::MissingFields() const {
+  std::vector<std::string> missing;
+  for (const auto& text : m_texts) RequireField(missing, "m_texts", text);
+  RequireField(missing, "m_blasonImg", m_blasonImg);
+  for (const auto& button : m_headerBtns) RequireField(missing, "m_headerBtns", button);
+  return missing;
+}

@@ -7,6 +7,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "flow/hud/IHeaderHud.h"
+#include "screens/ScreenContract.h"
 
 namespace engine {
 class GameObject;
@@ -20,7 +21,7 @@ class Text;
 // The bar across the top of the hub: level, name, title, blason, energy, coins and gems, and the
 // buttons to buy energy or gems. It follows the player data's change events for its whole life
 // and enables its buttons only on the hub with no popup open once the first-time tutorial is over.
-class HeaderHud : public engine::Component, public IHeaderHud {
+class HeaderHud : public engine::Component, public IHeaderHud, public IScreenContract {
  public:
   void Refresh() override;
   void SetBlasonPicture(std::shared_ptr<const engine::Texture2D> tex) override;
@@ -40,6 +41,8 @@ class HeaderHud : public engine::Component, public IHeaderHud {
   const engine::ui::Text* text(int n) const { return m_texts.at(static_cast<std::size_t>(n)).Get(); }
   const engine::ui::Image* blasonImg() const { return m_blasonImg.Get(); }
   enum TextSlot { Level = 0, Name = 1, Title = 2, Energy = 3, SoftCurrency = 4, HardCurrency = 5 };
+
+  std::vector<std::string> MissingFields() const override;
 
   static void Build(engine::GameObject& root);
 

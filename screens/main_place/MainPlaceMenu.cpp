@@ -309,3 +309,16 @@ void MainPlaceMenu::Build(engine::GameObject& root, bool bDay) {
   controller->AddTransition("Fall", "Idle").AtEnd();
   hud_widgets::AddAnimator(root, controller);
 }
+
+std::vector<std::string> MainPlaceMenu::MissingFields() const {
+  std::vector<std::string> missing;
+  for (const auto& building : m_batimentsArray) RequireField(missing, "m_batimentsArray", building);
+  RequireField(missing, "m_playButton", m_playButton);
+  RequireField(missing, "m_configButton", m_configButton);
+  RequireField(missing, "m_friendButton", m_friendButton);
+  RequireField(missing, "m_progressionButton", m_progressionButton);
+  RequireField(missing, "m_animator", m_animator);
+  RequireField(missing, "m_detailsRoot", m_detailsRoot);
+  RequireField(missing, "m_InstructorImage", m_InstructorImage);
+  return missing;
+}

@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "flow/hud/IMainPlaceMenu.h"
+#include "screens/ScreenContract.h"
 
 namespace engine {
 class Animator;
@@ -22,7 +23,7 @@ class Image;
 // friends and progression buttons, and the hub's part of the first-time tutorial (which buildings
 // show and respond, the bubble and the hand of the current step, the fall animation of a new
 // player). Each time every popup has closed it decides what opens next.
-class MainPlaceMenu : public engine::Component, public IMainPlaceMenu {
+class MainPlaceMenu : public engine::Component, public IMainPlaceMenu, public IScreenContract {
  public:
   static constexpr int kBuildingSlots = 8;  // castle to friends; progression has no building
   static constexpr engine::Vector3 kInstructorBubblePos{0, -62, 0};
@@ -53,6 +54,8 @@ class MainPlaceMenu : public engine::Component, public IMainPlaceMenu {
   engine::ui::Button* playButton() const { return m_playButton.Get(); }
   engine::GameObject* detailsRoot() const { return m_detailsRoot.Get(); }
   bool bOpenCastle() const { return m_bOpenCastle; }
+
+  std::vector<std::string> MissingFields() const override;
 
   // The day hub and the night hub share this tree; the night one is darker.
   static void Build(engine::GameObject& root, bool bDay);

@@ -63,3 +63,9 @@ void ErrorPopup::Build(engine::GameObject& root) {
   popup.m_errorText = &hud_widgets::AddLabel(panel, "Text", {0, 100}, {800, 400});
   hud_widgets::AddButton(panel, "Button", {0, -250}, {400, 140});
 }
+
+std::vector<std::string> ErrorPopup::MissingFields() const {
+  std::vector<std::string> missing;
+  RequireField(missing, "m_errorText", m_errorText);
+  return missing;
+}

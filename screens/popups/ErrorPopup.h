@@ -4,6 +4,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "flow/hud/IPopups.h"
+#include "screens/ScreenContract.h"
 
 namespace engine {
 class GameObject;
@@ -15,7 +16,7 @@ class Text;
 // The blocking error popup of the backend client: no connection, obsolete version, maintenance.
 // Its button opens the store page for an obsolete version (the popup stays) and otherwise starts
 // the game again at the start-up state, which logs in again.
-class ErrorPopup : public engine::Component, public IErrorPopup {
+class ErrorPopup : public engine::Component, public IErrorPopup, public IScreenContract {
  public:
   using ErrorType = ErrorPopupType;
   // Above the splash screen it is shown over.
@@ -26,6 +27,8 @@ class ErrorPopup : public engine::Component, public IErrorPopup {
 
   ErrorType errorType() const { return m_errorType; }
   const engine::ui::Text* errorText() const { return m_errorText.Get(); }
+
+  std::vector<std::string> MissingFields() const override;
 
   static void Build(engine::GameObject& root);
 

@@ -31,3 +31,10 @@ void GoldenTicketPopup::Build(engine::GameObject& root) {
   popup.m_descText = &hud_widgets::AddLabel(panel, "Desc", {0, 0}, {800, 400});
   hud_widgets::AddButton(panel, "CloseButton", {380, 430}, {120, 120});
 }
+
+std::vector<std::string> GoldenTicketPopup::MissingFields() const {
+  std::vector<std::string> missing;
+  RequireField(missing, "m_titleText", m_titleText);
+  RequireField(missing, "m_descText", m_descText);
+  return missing;
+}

@@ -28,3 +28,9 @@ void InfoPopup::Build(engine::GameObject& root) {
   popup.m_infoText = &hud_widgets::AddLabel(panel, "Text", {0, 80}, {800, 350});
   hud_widgets::AddButton(panel, "Button", {0, -200}, {400, 140});
 }
+
+std::vector<std::string> InfoPopup::MissingFields() const {
+  std::vector<std::string> missing;
+  RequireField(missing, "m_infoText", m_infoText);
+  return missing;
+}

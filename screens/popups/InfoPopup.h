@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "flow/hud/IPopups.h"
+#include "screens/ScreenContract.h"
 
 namespace engine {
 class GameObject;
@@ -12,13 +13,15 @@ class Text;
 }  // namespace engine
 
 // A one-text information popup, closed by its button.
-class InfoPopup : public engine::Component, public IInfoPopup {
+class InfoPopup : public engine::Component, public IInfoPopup, public IScreenContract {
  public:
   void Setup(const std::string& sTxtId) override;
   void SetupWithTxt(const std::string& sTxt) override;
   void OnBtnPress();
 
   const engine::ui::Text* infoText() const { return m_infoText.Get(); }
+
+  std::vector<std::string> MissingFields() const override;
 
   static void Build(engine::GameObject& root);
 

@@ -37,3 +37,10 @@ void SpecialCurrencyPopup::Build(engine::GameObject& root) {
   popup.m_dateText = &hud_widgets::AddLabel(panel, "Date", {0, -50}, {700, 150});
   hud_widgets::AddButton(panel, "CloseButton", {380, 380}, {120, 120});
 }
+
+std::vector<std::string> SpecialCurrencyPopup::MissingFields() const {
+  std::vector<std::string> missing;
+  RequireField(missing, "m_valueText", m_valueText);
+  RequireField(missing, "m_dateText", m_dateText);
+  return missing;
+}

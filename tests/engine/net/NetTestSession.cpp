@@ -1,5 +1,7 @@
 #include "tests/engine/net/NetTestSession.h"
 
+#include "tests/testing/Bytes.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -29,15 +31,7 @@ std::vector<std::uint8_t> Bytes(std::string_view hex) {
   return out;
 }
 
-std::string Hex(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  char part[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(part, sizeof part, "%s%02X", out.empty() ? "" : " ", b);
-    out += part;
-  }
-  return out;
-}
+std::string Hex(std::span<const std::uint8_t> bytes) { return testing_support::Hex(bytes); }
 
 bool Contains(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle) {
   return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();

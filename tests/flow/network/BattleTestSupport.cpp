@@ -1,5 +1,7 @@
 #include "tests/flow/network/BattleTestSupport.h"
 
+#include "tests/testing/Bytes.h"
+
 #include <cstdio>
 
 #include "account/backend/NetworkBDDManager.h"
@@ -41,15 +43,6 @@ void CountFlowHooks(FlowHookCounts& counts) {
 
 namespace {
 
-std::string HexOf(std::span<const std::uint8_t> bytes) {
-  std::string out;
-  char part[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(part, sizeof part, "%s%02X", out.empty() ? "" : " ", b);
-    out += part;
-  }
-  return out;
-}
 
 std::string CallName(std::uint32_t nId) {
   const auto* entries = engine::net::NetworkRegistry::Defaults().FindCalls(nId);
@@ -87,7 +80,7 @@ void WireLog::Decode(const std::string& from, std::span<const std::uint8_t> byte
   NetworkReader body;
   std::size_t nFrameStart = 0;
   while (engine::net::NextFrame(packet, type, body)) {
-    m_frames.push_back(HexOf(bytes.subspan(nFrameStart, packet.position() - nFrameStart)));
+    m_frames.push_back(testing_support::Hex(bytes.subspan(nFrameStart, packet.position() - nFrameStart)));
     nFrameStart = packet.position();
     switch (static_cast<MsgType>(type)) {
       case MsgType::Command:
@@ -96,7 +89,7 @@ void WireLog::Decode(const std::string& from, std::span<const std::uint8_t> byte
         const std::uint32_t nNetId = body.ReadPackedUInt32();
         const auto args = body.ReadBytes(body.remaining());
         m_lines.push_back(sDir + (type == engine::net::ToWire(MsgType::Command) ? "CMD " : "RPC ") + CallName(nId) +
-                          " #" + std::to_string(nNetId) + " [" + HexOf(args) + "]");
+                          " #" + std::to_string(nNetId) + " [" + testing_support::Hex(args) + "]");
         break;
       }
       case MsgType::ObjectSpawn: {

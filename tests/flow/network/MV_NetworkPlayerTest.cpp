@@ -172,6 +172,7 @@ TEST_P(BotIdentityTest, InstructorAndChampionBotsTakeTheirIdentityFromTheTutoria
     EXPECT_EQ(bot->titleId(), "tit_Ins_00");
     EXPECT_EQ(bot->blasonId(), "bls_Ins_00");
     EXPECT_EQ(bot->playerName(), qvLanguageManager::instance()->GetString("str_IAName_Tuto"));
+    EXPECT_FALSE(bot->playerName().empty());
     EXPECT_EQ(Logged(LogType::Warning, "key 'str_IAName_Tuto'"), 0u);
   }
   ASSERT_EQ(bot->emotesId().size(), 3u);

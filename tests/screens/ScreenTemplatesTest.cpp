@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/Scene.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/ui/RectTransform.h"
+#include "screens/ScreenContract.h"
+#include "screens/ScreensContent.h"
+#include "tests/testing/screens/ScreenHarness.h"
+
+namespace {
+
+using ScreenTemplatesTest = screen_testing::ScreenTest;
+
+// Every component of the tree, root first.
+std::vector<engine::Component*> ComponentsOf(engine::GameObject& root) {
+  std::vector<engine::Component*> all;
+  for (auto* component : root.GetComponentsInChildren<engine::Component>(true)) all.push_back(component);
+  return all;
+}
+
+TEST_F(ScreenTemplatesTest, EveryShippedTemplateBuildsCompleteWithSoundAnimations) {
+  const auto templates = ScreensTemplates();
+  ASSERT_FALSE(templates.empty());
+  for (const auto& [sName, build] : templates) {
+    SCOPED_TRACE(sName);
+    engine::GameObject* object = scene().Instantiate(sName, &Hud().transform());
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->GetComponent<engine::ui::RectTransform>(), nullptr) << "a screen lays out in UI units";
+    for (engine::Component* component : ComponentsOf(*object)) {
+      if (auto* contract = dynamic_cast<IScreenContract*>(component)) {
+        for (const std::string& sField : contract->MissingFields()) ADD_FAILURE() << "unset: " << sField;
+      }
+      if (auto* animator = dynamic_cast<engine::Animator*>(component)) {
+        ASSERT_NE(animator->controller(), nullptr);
+        for (const std::string& sFault : animator->controller()->Validate()) ADD_FAILURE() << sFault;
+        for (const std::string& sEvent : animator->MissingEventHandlers()) ADD_FAILURE() << "no handler: " << sEvent;
+      }
+    }
+    scene().Destroy(*object);
+    Step();
+  }
+}
+
+// The animator parameters and states the screens' code sets or plays by name.
+TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
+  struct Case {
+    std::string sTemplate;
+    std::vector<std::string> triggers;
+    std::vector<std::string> states;
+  } cases[] = {
+      {HudManager::HudTemplateName(GameHudType::mainPlace), {"NameCreated"}, {}},
+      {HudManager::HudTemplateName(GameHudType::mainPlaceNight), {"NameCreated"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sTemplate);
+    engine::GameObject* object = scene().Instantiate(c.sTemplate, &Hud().transform());
+    ASSERT_NE(object, nullptr);
+    auto* animator = object->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    for (const std::string& sTrigger : c.triggers) EXPECT_TRUE(animator->HasParameter(sTrigger)) << sTrigger;
+    for (const std::string& sState : c.states) EXPECT_TRUE(animator->HasState(sState)) << sState;
+    scene().Destroy(*object);
+    Step();
+  }
+}
+
+// The harness itself: the backend client over the scripted transport opens the real popups.
+TEST_F(ScreenTemplatesTest, TheHarnessRecordsTheRequestAndDeliversTheReplyToTheScreens) {
+  Backend().UserLogin();
+  Step();
+  ASSERT_EQ(PostedMethods(), std::vector<std::string>{"user.login"});
+  ASSERT_NE(PostedRequest(0), nullptr);
+  Reply("user.login", static_cast<int>(NetworkBDDManager::RequestError::Maintenance));
+  EXPECT_TRUE(Hud().IsNoMainPlacePopupShown(NoMainPlacePopup::ErrorPopup));
+  EXPECT_NE(std::find(BackendHost().m_calls.begin(), BackendHost().m_calls.end(), "ShowErrorPopup:2"),
+            BackendHost().m_calls.end());
+  EXPECT_TRUE(FinishAnimations());
+}
+
+}  // namespace
