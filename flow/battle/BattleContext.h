@@ -126,7 +126,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   // Waits, once a frame on the root, until every player reported the state, then calls dlg. The
   // waiting screen shows after OPPONENT_WAITING_TIME_BEFORE_HUD, the link to the opponent drops
   // once after OPPONENT_WAITING_TIME_BEFORE_DISCONNECT. A wait of a battle that was reset since
-  // ends silently. The miniGameEnded step of the battle's last round also ends the battle first.
+  // ends silently. At a miniGameEnded step the round's quests, and after the last round the
+  // battle's result and end, are settled before dlg runs.
   void LaunchWaitOpponentProcess(readyState waitingState, Action dlg);
 
   // --- Host broadcasts, through the host's own player object ------------------------------------
@@ -178,6 +179,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   void JoinBattleOnWeb(int nWebBattleId);
   void CreateMiniGameOnWeb(int nGameDataId);
   void OnMiniGameWebCreated(bool bError, int nMiniGameId);
+  // The round's score goes to the backend now (once its round has an id); what depends on the
+  // opponent's last points waits for the round's miniGameEnded step.
   void ManageEndMiniGame(const Stats& dic);
   void SaveMiniGameStats(const Stats& dic, const qvJsonListPtr& quests);
   static void AddQuestsCheck(const qvJsonListPtr& quests, Quests::QuestType questType, int nMiniGameId, int nAddValue);
