@@ -172,13 +172,13 @@ void NetworkBDDManager::onLevelChange(const NetMessage& msg) {
 // --- Profile --------------------------------------------------------------------------------------
 
 void NetworkBDDManager::onUserUpdateName(const NetMessage& msg) {
-  if (msg.eError == RequestError::LackCurrency) {
-    RefreshPlayerInventory(msg);
+  if (msg.HasError()) {
+    // The name screens wait behind the waiting mask: every refusal must give them their field back.
+    if (msg.eError == RequestError::LackCurrency) RefreshPlayerInventory(msg);
     if (m_onChangeNameFailCbk) m_onChangeNameFailCbk();
-    ShowInfo("str_shop_nogems");
+    if (msg.eError == RequestError::LackCurrency) ShowInfo("str_shop_nogems");
     return;
   }
-  if (msg.HasError()) return;
   Player().SetName(msg.GetParamString("sPlayerName").value_or(""));
   Player().InternalSave();
   if (m_onUserUpdateNameCbk) m_onUserUpdateNameCbk();

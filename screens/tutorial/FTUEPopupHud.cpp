@@ -201,6 +201,7 @@ void FTUEPopupHud::OnValid() {
   if (backend == nullptr || !m_nameInput) return;
   HudManager::instance()->ShowWaitingMask();
   backend->onUserUpdateNameCbk([this] { OnEndUpdateNameCbk(); });
+  backend->onChangeNameFailCbk([this] { OnUpdateNameFailCbk(); });
   backend->UserUpdateName(m_nameInput->text());
   if (m_validButton) m_validButton->SetInteractable(false);
   m_nameInput->SetInteractable(false);
@@ -208,9 +209,24 @@ void FTUEPopupHud::OnValid() {
 
 void FTUEPopupHud::OnEndUpdateNameCbk() {
   HudManager::instance()->HideWaitingMask();
-  if (auto* backend = context().scene().FindObjectOfType<NetworkBDDManager>()) backend->onUserUpdateNameCbk(nullptr);
+  ForgetNameCallbacks();
   if (m_inputRoot) m_inputRoot->SetActive(false);
   ValidateTuto();
+}
+
+void FTUEPopupHud::OnUpdateNameFailCbk() {
+  HudManager::instance()->HideWaitingMask();
+  ForgetNameCallbacks();
+  if (!m_nameInput) return;
+  m_nameInput->SetInteractable(true);
+  OnNameChange(m_nameInput->text());
+}
+
+void FTUEPopupHud::ForgetNameCallbacks() {
+  if (auto* backend = context().scene().FindObjectOfType<NetworkBDDManager>()) {
+    backend->onUserUpdateNameCbk(nullptr);
+    backend->onChangeNameFailCbk(nullptr);
+  }
 }
 
 bool FTUEPopupHud::IsBlocking() const { return m_popupBkg && m_popupBkg->enabled(); }

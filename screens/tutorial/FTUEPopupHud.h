@@ -42,6 +42,8 @@ class FTUEPopupHud : public engine::Component, public IFTUEPopupHud, public IScr
   void OnNameChange(const std::string& sName);
   void OnValid();
   void OnEndUpdateNameCbk();
+  // A refused name: the mask goes and the entry is the player's again.
+  void OnUpdateNameFailCbk();
 
   const engine::ui::Text* label() const { return m_label.Get(); }
   const engine::ui::Text* inputLabel() const { return m_Inputlabel.Get(); }
@@ -72,6 +74,7 @@ class FTUEPopupHud : public engine::Component, public IFTUEPopupHud, public IScr
   void Update() override;
 
  private:
+  void ForgetNameCallbacks();
   static void BuildBubble(engine::GameObject& root, bool bInstructor);
   void StopTyping();
   engine::Routine ProgressiveText(bool bInput);

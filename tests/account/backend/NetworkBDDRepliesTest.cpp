@@ -160,7 +160,18 @@ const ReplyCase kCases[] = {
      [](T& t) {
        EXPECT_EQ(t.player().playerName(), "Ann");
        EXPECT_EQ(t.Gems(), 120);
-       EXPECT_EQ(t.m_seen, Strings{});
+       EXPECT_EQ(t.m_seen, Strings{"nameFail"}) << "the screen behind the waiting mask is told";
+       EXPECT_EQ(t.Calls(), Strings{});
+     }},
+    {"FirstNameDenied",
+     [](T& t) {
+       RecordNameCallbacks(t);
+       t.m_bdd.UserUpdateName("Zed");
+     },
+     "user.updateName", DENIED, R"({"sPlayerName":"Zed"})",
+     [](T& t) {
+       EXPECT_EQ(t.player().playerName(), "Ann");
+       EXPECT_EQ(t.m_seen, Strings{"nameFail"});
        EXPECT_EQ(t.Calls(), Strings{});
      }},
     {"WornBlasonCountsAQuestStep", [](T& t) { t.m_bdd.UserUpdateDatas(); }, "user.updateDatas", NONE,

@@ -201,6 +201,32 @@ TEST_F(TutorialBubbleTest, TheFirstVisitsNameIsTypedCheckedAndSentBeforeTheStepE
   EXPECT_FALSE(bubble.gameObject().activeSelf());
 }
 
+TEST_F(TutorialBubbleTest, ARefusedNameGivesTheEntryBackAndATryAfterItCanSucceed) {
+  PlayerData::instance()->SetName("Guest");
+  Backend();
+  FTUEPopupHud& bubble = Bubble();
+  auto step = Step(true, End::tutoValidation, "str_tuto_000");
+  step.m_validationAction = TutorialManager::validationAction::nameEnter;
+  int nValidated = 0;
+  Hud().ShowFTUEPopup(step, {0, 0, 0}, {}, [&] { ++nValidated; });
+  bubble.nameInput()->SetText("Ada");
+  ASSERT_TRUE(engine::ui::EventSystem::Current().Press(*bubble.validButton()));
+  Step();
+  ASSERT_TRUE(Hud().IsWaitingMaskShown());
+  Reply("user.updateName", 5, "{}");
+  EXPECT_FALSE(Hud().IsWaitingMaskShown());
+  EXPECT_TRUE(bubble.nameInput()->interactable());
+  EXPECT_TRUE(bubble.validButton()->interactable());
+  EXPECT_TRUE(bubble.inputRoot()->activeSelf());
+  EXPECT_EQ(nValidated, 0);
+  Step();
+  ASSERT_TRUE(engine::ui::EventSystem::Current().Press(*bubble.validButton()));
+  Step();
+  Reply("user.updateName", 0, R"({"sPlayerName":"Ada"})");
+  EXPECT_EQ(nValidated, 1);
+  EXPECT_EQ(PlayerData::instance()->playerName(), "Ada");
+}
+
 TEST_F(TutorialBubbleTest, TheInstructorBouncesWhenTapped) {
   Hud().ShowFTUEPopupV2("str_tuto_001", {0, 0, 0}, Tip::None);
   auto* bubble = dynamic_cast<FTUEPopupHud*>(Hud().ftuePopupHudV2());
