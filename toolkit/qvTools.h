@@ -21,6 +21,9 @@
 #include "toolkit/xml/qvXmlParser.h"
 #include "toolkit/xml/qvXmlReader.h"
 
+namespace engine {
+class ParticleSystem;
+}  // namespace engine
 namespace engine::ui {
 class RectTransform;
 }  // namespace engine::ui
@@ -151,6 +154,9 @@ class qvTools {
   // --- Scene graph (a missing object or transform makes each of these do nothing) ----------
   static void DestroyAllChildren(const engine::Ref<engine::GameObject>& obj);
   static void SetLayerRecursively(const engine::Ref<engine::GameObject>& rootObject, int nLayer);
+  // The renderer of trParent's object and of every descendant's, depth first.
+  static void EnableRendererRecursively(engine::Transform* trParent, bool bEnabled);
+  static void EnableParticleSystemEmission(engine::ParticleSystem* ps, bool bEnable);
   static void SetParent(engine::Transform* child, engine::Transform* parent);
   static void SetParent(engine::Transform* child, engine::Transform* parent, engine::Vector3 vPos,
                         engine::Vector3 vScale);

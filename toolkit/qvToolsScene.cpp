@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/Scene.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -45,6 +47,16 @@ void qvTools::DestroyAllChildren(const engine::Ref<engine::GameObject>& obj) {
 
 void qvTools::SetLayerRecursively(const engine::Ref<engine::GameObject>& rootObject, int nLayer) {
   if (rootObject) SetLayerDepthFirst(*rootObject, nLayer);
+}
+
+void qvTools::EnableRendererRecursively(engine::Transform* trParent, bool bEnabled) {
+  if (trParent == nullptr) return;
+  if (auto* renderer = trParent->gameObject().GetComponent<engine::Renderer>()) renderer->SetEnabled(bEnabled);
+  for (engine::Transform* child : trParent->children()) EnableRendererRecursively(child, bEnabled);
+}
+
+void qvTools::EnableParticleSystemEmission(engine::ParticleSystem* ps, bool bEnable) {
+  if (ps != nullptr) ps->SetEmissionEnabled(bEnable);
 }
 
 void qvTools::SetParent(engine::Transform* child, engine::Transform* parent) {

@@ -60,6 +60,11 @@ class ParticleSystem : public Component {
   Color tint() const { return m_tint; }
   void SetTint(Color color) { m_tint = color; }
 
+  // An effect that plays but does not emit shows nothing new; the game turns the emission off
+  // to let an effect die out without stopping it.
+  bool emissionEnabled() const { return m_bEmission; }
+  void SetEmissionEnabled(bool enabled) { m_bEmission = enabled; }
+
   bool colorOverLifetimeEnabled() const { return m_bColorOverLifetime; }
   void SetColorOverLifetimeEnabled(bool enabled) { m_bColorOverLifetime = enabled; }
   const Gradient& colorOverLifetime() const { return m_colorOverLifetime; }
@@ -81,6 +86,7 @@ class ParticleSystem : public Component {
   float m_fStartSize = 1;
   Color m_tint = Color::White();
   bool m_bColorOverLifetime = false;
+  bool m_bEmission = true;
   Gradient m_colorOverLifetime;
 };
 

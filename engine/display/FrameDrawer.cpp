@@ -264,7 +264,7 @@ void FrameDrawer::DrawScene(Frame& frame) {
     for (Renderer* r : go.GetComponents<Renderer>())
       if (r->isVisible()) renderers.push_back(r);
     for (ParticleSystem* p : go.GetComponents<ParticleSystem>())
-      if (p->isActiveAndEnabled() && p->isPlaying()) particles.push_back(p);
+      if (p->isActiveAndEnabled() && p->isPlaying() && p->emissionEnabled()) particles.push_back(p);
     for (Transform* child : go.transform().children()) self(self, child->gameObject());
   };
   for (GameObject* root : frame.device.scene().roots()) collect(collect, *root);

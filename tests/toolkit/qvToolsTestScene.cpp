@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "engine/Scene.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -55,6 +58,32 @@ TEST_F(qvToolsSceneTest, LayerGoesDownTheWholeTree) {
   child.SetActive(false);
   qvTools::SetLayerRecursively(&root, 5);
   EXPECT_EQ(std::vector<int>({root.layer(), child.layer(), grandChild.layer()}), std::vector<int>({5, 5, 5}));
+}
+
+TEST_F(qvToolsSceneTest, RenderersOfAWholeBranchSwitchTogetherAndEmissionFollowsItsFlag) {
+  engine::GameObject& root = Create("root");
+  engine::GameObject& bare = Create("bare", &root);
+  engine::GameObject& leaf = Create("leaf", &bare);
+  engine::GameObject& sibling = Create("sibling");
+  auto& rootRenderer = root.AddComponent<engine::SpriteRenderer>();
+  auto& leafRenderer = leaf.AddComponent<engine::MeshRenderer>();
+  auto& siblingRenderer = sibling.AddComponent<engine::SpriteRenderer>();
+  bare.SetActive(false);
+
+  qvTools::EnableRendererRecursively(&root.transform(), false);
+  EXPECT_FALSE(rootRenderer.enabled());
+  EXPECT_FALSE(leafRenderer.enabled()) << "an inactive branch in between is walked too";
+  EXPECT_TRUE(siblingRenderer.enabled());
+  qvTools::EnableRendererRecursively(&root.transform(), true);
+  EXPECT_TRUE(leafRenderer.enabled());
+  qvTools::EnableRendererRecursively(nullptr, false);
+
+  auto& effect = sibling.AddComponent<engine::ParticleSystem>();
+  EXPECT_TRUE(effect.emissionEnabled());
+  qvTools::EnableParticleSystemEmission(&effect, false);
+  EXPECT_FALSE(effect.emissionEnabled());
+  EXPECT_TRUE(effect.isPlaying()) << "the effect plays on, it only stops emitting";
+  qvTools::EnableParticleSystemEmission(nullptr, true);
 }
 
 TEST_F(qvToolsSceneTest, SetParentKeepsWorldPlacementOrDoesNothingWhenMissing) {

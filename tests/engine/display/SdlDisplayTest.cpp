@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/FrameLoop.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/display/SdlDisplay.h"
 #include "engine/input/Camera.h"
 #include "engine/input/Input.h"
@@ -213,6 +214,25 @@ TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
   EXPECT_GT(green(145, 570, 395, 670), 200);
   EXPECT_EQ(green(0, 500, kWidth, 570) + green(0, 670, kWidth, 740), 0);
   EXPECT_GT(display->lastFrame().texts, 0);
+}
+
+TEST_F(SdlDisplayTest, AnEffectThatStopsEmittingIsNoLongerDrawn) {
+  AddCamera();
+  auto effect = [&](const char* name, engine::Vector3 at) -> engine::ParticleSystem& {
+    GameObject& go = scene().CreateObject(name);
+    go.transform().SetPosition(at);
+    auto& ps = go.AddComponent<engine::ParticleSystem>();
+    ps.SetStartColor({1, 1, 1, 1});
+    return ps;
+  };
+  effect("Emitting", {1.5f, -2.5f, 0});
+  engine::ParticleSystem& quiet = effect("Quiet", {-1.5f, -2.5f, 0});
+  quiet.SetEmissionEnabled(false);
+  Step();
+  const SdlDisplay::Pixels pixels = display->Capture();
+  EXPECT_FALSE(Near(pixels.At(414, 840), kBackground)) << "the emitting effect's sparkle";
+  EXPECT_TRUE(Near(pixels.At(126, 840), kBackground)) << "the effect that does not emit";
+  EXPECT_TRUE(quiet.isPlaying());
 }
 
 TEST_F(SdlDisplayTest, AClickOfTheMouseGoesThroughInputAndTheEventSystemToTheButton) {
