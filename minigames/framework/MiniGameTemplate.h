@@ -64,7 +64,7 @@ class MiniGameTemplate : public MiniGame {
     const auto battle = BattleContext::instance();
     if (TMgBalancing* balancing = m_gameBalancing.Get(); balancing != nullptr && !balancing->m_datas.empty()) {
       m_nMiniGameDataSelected =
-          MiniGameBalancingData::GetDataId(balancing->m_datas, PlayerData::instance()->PlayerLevel());
+          MiniGameBalancingData::GetDataId(balancing->m_datas, PlayerData::instance()->levelInfos().nLevel());
       m_gameData = balancing->m_datas[m_nMiniGameDataSelected];
     }
     m_nGoodPointsWin = ComputeGoodActionPoints(miniGame);
