@@ -178,6 +178,20 @@ TEST_F(MiniGameLifecycleTest, WithoutACurtainTheCountdownStartsAtOnce) {
   On([&] { m_round.Exit(); });
 }
 
+// A curtain switched off is open already: waiting for it to open would never end.
+TEST_F(MiniGameLifecycleTest, ACurtainAlreadyOpenIsNotWaitedFor) {
+  On([] {
+    HudManager::instance()->ShowHud(GameHudType::genericTransition);
+    HudManager::instance()->HideHud(GameHudType::genericTransition);
+  });
+  probe::ProbeGame* game = Enter();
+  ASSERT_NE(game, nullptr);
+  Step();
+  EXPECT_TRUE(game->bInitDone());
+  EXPECT_TRUE(On([] { return HudManager::instance()->IsHudShown(GameHudType::countdown); }));
+  On([&] { m_round.Exit(); });
+}
+
 TEST_F(MiniGameLifecycleTest, TheStatisticsGoToTheBattleAtTheEnd) {
   probe::ProbeGame* game = Enter();
   ASSERT_NE(game, nullptr);
