@@ -209,7 +209,10 @@ TEST_F(MiniGameLifecycleTest, TheStatisticsGoToTheBattleAtTheEnd) {
   for (const auto& call : m_harness.backendCalls())
     if (call.sMethod == "battle.setScoreAndStats") {
       bReported = true;
-      EXPECT_NE(call.sParams.find(std::to_string(stats->at(0) * game->nGoodPointsWin())), std::string::npos)
+      EXPECT_NE(call.sParams.find("\"nScore\":" + std::to_string(stats->at(0) * game->nGoodPointsWin())),
+                std::string::npos)
+          << call.sParams;
+      EXPECT_NE(call.sParams.find("\"dic\":{\"0\":" + std::to_string(stats->at(0)) + ",\"1\":0}"), std::string::npos)
           << call.sParams;
     }
   EXPECT_TRUE(bReported);
