@@ -299,6 +299,18 @@ TEST_F(MiniGameLifecycleTest, CleaningUpWithTheRulesOpenClosesThemWithoutRestart
   EXPECT_GE(game->m_calls.size(), nCalls);
 }
 
+TEST_F(MiniGameLifecycleTest, WithoutARulesPopupTemplateTheCountdownGoesOn) {
+  On([] {
+    SetAccount("", 0xFF, 0);
+    HudManager::instance()->m_noMainPlacePopupPrefab[NoMainPlacePopup::FtuePopup] = "";
+  });
+  probe::ProbeGame* game = Enter();
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return StateOf(game) == State::countdown; }));
+  EXPECT_EQ(m_harness.CountLogged(0, engine::LogType::Error, "the rules popup could not be opened"), 1u);
+  On([&] { m_round.Exit(); });
+}
+
 TEST(MiniGameRulesPopupTest, OpenedTwiceKeepsOneAnimationAndRestartsTheDelay) {
   testing_support::GameHarness harness(SoloOptions());
   ASSERT_TRUE(harness.RunUntilLoggedIn());
