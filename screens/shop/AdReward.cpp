@@ -37,13 +37,13 @@ void AdReward::Update() {
 void AdReward::OnPress() {
   const ShopManager::ShopContext* rewards = ShopManager::instance()->GetShopContext("AdReward");
   if (rewards == nullptr || rewards->shopInfos.empty()) return;
+  // One advert at a time: a press while this button's advert is pending does nothing.
+  if (m_transactionToken) return;
   const std::shared_ptr<ShopManager> shop = ShopManager::instance();
-  if (!m_transactionToken) {
-    m_transactionToken =
-        shop->m_onTransactionComplete.Add(*this, [this](const ShopInfo& info) { OnTransactionComplete(info); });
-    m_advertToken = shop->m_onAdvertEnd.Add(
-        *this, [this](const std::string& sItemId, engine::AdShowResult eResult) { OnAdvertEnd(sItemId, eResult); });
-  }
+  m_transactionToken =
+      shop->m_onTransactionComplete.Add(*this, [this](const ShopInfo& info) { OnTransactionComplete(info); });
+  m_advertToken = shop->m_onAdvertEnd.Add(
+      *this, [this](const std::string& sItemId, engine::AdShowResult eResult) { OnAdvertEnd(sItemId, eResult); });
   const int nCount = static_cast<int>(rewards->shopInfos.size());
   m_shopInfo = rewards->shopInfos[static_cast<std::size_t>(context().random().Range(0, nCount))];
   if (!shop->TryToBuyItem(m_shopInfo, "")) Unsubscribe();

@@ -21,8 +21,8 @@ class Image;
 // The hub's rewarded-advert button: its icon alternates between the advert picture and the
 // possible rewards; a press plays an advert for one "AdReward" offer drawn at random, and the
 // reward popup shows what it gave. It listens for the purchase only while its own advert is
-// pending: once per press at most, for its own offer, and no longer once the advert was
-// skipped or failed.
+// pending (a press meanwhile does nothing), for its own offer only, and no longer once the
+// advert was skipped or failed.
 class AdReward : public engine::Component, public IScreenContract {
  public:
   void StartAd();

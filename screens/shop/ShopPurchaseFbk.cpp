@@ -60,10 +60,6 @@ void ShopPurchaseFbk::Enable() {
 
 void ShopPurchaseFbk::Disable() { gameObject().SetActive(false); }
 
-void ShopPurchaseFbk::Awake() {
-  if (m_animator) m_animator->AddEventHandler(kEndEvent, *this, [this] { Disable(); });
-}
-
 std::vector<std::string> ShopPurchaseFbk::MissingFields() const {
   std::vector<std::string> missing;
   RequireField(missing, "m_purchaseImage", m_purchaseImage);
@@ -91,6 +87,8 @@ void ShopPurchaseFbk::Build(engine::GameObject& root) {
   controller->AddState(kPlayState, data.Duration("ShopPurchaseFbk.Length", 1.2f))
       .AddEvent(data.Duration("ShopPurchaseFbk.Length", 1.2f), kEndEvent);
   feedback.m_animator = &hud_widgets::AddAnimator(root, controller);
+  // Bound here: the feedback waits switched off, so it does not wake before its first showing.
+  feedback.m_animator->AddEventHandler(kEndEvent, feedback, [&feedback] { feedback.Disable(); });
 }
 
 void ShopPurchaseFbk::BuildItem(engine::GameObject& root) {

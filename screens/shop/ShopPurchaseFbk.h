@@ -56,9 +56,6 @@ class ShopPurchaseFbk : public engine::Component, public IScreenContract {
   static void Build(engine::GameObject& root);
   static void BuildItem(engine::GameObject& root);
 
- protected:
-  void Awake() override;
-
  private:
   engine::Ref<engine::ui::Image> m_purchaseImage;
   bool m_bIsSpecialOffer = false;
