@@ -56,15 +56,6 @@ engine::ui::Button& LabelledButton(engine::GameObject& panel, const char* sName,
 
 }  // namespace
 
-ShopManager::ShopInfoPtr shop_views::BundleOffer(std::string_view sItemId) {
-  const ShopManager::ShopContext* bundles = ShopManager::instance()->GetShopContext("Bundles");
-  return bundles != nullptr ? bundles->SearchByItemId(sItemId) : nullptr;
-}
-
-bool shop_views::IsKidPackChange(GameItem::ItemType eType, int nIndex) {
-  return eType == GameItem::ItemType::Custom && nIndex == static_cast<int>(GameItem::CustoType::KidPack);
-}
-
 // --- ShopItemKid ---------------------------------------------------------------------------------
 
 void ShopItemKid::Setup(ShopManager::ShopInfoPtr shopInfo) {

@@ -95,10 +95,3 @@ class InfiniteTicketsPopup : public engine::Component, public IScreenContract {
   engine::Ref<engine::ui::RichTextLabel> m_itemCost;
   engine::EventToken m_inventoryToken{};
 };
-
-namespace shop_views {
-// The "Bundles" offer of that id; null when the catalogue has none.
-ShopManager::ShopInfoPtr BundleOffer(std::string_view sItemId);
-// True for a change of the unlimited-energy pack in the inventory.
-bool IsKidPackChange(GameItem::ItemType eType, int nIndex);
-}  // namespace shop_views

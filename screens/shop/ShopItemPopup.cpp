@@ -1,6 +1,7 @@
 #include "screens/shop/ShopItemPopup.h"
 
 #include "account/design/Customisation.h"
+#include "account/game/GameConstants.h"
 #include "engine/Context.h"
 #include "engine/GameObject.h"
 #include "engine/ads/Advertising.h"
@@ -118,7 +119,7 @@ void ShopItemPopup::Update() {
   // for a second advert while the first is pending.
   if (m_bAdsDepend)
     m_boughtButton->SetInteractable(m_fAvailableTimer == -1 &&
-                                    engine::Advertising::Of(context()).IsReady(shop_views::kBuyPlacement));
+                                    engine::Advertising::Of(context()).IsReady(GameConstants::ADS_PLACEMENT_ID));
 }
 
 float ShopItemPopup::RealTime() const { return static_cast<float>(context().time().realtimeSinceStartup()); }

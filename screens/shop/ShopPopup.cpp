@@ -251,7 +251,7 @@ void ShopPopup::OnTransactionComplete(const ShopInfo&) {
 }
 
 void ShopPopup::OnItemValueChangedCallback(GameItem::ItemType eType, int nIndex, int, int, bool) {
-  if (eType != GameItem::ItemType::Custom || nIndex != static_cast<int>(GameItem::CustoType::KidPack)) return;
+  if (!shop_views::IsKidPackChange(eType, nIndex)) return;
   if (m_specialOffer) m_specialOffer->UpdateToKidMode();
   if (m_currentTabs == Tab::energy) {
     m_askedTab = Tab::hardCurrency;

@@ -98,6 +98,15 @@ float PackListHeight(std::size_t nLines, float fLineHeight, float fSpacing) {
   return n * fLineHeight + fSpacing * (n - 1);
 }
 
+ShopManager::ShopInfoPtr BundleOffer(std::string_view sItemId) {
+  const ShopManager::ShopContext* bundles = ShopManager::instance()->GetShopContext("Bundles");
+  return bundles != nullptr ? bundles->SearchByItemId(sItemId) : nullptr;
+}
+
+bool IsKidPackChange(GameItem::ItemType eType, int nIndex) {
+  return eType == GameItem::ItemType::Custom && nIndex == static_cast<int>(GameItem::CustoType::KidPack);
+}
+
 engine::ui::RectTransform& Sized(engine::GameObject& root, engine::Vector2 vSize) {
   auto& rect = root.GetOrAddComponent<engine::ui::RectTransform>();
   rect.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});

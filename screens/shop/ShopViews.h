@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "account/shop/ShopInfo.h"
+#include "account/shop/ShopManager.h"
 #include "engine/Math.h"
 
 namespace engine {
@@ -27,7 +27,6 @@ using SpritePtr = std::shared_ptr<const engine::ui::Sprite>;
 using SpriteArray = std::vector<SpritePtr>;
 
 inline constexpr std::string_view kScreensData = "SceneData/Screens";
-inline constexpr const char* kBuyPlacement = "rewardedVideo";
 
 // The picture's rectangle inside the template's: the template height with the picture's
 // proportions, or the template width when that is wider than the template.
@@ -58,6 +57,11 @@ float SpecialItemsWidth(std::span<const float> cellWidths, float fPlusWidth, std
 
 // Height of a content list of n lines: the lines and the spacing between them.
 float PackListHeight(std::size_t nLines, float fLineHeight, float fSpacing);
+
+// The "Bundles" offer of that id; null when the catalogue has none.
+ShopManager::ShopInfoPtr BundleOffer(std::string_view sItemId);
+// True for a change of the unlimited-energy pack (Custom KidPack) in the inventory.
+bool IsKidPackChange(GameItem::ItemType eType, int nIndex);
 
 // A template's root of a fixed size, centred on its parent (a cell placed by a layout).
 engine::ui::RectTransform& Sized(engine::GameObject& root, engine::Vector2 vSize);
