@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "account/game/GameParams.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -256,6 +257,27 @@ TEST_F(ShopPopupTest, AnAdvertPaidOfferIsUsableOnlyWithAnAdvertReadyAndNotWhileL
   EXPECT_FALSE(cell->boughtButton()->interactable()) << "an advert is ready again, but the lock holds";
   WaitReal(1.5);
   EXPECT_TRUE(cell->boughtButton()->interactable());
+}
+
+TEST_F(ShopPopupTest, TheJokersTabOpensWithTheLevelThatOpensTheJokers) {
+  ShopPopup* shop = Open();
+  ASSERT_NE(shop, nullptr);
+  ASSERT_FALSE(shop->tabToggle(Tab::jokers)->gameObject().activeSelf());
+  PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(1);
+  EXPECT_FALSE(shop->tabToggle(Tab::jokers)->gameObject().activeSelf()) << "a level without jokers";
+  Inventory().AddItemValue(GameItem::ItemType::Joker, static_cast<int>(GameItem::JokerType::DoublePoint), 1,
+                           GameItem::ItemSource::Unknown, true);
+  PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(GameParams::MIN_LEVEL_FOR_JOKER);
+  EXPECT_TRUE(shop->tabToggle(Tab::jokers)->gameObject().activeSelf());
+}
+
+TEST_F(ShopPopupTest, APurchaseCompletedWhileTheShopIsClosedPlaysNoFeedback) {
+  ShopPopup* shop = Open();
+  ASSERT_NE(shop, nullptr);
+  Close(*shop);
+  ASSERT_FALSE(shop->gameObject().activeSelf());
+  ShopManager::instance()->DoTransaction({}, {}, GameItem::UniquePurchase::None, *Offer("AdReward", "AdCoins"));
+  EXPECT_FALSE(shop->shopPurchaseFbk()->gameObject().activeSelf());
 }
 
 }  // namespace
