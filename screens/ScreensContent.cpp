@@ -16,6 +16,13 @@
 #include "screens/popups/SpecialCurrencyPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
 #include "screens/rewards/SpecialEventRewardItem.h"
+#include "screens/shop/AdReward.h"
+#include "screens/shop/EnergyPopups.h"
+#include "screens/shop/ShopItemPopup.h"
+#include "screens/shop/ShopPopup.h"
+#include "screens/shop/ShopPurchaseFbk.h"
+#include "screens/shop/ShopSpecialOffer.h"
+#include "screens/shop/SpecialPackInfos.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "screens/tutorial/FtueMainPlaceIntro.h"
 
@@ -34,6 +41,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
     if (eBatiment == IMainPlaceMenu::placeBatiment::options)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::shop)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ShopPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -46,8 +55,24 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::GoldenTicketPopup, &GoldenTicketPopup::Build},
       {NoMainPlacePopup::FtuePopup, &FtuePopup::Build},
       {NoMainPlacePopup::RatePopup, &StoreStarsPopup::Build},
+      {NoMainPlacePopup::specialPackInfo, &SpecialPackInfosPopup::Build},
+      {NoMainPlacePopup::AdReward, &AdRewardPopup::Build},
+      {NoMainPlacePopup::NotEnoughPopup, &NoEnoughTicketPopup::Build},
+      {NoMainPlacePopup::unlimitedPack, &InfiniteTicketsPopup::Build},
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
+  // The shop's cells and the art the offers name by default.
+  templates.emplace_back(ShopItemPopup::kTemplateName, &ShopItemPopup::Build);
+  templates.emplace_back(ShopPopup::kRowTemplateName, &ShopPopup::BuildRow);
+  templates.emplace_back(ShopPopup::kEmptyPlaceTemplateName, &ShopPopup::BuildEmptyPlace);
+  templates.emplace_back(ShopTimeOfferTitle::kTemplateName, &ShopTimeOfferTitle::Build);
+  templates.emplace_back(ShopPurchaseFbk::kItemTemplateName, &ShopPurchaseFbk::BuildItem);
+  templates.emplace_back(ShopSpecialItemPopup::kTemplateName, &ShopSpecialItemPopup::Build);
+  templates.emplace_back(SpecialPackInfosItem::kTemplateName, &SpecialPackInfosItem::Build);
+  templates.emplace_back(SpecialPackInfosItem::kImageTemplateName, &SpecialPackInfosItem::BuildImage);
+  for (const char* sPlus : {"ItemPlus", "ItemPlusGold"})
+    templates.emplace_back(std::string(ShopInfo::sSPECIALOFFER_FILE_PATH) + sPlus, &ShopSpecialOffer::BuildItemPlus);
+  templates.emplace_back(HudManager::kAdRewardTemplate, &AdReward::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);

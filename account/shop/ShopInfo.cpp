@@ -9,6 +9,12 @@ std::string ArtPath(std::string_view sName) {
   return std::string(ShopInfo::sSPECIALOFFER_FILE_PATH) + std::string(sName);
 }
 
+// The art of an offer is named by the catalogue: one file name inside the offer art's folder,
+// never a path that reaches elsewhere.
+bool IsArtName(std::string_view sName) {
+  return !sName.empty() && sName != "." && sName != ".." && sName.find_first_of("/\\:") == std::string_view::npos;
+}
+
 }  // namespace
 
 ShopInfo::ShopInfo(std::string sItemId, std::string sInAppId, std::vector<GameItem> itemsGet,
@@ -51,13 +57,22 @@ std::string ShopInfo::LoadPackInfoFontMaterial() const {
 }
 
 const engine::PrefabBuilder* ShopInfo::LoadItemPlus() const {
-  const std::string sPath = ArtPath(GetParam("itemPlus", "ItemPlus"));
+  const std::string sName = GetParam("itemPlus", "ItemPlus");
+  if (!IsArtName(sName)) {
+    engine::LogWarning("Shop offer " + m_sItemId + ": refused art name " + sName);
+    return nullptr;
+  }
+  const std::string sPath = ArtPath(sName);
   const engine::PrefabBuilder* builder = engine::Context::Require().catalogue().FindPrefab(sPath);
   if (builder == nullptr) engine::LogWarning("Shop offer " + m_sItemId + ": no template " + sPath);
   return builder;
 }
 
 ShopInfo::SpritePtr ShopInfo::LoadItemSprite(std::string_view sName) const {
+  if (!IsArtName(sName)) {
+    engine::LogWarning("Shop offer " + m_sItemId + ": refused art name " + std::string(sName));
+    return nullptr;
+  }
   const std::string sPath = ArtPath(sName);
   SpritePtr sprite = engine::ui::Sprite::Load(sPath);
   if (!sprite) engine::LogWarning("Shop offer " + m_sItemId + ": no sprite " + sPath);

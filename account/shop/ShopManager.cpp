@@ -198,6 +198,9 @@ void ShopManager::BuyItem(const std::string& sItemId, const std::string& sInAppI
 
 void ShopManager::HandleShowResult(engine::AdShowResult result) {
   if (result == engine::AdShowResult::Finished) BuyItem(m_sLastItemId, "", m_sLastAdditionalData);
+  // Copied: a listener may start another advert, which replaces the last offer.
+  const std::string sItemId = m_sLastItemId;
+  m_onAdvertEnd(sItemId, result);
 }
 
 void ShopManager::DoTransaction(std::span<const GameItem> itemsSpend, std::span<const GameItem> itemsGet,

@@ -35,6 +35,8 @@ class ShopManager : public qvSingleton<ShopManager> {
   using ShopInfo = ::ShopInfo;
   using ShopInfoPtr = std::shared_ptr<const ShopInfo>;
   using OnTransactionComplete = engine::Event<const ShopInfo&>;
+  // How the rewarded advert shown for an offer ended (its id); a skipped or failed one buys nothing.
+  using OnAdvertEnd = engine::Event<const std::string&, engine::AdShowResult>;
   using InAppList = std::vector<IStorePurchases::Product>;
 
   class ShopContext {
@@ -84,6 +86,7 @@ class ShopManager : public qvSingleton<ShopManager> {
                      GameItem::UniquePurchase eUnique, const ShopInfo& shopInfo);
 
   OnTransactionComplete m_onTransactionComplete;
+  OnAdvertEnd m_onAdvertEnd;
 
  private:
   void ReadTable(qvXmlReader& xr, InAppList& inAppList);

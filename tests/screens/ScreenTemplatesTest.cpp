@@ -52,15 +52,20 @@ TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
     std::string sTemplate;
     std::vector<std::string> triggers;
     std::vector<std::string> states;
+    // The animated object under the template's root; the root itself when empty.
+    std::string sChild;
   } cases[] = {
-      {HudManager::HudTemplateName(GameHudType::mainPlace), {"NameCreated"}, {}},
-      {HudManager::HudTemplateName(GameHudType::mainPlaceNight), {"NameCreated"}, {}},
+      {HudManager::HudTemplateName(GameHudType::mainPlace), {"NameCreated"}, {}, ""},
+      {HudManager::HudTemplateName(GameHudType::mainPlaceNight), {"NameCreated"}, {}, ""},
+      {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::shop), {}, {"Purchase"}, "ShopPurchaseFbk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sTemplate);
     engine::GameObject* object = scene().Instantiate(c.sTemplate, &Hud().transform());
     ASSERT_NE(object, nullptr);
-    auto* animator = object->GetComponent<engine::Animator>();
+    engine::Transform* animated = c.sChild.empty() ? &object->transform() : object->transform().Find(c.sChild);
+    ASSERT_NE(animated, nullptr);
+    auto* animator = animated->gameObject().GetComponent<engine::Animator>();
     ASSERT_NE(animator, nullptr);
     for (const std::string& sTrigger : c.triggers) EXPECT_TRUE(animator->HasParameter(sTrigger)) << sTrigger;
     for (const std::string& sState : c.states) EXPECT_TRUE(animator->HasState(sState)) << sState;
