@@ -37,9 +37,8 @@ engine::AnimationCurve RouletteRotationCurve() {
                     data.Float(sKey + "OutTangent", 0)});
   }
   if (!keys.empty()) return engine::AnimationCurve(std::move(keys));
-  // Ease-out: full speed at the start, at rest at the end.
-  constexpr float kTime = 3, kDegrees = 1800;
-  return engine::AnimationCurve({{0, 0, 0, 2 * kDegrees / kTime}, {kTime, kDegrees, 0, 0}});
+  // Speeds up, then comes to rest: five turns in 4 s.
+  return engine::AnimationCurve::EaseInOut(0, 0, 4, 1800);
 }
 
 // --- Geometry ------------------------------------------------------------------------------------

@@ -20,5 +20,5 @@ inline float RoundHudFloat(std::string_view sId, float fDefault) {
 
 // The roulette's rotation in degrees over the seconds of a spin: the keys
 // "Roulette.Rotation.Key<i>.Time" / ".Value" / ".InTangent" / ".OutTangent" for i = 0, 1, ...
-// as long as a time is given; without any, an ease-out from 0 to 1800 degrees over 3 s.
+// as long as a time is given; without any, an ease-in-out from 0 to 1800 degrees over 4 s.
 engine::AnimationCurve RouletteRotationCurve();
