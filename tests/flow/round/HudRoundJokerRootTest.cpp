@@ -103,7 +103,7 @@ TEST_F(JokerBarTest, AClosedBarNeverReopensAndReportsItsEndOnce) {
 }
 
 TEST_F(JokerBarTest, ATapBeforeTheHostsEchoSendsTheJokerOnce) {
-  Open({3, 3, 3});
+  Open({3, 3, 1});
   ASSERT_TRUE(Until([&] { return Bar().bIsPlayerInteractable(); }));
   Bar().OnJokerButton(0);
   Bar().OnJokerButton(0);
@@ -111,8 +111,12 @@ TEST_F(JokerBarTest, ATapBeforeTheHostsEchoSendsTheJokerOnce) {
   Bar().OnJokerButton(0);
   EXPECT_EQ(m_nSent[Joker::DoublePoint], 1);
   EXPECT_EQ(Bar().jokerValue(0)->text(), "2");
+  EXPECT_TRUE(Interactable(0));
+  // The last one of its kind: its button goes off.
   Bar().OnJokerButton(2);
   EXPECT_EQ(m_nSent[Joker::Equals], 1);
+  EXPECT_EQ(Bar().jokerValue(2)->text(), "0");
+  EXPECT_FALSE(Interactable(2));
   // A Relaunch ends the phase at once.
   Bar().Hide();
   ASSERT_TRUE(Until([&] { return m_nComeOut > 0; }));
