@@ -187,6 +187,9 @@ void HudRoundJokerRoot::Exit() {
   m_currentTuto.reset();
   m_bIsPlayerInteractable = false;
   m_bIsPhaseOpen = false;
+  // The state that opened the bar is leaving: nothing may call back into it.
+  m_onComeOutAction = nullptr;
+  m_onJoker = nullptr;
   engine::Scene& scene = gameObject().scene();
   for (auto& row : m_playerJokerRoot) {
     if (!row) continue;

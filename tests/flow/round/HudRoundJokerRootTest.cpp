@@ -146,6 +146,16 @@ TEST_F(JokerBarTest, TheBadgesMoveOffWhenCleanedAndGoAtTheScreensExit) {
   EXPECT_TRUE(Bar().playedJokers().empty());
 }
 
+TEST_F(JokerBarTest, AfterTheScreensExitTheBarCallsNothingBack) {
+  Open();
+  ASSERT_TRUE(Until([&] { return Bar().bIsPlayerInteractable(); }));
+  m_round->Exit();
+  Bar().OnJokerButton(0);
+  sim().RunFor(Bar().PLAYER_INTERACTABLE_TIME + 2);
+  EXPECT_EQ(m_nComeOut, 0);
+  EXPECT_TRUE(m_nSent.empty());
+}
+
 // The first-joker tutorial of the shipped table, in a bot battle where jokers have just opened.
 class FirstJokerTutorialTest : public JokerBarTest {
  protected:
