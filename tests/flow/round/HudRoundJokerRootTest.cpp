@@ -188,6 +188,28 @@ TEST_F(FirstJokerTutorialTest, OnlyTheDoublePointPlaysAndTheCountdownWaitsForIts
   ASSERT_TRUE(Until([&] { return m_nComeOut > 0; }));
 }
 
+TEST_F(JokerBarTest, TutorialBubblesStandAboveTheirJokerAndLiftWhatTheyPointAt) {
+  using Anchor = TutorialManager::mainPlaceTutorialAnchor;
+  using Highlight = TutorialManager::tutorialHighlight;
+  const engine::Vector3 vDefault{1, 2, 3};
+  const engine::Vector3 vButton = Bar().jokerButton(1)->transform().position();
+  const engine::Vector3 vAbove = Bar().ComputePositionForAnchor(Anchor::JokerRelaunch, vDefault);
+  EXPECT_FLOAT_EQ(vAbove.x, vButton.x);
+  EXPECT_FLOAT_EQ(vAbove.y, vButton.y + HudRoundJokerRoot::kTutoBubbleOffset);
+  const engine::Vector3 vOther = Bar().ComputePositionForAnchor(Anchor::ButtonPlay, vDefault);
+  EXPECT_EQ(vOther.y, vDefault.y);
+
+  auto bit = [](Highlight e) { return 1 << static_cast<int>(e); };
+  const auto list = Bar().ComputeHighlightList(bit(Highlight::jokers) | bit(Highlight::JokerRelaunch) |
+                                               bit(Highlight::upgradeButton));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].m_root, &Bar().transform());
+  EXPECT_EQ(list[1].m_root, &Bar().jokerButton(1)->transform());
+  EXPECT_EQ(list[1].m_normalParent, Bar().jokerButton(1)->transform().parent());
+  EXPECT_EQ(list[1].m_nParentChildId, Bar().jokerButton(1)->transform().GetSiblingIndex());
+  EXPECT_TRUE(Bar().ComputeHighlightList(0).empty());
+}
+
 // The bot's own joker, from the round screen's per-frame report of the phase.
 class BotJokerTest : public JokerBarTest {
  protected:
