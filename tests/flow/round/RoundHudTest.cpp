@@ -336,3 +336,40 @@ TEST_P(RoundClipLengthTest, TheWholeRoundRunsInOrderWhateverTheClipLengths) {
 INSTANTIATE_TEST_SUITE_P(Lengths, RoundClipLengthTest, testing::Values(10.0, 0.0));
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoundHudFlowTest, TheBotDecidesOnItsJokerAtItsMomentOfTheBarsCountdown) {
+  PlayerData::instance()->levelInfos().SetupLevel(qvJSON::Deserialize(R"({"level":3})").AsObject());
+  RoundHud& round = ShowRound();
+  device().random().Script({0.5});  // the moment: the middle of the phase
+  round.Init();
+  HudRoundJokerRoot& bar = *round.jokerRoot();
+  bar.Show([] {}, [](GameItem::JokerType) { return 0; }, {1, 1, 1}, 1);
+  ASSERT_TRUE(Until([&] { return bar.bIsPlayerInteractable(); }));
+  const double fStart = Now();
+  ASSERT_TRUE(Until([&] { return round.fJokerBotRatioTime() == -1; }));
+  EXPECT_NEAR((Now() - fStart) / bar.PLAYER_INTERACTABLE_TIME, 0.5, 0.02);
+}
+
+TEST_F(RoundHudFlowTest, TheBotsPanelSendsItsOwnEmoteThroughTheBotsUpdate) {
+  RoundHud& round = ShowRound();
+  PlayerHud& botPanel = *round.playerHud(1);
+  auto bubbles = [](PlayerHud& panel) { return panel.emoticonePlayedContainer()->transform().childCount(); };
+  round.Init();
+  ASSERT_TRUE(Bot().m_onMinigameBootUpdate);
+  // The bot's every frame on the host runs its panel's check: one draw, past its second.
+  device().random().Script({0.99});
+  sim().RunFor(0.9);
+  EXPECT_GT(botPanel.botIconeTime(), 0);
+  sim().RunFor(0.3);
+  EXPECT_EQ(botPanel.botIconeTime(), -1);
+  EXPECT_EQ(bubbles(botPanel), 0);
+  round.Init();
+  device().random().Script({0.0});
+  sim().RunFor(1.2);
+  EXPECT_EQ(bubbles(botPanel), 1);
+  EXPECT_EQ(bubbles(*round.playerHud(0)), 0);
+}
+
+}  // namespace
