@@ -18,6 +18,7 @@
 #include "engine/net/NetworkSystem.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
+#include "minigames/MiniGamesContent.h"
 #include "screens/ScreensContent.h"
 #include "services/backend/BackendServer.h"
 
@@ -81,6 +82,7 @@ std::string AppSession::Start(const std::string& sServerUrl, backend::BackendCon
   GameSettings::SetServerUrl(m_sServerUrl);
   RegisterFlowContent(m_device.catalogue());
   RegisterScreensContent(m_device.catalogue());
+  RegisterMiniGamesContent(m_device.catalogue());
   m_device.scene().LoadScene(kFirstSceneName);
   const auto root = GameSingleton::instance();
   if (!root || root->startupStopped()) return "the game's start-up stopped (see the log above)";
