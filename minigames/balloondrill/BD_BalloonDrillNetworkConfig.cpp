@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkRegistry.h"
+#include "minigames/framework/MG_NetworkConfig.h"
 #include "toolkit/TwRndHandler.h"
 
 using engine::net::NetworkCall;
@@ -18,13 +19,8 @@ using RefillMode = BD_BalloonDrillNetworkConfig::RefillMode;
 
 namespace {
 
-// The message ids: FNV-1a of "<class>.<message>", stable across builds and devices.
 constexpr std::uint32_t MessageId(std::string_view sMessage) {
-  std::uint32_t nHash = 2166136261u;
-  for (char c : std::string_view("BD_BalloonDrillNetworkConfig."))
-    nHash = (nHash ^ static_cast<std::uint8_t>(c)) * 16777619u;
-  for (char c : sMessage) nHash = (nHash ^ static_cast<std::uint8_t>(c)) * 16777619u;
-  return nHash;
+  return MiniGameMessageId("BD_BalloonDrillNetworkConfig", sMessage);
 }
 
 void BuildConfigObject(engine::GameObject& root) {

@@ -5,7 +5,7 @@
 
 #include "engine/Math.h"
 #include "engine/anim/AnimationCurve.h"
-#include "flow/battle/BattleContext.h"
+#include "minigames/framework/MiniGameData.h"
 #include "toolkit/qvEnumTraits.h"
 
 // The balloon drill's plain records, shared by its controller and its network configuration. The
@@ -35,19 +35,13 @@ struct BD_BalloonDrillTypes {
     }
   };
 
-  struct BalloonDrillData {
-    BattleContext::MiniGameDifficulty gameDifficulty = BattleContext::MiniGameDifficulty::easy;
-    engine::Vector2 m_playerLevelAccepted{0, 20};
-    int gameTime = 30;
+  struct BalloonDrillData : MiniGameBalancingData {
     // In ascending order of start time, the first at 0.
     std::vector<BalloonDrillDataSequence> sequencesArray;
   };
 
   // Both curves take the play time normalised to the record's gameTime (0 to 1).
-  struct BalloonDrillBootData {
-    BattleContext::MiniGameDifficulty bootDifficulty = BattleContext::MiniGameDifficulty::easy;
-    engine::Vector2 miniGamelevel{0, 10};
-    int m_nGoodActionPointWin = 0;
+  struct BalloonDrillBootData : MiniGameBootData {
     engine::AnimationCurve clickBySecond;     // taps per second, above 0
     engine::AnimationCurve goodClickPercent;  // share of the taps on the objective colour, 0 to 1
   };

@@ -41,6 +41,13 @@ void WindFx::Awake() {
   }
 }
 
+void WindFx::OnDestroy() {
+  if (m_windAmb && m_windAmb->isValid()) {
+    m_windAmb->Stop(true);
+    m_windAmb->Release();
+  }
+}
+
 void WindFx::SetWind(engine::Vector2 vSpeed) {
   m_windAmb = engine::CurrentSoundSystem().CreateInstance(WIND_SOUND);
   m_windAmb->Start();

@@ -36,6 +36,8 @@ class WindFx : public engine::Component {
 
  protected:
   void Awake() override;
+  // A wind still blowing when the game goes stops with it.
+  void OnDestroy() override;
 
  private:
   engine::Routine StreakRoutine(engine::Ref<engine::SpriteRenderer> streak, engine::Vector2 vSpeed);
