@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Simulation.h"
+#include "engine/net/NetworkRegistry.h"
 #include "minigames/balloondrill/BD_BalloonDrillNetworkConfig.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/TwRndHandler.h"
@@ -219,6 +220,77 @@ TEST_F(BD_BalloonScheduleTest, ALaunchIsDueOnlyOnceTheElapsedTimeIsPastIt) {
   EXPECT_EQ(spawn->fSpawnTime, 0.5f);
   EXPECT_FALSE(c.CheckIfBalloonToSpawn(Config::RefillMode::warmup));
   EXPECT_EQ(c.balloonSpawnQueue().size(), 99u);
+}
+
+// What the configuration's receivers make of the bytes of a message.
+class BD_ConfigMessageTest : public BD_BalloonScheduleTest {
+ protected:
+  bool Receive(Config& c, std::uint32_t nId, std::vector<std::uint8_t> bytes) {
+    const auto* entries = engine::net::NetworkRegistry::Defaults().FindCalls(nId);
+    EXPECT_NE(entries, nullptr);
+    if (entries == nullptr) return false;
+    engine::net::NetworkReader reader(bytes);
+    engine::net::NetworkCall call = entries->front().receiver(c, reader);
+    if (!reader.ok() || !call) return false;
+    call();
+    return true;
+  }
+};
+
+TEST_F(BD_ConfigMessageTest, TheRefillModeIsAPlainFourByteIntegerInsideTheEnum) {
+  Config& c = config();
+  const std::uint32_t nCmd = Config::kCmdCmdSetRefillMode;
+  EXPECT_TRUE(Receive(c, nCmd, {0x02, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(c.refillMode(), Config::RefillMode::running);
+  EXPECT_TRUE(Receive(c, nCmd, {0x01, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(c.refillMode(), Config::RefillMode::warmup);
+  EXPECT_FALSE(Receive(c, nCmd, {0x03, 0x00, 0x00, 0x00}));
+  EXPECT_FALSE(Receive(c, nCmd, {0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_FALSE(Receive(c, nCmd, {0x02, 0x00}));
+  EXPECT_EQ(c.refillMode(), Config::RefillMode::warmup);
+}
+
+TEST_F(BD_ConfigMessageTest, SeedsAndInitDataArePackedAndChecked) {
+  Config& c = config();
+  // 1000000 packed takes four bytes: 250, then the value's three bytes, least significant first.
+  EXPECT_TRUE(Receive(c, Config::kRpcRpcSentBalloonDataSeed, {250, 0x40, 0x42, 0x0F}));
+  EXPECT_EQ(c.balloonSpawnQueue().size(), 100u);
+  EXPECT_FALSE(Receive(c, Config::kRpcRpcSentBalloonDataSeed, {250, 0x40}));
+  EXPECT_EQ(c.balloonSpawnQueue().size(), 100u);
+  EXPECT_TRUE(Receive(c, Config::kRpcRpcSentInitDatas, {0, 5}));
+  EXPECT_EQ(c.nFuturObjectiveId(), 5);
+  EXPECT_FALSE(Receive(c, Config::kRpcRpcSentInitDatas, {0, 6})) << "colour numbers run from 0 to 5";
+  EXPECT_FALSE(Receive(c, Config::kRpcRpcSentInitDatas, {0}));
+  EXPECT_EQ(c.nFuturObjectiveId(), 5);
+}
+
+// The objective travels whole on creation and as a change with its dirty bit afterwards; -1 as
+// all 32 bits set.
+TEST_F(BD_ConfigMessageTest, TheObjectiveSerialisesWholeAndAsAChange) {
+  Config& c = config();
+  std::vector<int> notified;
+  c.onObjectiveChangeDlg([&](int n) { notified.push_back(n); });
+  engine::net::NetworkWriter whole;
+  EXPECT_TRUE(c.OnSerialize(whole, true));
+  EXPECT_EQ(std::vector<std::uint8_t>(whole.bytes().begin(), whole.bytes().end()),
+            (std::vector<std::uint8_t>{251, 0xFF, 0xFF, 0xFF, 0xFF}));
+  engine::net::NetworkWriter none;
+  EXPECT_FALSE(c.OnSerialize(none, false));
+
+  const std::vector<std::uint8_t> change = {0x01, 0x03};
+  engine::net::NetworkReader reader(change);
+  c.OnDeserialize(reader, false);
+  EXPECT_EQ(c.nObjectiveId(), 3);
+  EXPECT_EQ(notified, std::vector<int>{3});
+  const std::vector<std::uint8_t> full = {0x04};
+  engine::net::NetworkReader fullReader(full);
+  c.OnDeserialize(fullReader, true);
+  EXPECT_EQ(c.nObjectiveId(), 4);
+  EXPECT_EQ(notified, std::vector<int>{3}) << "the whole state is stored without a notification";
+  const std::vector<std::uint8_t> other = {0x00};
+  engine::net::NetworkReader otherReader(other);
+  c.OnDeserialize(otherReader, false);
+  EXPECT_EQ(c.nObjectiveId(), 4);
 }
 
 // Host and client, each on its own device: the client's seeds come later, its clock reads
