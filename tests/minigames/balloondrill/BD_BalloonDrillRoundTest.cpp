@@ -11,6 +11,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/balloondrill/BalloonTaps.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // The balloon drill on two devices over the in-memory network: the host and its client, at
@@ -90,6 +91,10 @@ TEST_P(BD_BalloonDrillRoundTest, BothDevicesLaunchTheHostsBalloonsAndEndTogether
   EXPECT_EQ(wire().Count("C>H CMD CmdRefreshAsk"), 1u);
   EXPECT_EQ(wire().Count("H>C RPC RpcSentInitDatas"), 1u);
 
+  // Until the objective arrives, the client scores any balloon as wrong.
+  EXPECT_FALSE(On(kClient, [&] { return client->DrillBalloon(client->networkConfig()->nFuturObjectiveId(), {}); }));
+  EXPECT_EQ(client->ballonsDrillsStats(), (std::vector<int>{0, 1}));
+
   // The first batch reaches the client, then its countdown and play; the objective follows.
   ASSERT_TRUE(RunUntil([&] { return client->networkConfig()->fScheduleEndTime() > 0; }, 1200));
   ASSERT_TRUE(RunUntil([&] { return host->miniGameState() == State::playing; }, 1200));
@@ -98,6 +103,19 @@ TEST_P(BD_BalloonDrillRoundTest, BothDevicesLaunchTheHostsBalloonsAndEndTogether
   EXPECT_EQ(client->networkConfig()->nObjectiveId(), host->networkConfig()->nObjectiveId());
   ASSERT_TRUE(RunUntil([&] { return client->miniGameState() == State::playing; }, 1200));
   EXPECT_TRUE(client->hud()->m_objectiveImage->gameObject().activeSelf());
+  // The client's player taps a balloon of the objective's colour; the host learns its score.
+  const int o = client->networkConfig()->nObjectiveId();
+  ASSERT_TRUE(RunUntil([&] {
+    return !On(kClient, [&] { return balloon_taps::Balloons(*client, [o](int c) { return c == o; }); }).empty();
+  }));
+  On(kClient, [&] { balloon_taps::Press(*balloon_taps::Balloons(*client, [o](int c) { return c == o; }).front()); });
+  Steps(1);
+  On(kClient, [] { balloon_taps::Release(); });
+  EXPECT_EQ(client->ballonsDrillsStats(), (std::vector<int>{1, 1}));
+  const int nClientScore = client->m_nGoodBalloonPointsWin;
+  ASSERT_TRUE(RunUntil([&] {
+    return On(kHost, [] { return BattleContext::instance()->GetPlayer(1)->currentScore(); }) == nClientScore;
+  }));
 
   // The link slows down: from now on the host's refills reach the client later on its own clock.
   harness().network().SetLatency((GetParam() + 7) * engine::Simulation::kDefaultStep);

@@ -18,6 +18,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/balloondrill/BalloonTaps.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 
@@ -75,34 +76,13 @@ class BD_BalloonDrillTest : public ::testing::Test {
   }
   int Score(int n) { return Player(n)->currentLocalScore(); }
 
-  // Where a finger lands on the balloon.
-  static engine::Vector2 TapPoint(const BD_Balloon& balloon) {
-    const engine::Shape2D shape = balloon.m_collider->WorldShape();
-    return shape.center;
-  }
-  // The balloons in flight whose colour passes the test, below the HUD's widgets and alone under
-  // their tap point.
   std::vector<BD_Balloon*> Balloons(const BD_BalloonDrill& game, const std::function<bool(int)>& colour) {
-    std::vector<BD_Balloon*> found;
-    On([&] {
-      for (const auto& ref : game.balloonPool().UsedInstanceArray()) {
-        BD_Balloon* balloon = ref.Get();
-        if (balloon == nullptr || !balloon->m_collider->enabled() || !colour(balloon->colorId())) continue;
-        const engine::Vector2 v = TapPoint(*balloon);
-        if (v.y < -860 || v.y > 450 || v.x < -480 || v.x > 480) continue;
-        if (engine::Physics2D::Current().OverlapPointAll(v).size() == 1) found.push_back(balloon);
-      }
-    });
-    return found;
+    return On([&] { return balloon_taps::Balloons(game, colour); });
   }
-  // A finger pressed and lifted on the balloon, through the camera's ray cast.
   void Tap(const BD_Balloon& balloon) {
-    On([&] {
-      const engine::Vector2 v = TapPoint(balloon);
-      engine::Input::Current().TouchDown(0, {v.x + 540, v.y + 960});
-    });
+    On([&] { balloon_taps::Press(balloon); });
     Step();
-    On([] { engine::Input::Current().TouchUp(0, {0, 0}); });
+    On([] { balloon_taps::Release(); });
     Step();
   }
   // Runs until a balloon of a colour that passes the test is on the screen, and taps it.
