@@ -16,6 +16,13 @@ int Draw(int nMin, int nMax) { return engine::Context::Require().random().Range(
 // The developer's choice of record, when it names one.
 bool IsTestId(int nTestId, std::size_t nCount) { return nTestId >= 0 && static_cast<std::size_t>(nTestId) < nCount; }
 
+// A bound of the design data as a whole number, truncated; bounds beyond any level are held
+// inside the int range, where the conversion is defined.
+int WholeBound(float fBound) {
+  if (!(fBound == fBound)) return 0;
+  return static_cast<int>(std::clamp(fBound, -1e9f, 1e9f));
+}
+
 int TopLevel(MiniGames miniGame) {
   return static_cast<int>(MiniGameLevels::GetLevels(static_cast<int>(miniGame)).size()) - 1;
 }
@@ -43,14 +50,13 @@ std::uint8_t MiniGameBalancingData::GetDataIdOf(const std::vector<const MiniGame
           fLevel <= data.m_playerLevelAccepted.y)
         candidates.push_back(static_cast<std::uint8_t>(i));
       else
-        nMax = std::max(nMax, static_cast<int>(data.m_playerLevelAccepted.y));
+        nMax = std::max(nMax, WholeBound(data.m_playerLevelAccepted.y));
     }
     // Beyond every range: the records that reach highest. The bound is compared as the whole
     // number it was truncated to.
     if (candidates.empty() && nMax != -1)
       for (std::size_t i = 0; i < datas.size(); ++i)
-        if (datas[i]->gameDifficulty != Difficulty::fiesta &&
-            static_cast<int>(datas[i]->m_playerLevelAccepted.y) == nMax)
+        if (datas[i]->gameDifficulty != Difficulty::fiesta && WholeBound(datas[i]->m_playerLevelAccepted.y) == nMax)
           candidates.push_back(static_cast<std::uint8_t>(i));
   }
   if (candidates.empty()) return 0;
@@ -79,7 +85,7 @@ void MiniGameBootData::ComputeGoodActionPointWin(MiniGames miniGame) {
     nLevel = second->GetMiniGameLevel(miniGame);
   } else {
     const int nTop = TopLevel(miniGame);
-    const int nOffset = Draw(static_cast<int>(miniGamelevel.x), static_cast<int>(miniGamelevel.y));
+    const int nOffset = Draw(WholeBound(miniGamelevel.x), WholeBound(miniGamelevel.y));
     nLevel = std::clamp(std::min(nOffset, nTop) + battle->GetPlayerMiniGameLevel(miniGame), 0, std::max(nTop, 0));
   }
   m_nGoodActionPointWin = MiniGameLevelPoints(miniGame, nLevel) * battle->battleMultiplier();

@@ -80,6 +80,7 @@ TEST_F(MiniGameDataTest, TheRoundsRecordFollowsThePlayersLevelAndTheFiestaDraw) 
        {Pick(50, 100), Pick(1, 2)},
        1},
       {"a fiesta record raises the bound but is never the fallback", {{F, 0, 50}, {E, 1, 3}}, 9, {Pick(50, 100)}, 0},
+      {"bounds far beyond any level", {{E, 5, 10}, {E, 1e19f, 1e20f}}, 0, {Pick(0, 1)}, 1},
       {"no record", {}, 0, {}, 0},
   };
   for (const RecordCase& c : cases) {

@@ -178,6 +178,20 @@ TEST_F(MiniGameLifecycleTest, WithoutACurtainTheCountdownStartsAtOnce) {
   On([&] { m_round.Exit(); });
 }
 
+// A curtain switched off is open already: waiting for it to open would never end.
+TEST_F(MiniGameLifecycleTest, ACurtainAlreadyOpenIsNotWaitedFor) {
+  On([] {
+    HudManager::instance()->ShowHud(GameHudType::genericTransition);
+    HudManager::instance()->HideHud(GameHudType::genericTransition);
+  });
+  probe::ProbeGame* game = Enter();
+  ASSERT_NE(game, nullptr);
+  Step();
+  EXPECT_TRUE(game->bInitDone());
+  EXPECT_TRUE(On([] { return HudManager::instance()->IsHudShown(GameHudType::countdown); }));
+  On([&] { m_round.Exit(); });
+}
+
 TEST_F(MiniGameLifecycleTest, TheStatisticsGoToTheBattleAtTheEnd) {
   probe::ProbeGame* game = Enter();
   ASSERT_NE(game, nullptr);
@@ -195,7 +209,10 @@ TEST_F(MiniGameLifecycleTest, TheStatisticsGoToTheBattleAtTheEnd) {
   for (const auto& call : m_harness.backendCalls())
     if (call.sMethod == "battle.setScoreAndStats") {
       bReported = true;
-      EXPECT_NE(call.sParams.find(std::to_string(stats->at(0) * game->nGoodPointsWin())), std::string::npos)
+      EXPECT_NE(call.sParams.find("\"nScore\":" + std::to_string(stats->at(0) * game->nGoodPointsWin())),
+                std::string::npos)
+          << call.sParams;
+      EXPECT_NE(call.sParams.find("\"dic\":{\"0\":" + std::to_string(stats->at(0)) + ",\"1\":0}"), std::string::npos)
           << call.sParams;
     }
   EXPECT_TRUE(bReported);
@@ -280,6 +297,18 @@ TEST_F(MiniGameLifecycleTest, CleaningUpWithTheRulesOpenClosesThemWithoutRestart
   On([&] { m_round.Exit(); });
   EXPECT_EQ(std::count(game->m_calls.begin(), game->m_calls.end(), "InitWarmUp"), 1);
   EXPECT_GE(game->m_calls.size(), nCalls);
+}
+
+TEST_F(MiniGameLifecycleTest, WithoutARulesPopupTemplateTheCountdownGoesOn) {
+  On([] {
+    SetAccount("", 0xFF, 0);
+    HudManager::instance()->m_noMainPlacePopupPrefab[NoMainPlacePopup::FtuePopup] = "";
+  });
+  probe::ProbeGame* game = Enter();
+  ASSERT_NE(game, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return StateOf(game) == State::countdown; }));
+  EXPECT_EQ(m_harness.CountLogged(0, engine::LogType::Error, "the rules popup could not be opened"), 1u);
+  On([&] { m_round.Exit(); });
 }
 
 TEST(MiniGameRulesPopupTest, OpenedTwiceKeepsOneAnimationAndRestartsTheDelay) {

@@ -6,6 +6,7 @@
 #include "account/player/PlayerData.h"
 #include "engine/Simulation.h"
 #include "engine/net/NetworkIdentity.h"
+#include "flow/hud/HudManager.h"
 #include "minigames/MiniGamesContent.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/minigames/framework/MiniGameRound.h"
@@ -59,12 +60,14 @@ class MiniGameProtocolTest : public battle_test::TwoDeviceBattle, public ::testi
 
 TEST_P(MiniGameProtocolTest, BothDevicesPlayTheHostsLevelAndGoBackToTheVersusState) {
   const int nVsBefore[2] = {hooks(kHost).nGoToVsState, hooks(kClient).nGoToVsState};
-  probe::ProbeGame* host = Enter(kHost);
-  probe::ProbeGame* client = Enter(kClient);
+  probe::ProbeGame* host = On(kHost, [&] { return m_rounds[kHost].Create<probe::ProbeGame>(); });
   ASSERT_NE(host, nullptr);
-  ASSERT_NE(client, nullptr);
-  // The host built its level and reported ready while its controller was created.
+  // The host built its level and reported ready while its controller was created, before Init.
   EXPECT_EQ(ReadyOf(kHost), Ready::miniGameReady);
+  EXPECT_FALSE(On(kHost, [] { return HudManager::instance()->GetHudObject(GameHudType::miniGame) != nullptr; }));
+  On(kHost, [&] { m_rounds[kHost].Begin(); });
+  probe::ProbeGame* client = Enter(kClient);
+  ASSERT_NE(client, nullptr);
   EXPECT_EQ(host->nMiniGameDataSelected(), 0);
   EXPECT_EQ(host->level().size(), 4u);
   // Each device chose from its own level first.

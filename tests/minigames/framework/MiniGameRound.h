@@ -15,14 +15,21 @@ namespace probe {
 // state's exit Clean, the callbacks cleared and the controller's object destroyed.
 class MiniGameRound {
  public:
+  // Entry in two halves, for tests that look between the controller's creation and its Init.
   template <class T = MiniGame>
-  T* Enter() {
+  T* Create() {
     const auto battle = BattleContext::instance();
     const auto manager = IMiniGameManager::Current();
     IMiniGame* game = manager ? manager->InstantiateMiniGame(battle->GetMiniGame()) : nullptr;
     if (game == nullptr) return nullptr;
     m_game = game->controllerObject().GetComponent<MiniGame>();
+    return dynamic_cast<T*>(m_game.Get());
+  }
+  void Begin() {
+    MiniGame* game = m_game.Get();
+    if (game == nullptr) return;
     engine::Ref<MiniGame> ref = m_game;
+    const auto battle = BattleContext::instance();
     for (int n = 0; n < battle->playerCount(); ++n)
       if (MV_NetworkPlayer* player = battle->GetPlayer(n)) {
         player->m_onMinigameRefreshAsk = [ref](int nAskId) {
@@ -36,7 +43,13 @@ class MiniGameRound {
         };
       }
     game->Init();
-    return dynamic_cast<T*>(m_game.Get());
+  }
+
+  template <class T = MiniGame>
+  T* Enter() {
+    T* game = Create<T>();
+    if (game != nullptr) Begin();
+    return game;
   }
 
   void Exit() {
