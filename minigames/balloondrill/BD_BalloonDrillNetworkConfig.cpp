@@ -8,7 +8,6 @@
 #include "engine/Scene.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkRegistry.h"
-#include "minigames/framework/MG_NetworkConfig.h"
 #include "toolkit/TwRndHandler.h"
 
 using engine::net::NetworkCall;
@@ -19,20 +18,12 @@ using RefillMode = BD_BalloonDrillNetworkConfig::RefillMode;
 
 namespace {
 
-constexpr std::uint32_t MessageId(std::string_view sMessage) {
-  return MiniGameMessageId("BD_BalloonDrillNetworkConfig", sMessage);
-}
-
 void BuildConfigObject(engine::GameObject& root) {
   root.AddComponent<engine::net::NetworkIdentity>();
   root.AddComponent<BD_BalloonDrillNetworkConfig>();
 }
 
 }  // namespace
-
-const std::uint32_t BD_BalloonDrillNetworkConfig::kCmdCmdSetRefillMode = MessageId("CmdSetRefillMode");
-const std::uint32_t BD_BalloonDrillNetworkConfig::kRpcRpcSentBalloonDataSeed = MessageId("RpcSentBalloonDataSeed");
-const std::uint32_t BD_BalloonDrillNetworkConfig::kRpcRpcSentInitDatas = MessageId("RpcSentInitDatas");
 
 // The receivers: each reads its arguments, checks them, and gives back the body.
 struct BalloonDrillConfigMessages {

@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "minigames/balloondrill/BD_BalloonDrillTypes.h"
+#include "minigames/framework/MG_NetworkConfig.h"
 #include "toolkit/qvEnumTraits.h"
 
 namespace engine {
@@ -34,9 +35,12 @@ class BD_BalloonDrillNetworkConfig : public engine::net::NetworkBehaviour, publi
   static constexpr int BALLOONS_BY_REFILL = 100;
   static constexpr std::uint32_t kSyncObjectiveId = 0x01;
 
-  static const std::uint32_t kCmdCmdSetRefillMode;
-  static const std::uint32_t kRpcRpcSentBalloonDataSeed;
-  static const std::uint32_t kRpcRpcSentInitDatas;
+  static constexpr std::uint32_t kCmdCmdSetRefillMode =
+      MiniGameMessageId("BD_BalloonDrillNetworkConfig", "CmdSetRefillMode");
+  static constexpr std::uint32_t kRpcRpcSentBalloonDataSeed =
+      MiniGameMessageId("BD_BalloonDrillNetworkConfig", "RpcSentBalloonDataSeed");
+  static constexpr std::uint32_t kRpcRpcSentInitDatas =
+      MiniGameMessageId("BD_BalloonDrillNetworkConfig", "RpcSentInitDatas");
 
   // The configuration's template: its network identity and this component.
   static void RegisterTemplates(engine::Catalogue& catalogue);
