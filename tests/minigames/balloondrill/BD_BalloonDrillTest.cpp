@@ -152,7 +152,7 @@ TEST_F(BD_BalloonDrillTest, ATapScoresOnTheObjectiveColourAndCostsFiftyOnAnother
   EXPECT_EQ(*game->ComputeStatsDic(), (MiniGame::StatsDic{{0, nTaps}, {1, 1}}));
 }
 
-// The kept quirk: the clouds' time starts at 0 and catches up with the engine time by 5 s a
+// As the game always did: the clouds' time starts at 0 and catches up with the engine time by 5 s a
 // frame, a cloud trigger in each of those frames.
 TEST_F(BD_BalloonDrillTest, CloudsCatchUpFiveSecondsAFrameAtTheStart) {
   m_harness.sim().RunFor(20);  // the device has run a while before this round
