@@ -105,6 +105,14 @@ TEST_F(BD_BalloonDrillTest, PlaysTheHostsScheduleFromTheCountdownToTheEnd) {
   EXPECT_TRUE(config->bIsInitialized());
   EXPECT_EQ(game->balloonPool().GetPooledInstanceCount(), BD_BalloonDrill::BALLOON_POOL_SIZE);
   EXPECT_NE(game->selectedSpawner(), nullptr);
+  EXPECT_EQ(game->m_balloonSpawner.size(), 3u);
+  EXPECT_EQ(game->hud()->m_timer->text(), "");
+  // The template's contract: the clouds' four triggers, the wind's ten streaks.
+  ASSERT_TRUE(game->m_cloudAnimator);
+  EXPECT_TRUE(game->m_cloudAnimator->controller()->Validate().empty());
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(game->m_cloudAnimator->HasParameter("Clouds" + std::to_string(i)));
+  ASSERT_TRUE(game->m_windFx);
+  EXPECT_EQ(game->m_windFx->windFx().size(), 10u);
   // The first seed goes when everybody is ready; the host applies its own copy.
   ASSERT_TRUE(RunUntil([&] { return config->balloonSpawnQueue().size() == 100u; }));
   EXPECT_EQ(config->balloonSpawnQueue().front().fSpawnTime,
