@@ -4,11 +4,13 @@
 #include "engine/Scene.h"
 #include "flow/FlowContent.h"
 #include "flow/hud/HudManager.h"
+#include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "minigames/framework/MiniGameManager.h"
 #include "minigames/framework/MiniGamePlayerPanel.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
+  RegisterBalloonDrillContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)
