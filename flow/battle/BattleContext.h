@@ -178,6 +178,9 @@ class BattleContext : public qvSingleton<BattleContext> {
   // "battle.joinBattle" on this device's backend client.
   void JoinBattleOnWeb(int nWebBattleId);
   void CreateMiniGameOnWeb(int nGameDataId);
+  // A device that became the host makes the launched rounds whose backend id never came from the
+  // former host: their reports would wait for it forever.
+  void CreateMissingRoundsOnWeb();
   void OnMiniGameWebCreated(bool bError, int nMiniGameId);
   // The round's score goes to the backend now (once its round has an id); what depends on the
   // opponent's last points waits for the round's miniGameEnded step.
@@ -315,6 +318,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   std::optional<RoundEnd> m_roundEnd;
   // The mini-games launched in this battle, and the backend ids of its rounds in launch order.
   int m_nRoundsLaunched = 0;
+  // The running round's level data, which a new host creates the round with.
+  int m_nRoundGameDataId = 0;
   std::vector<int> m_roundWebIds;
   struct BackendStep {
     int nRound;

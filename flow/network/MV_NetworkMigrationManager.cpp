@@ -29,6 +29,7 @@ void MV_NetworkMigrationManager::OnClientDisconnectedFromHost(const engine::net:
   if (GameSingleton* root = GameSingleton::SearchInstance())
     if (NetworkBDDManager* backend = root->networkManager())
       backend->BattleChangeServer(battle->nWebBattleId(), former != nullptr ? former->currentScore() : 0);
+  battle->CreateMissingRoundsOnWeb();
   engine::Ref<MV_NetworkMigrationManager> self(this);
   StartRoutine(manager->SubstitudePlayerByBot(conn, [self](const engine::net::ConnectionPtr& lost) {
     if (self) self->OnSubstitudeDone(lost);

@@ -45,7 +45,6 @@ CREATE TABLE IF NOT EXISTS minigame_creators(
 CREATE TABLE IF NOT EXISTS battle_losses(
   battle_id INTEGER NOT NULL REFERENCES battles(battle_id),
   kind TEXT NOT NULL, user_id INTEGER NOT NULL, opponent_score INTEGER NOT NULL,
-  last_minigame INTEGER NOT NULL,
   PRIMARY KEY(battle_id, kind));
 )sql";
 
@@ -139,9 +138,7 @@ std::int32_t BackendBattles::AddMiniGame(std::int32_t nBattleId, int nGameType, 
 
 bool BackendBattles::RecordLoss(std::int32_t nBattleId, const char* sKind, std::int32_t nUserId, int nOpponentScore) {
   BackendStatement(m_db,
-                   "INSERT OR IGNORE INTO battle_losses(battle_id, kind, user_id, opponent_score, last_minigame) "
-                   "VALUES(?1, ?2, ?3, ?4, (SELECT COALESCE(MAX(minigame_id), 0) FROM battle_minigames "
-                   "WHERE battle_id = ?1))")
+                   "INSERT OR IGNORE INTO battle_losses(battle_id, kind, user_id, opponent_score) VALUES(?, ?, ?, ?)")
       .Bind(nBattleId)
       .Bind(std::string(sKind))
       .Bind(nUserId)
@@ -222,14 +219,14 @@ std::vector<BackendRound> BackendBattles::TakeUncountedRounds(std::int32_t nUser
 }
 
 bool BackendBattles::RoundsReported(std::int32_t nBattleId, std::int32_t nUserId) const {
-  // Once the players lost each other, each plays the rest against a bot: the rounds the other
-  // device created from then on are not this player's.
+  // Once the players lost each other, each plays the rest against a bot: a round the other
+  // device created is this player's only when it reported in it.
   BackendStatement query(m_db,
                          "SELECT COUNT(*), COUNT(s.score) FROM battle_minigames m LEFT JOIN battle_scores s "
                          "ON s.minigame_id = m.minigame_id AND s.player = ?1 "
                          "LEFT JOIN minigame_creators c ON c.minigame_id = m.minigame_id WHERE m.battle_id = ?2 "
-                         "AND (c.user_id IS NULL OR c.user_id = ?3 OR m.minigame_id <= (SELECT COALESCE(MIN("
-                         "l.last_minigame), m.minigame_id) FROM battle_losses l WHERE l.battle_id = ?2))");
+                         "AND (s.score IS NOT NULL OR c.user_id IS NULL OR c.user_id = ?3 OR NOT EXISTS "
+                         "(SELECT 1 FROM battle_losses l WHERE l.battle_id = ?2))");
   query.Bind(PlayerKey(nUserId)).Bind(nBattleId).Bind(nUserId).Next();
   return query.Int(0) > 0 && query.Int(0) == query.Int(1);
 }

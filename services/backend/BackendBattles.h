@@ -80,7 +80,7 @@ class BackendBattles {
   std::vector<BackendRound> TakeUncountedRounds(std::int32_t nUserId);
 
   // The battle has rounds and the player reported a score in each of them; after a loss, in
-  // each round both played and in each of its own device's since.
+  // each round its own device created.
   bool RoundsReported(std::int32_t nBattleId, std::int32_t nUserId) const;
   int TotalScore(std::int32_t nBattleId, std::int32_t nUserId) const;
   // Takes what is given once per player and battle; false when it was taken already.

@@ -197,6 +197,32 @@ TEST_F(BattleLossTest, AClientThatLostItsHostHostsAndABotNamedLikeTheHostPlaysTo
   EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
 }
 
+TEST_F(BattleLossTest, AHostLostWhileTheClientWaitsAtTheRoundsFirstStepLeavesTheClientToPlayTheRound) {
+  Connect();
+  // Nothing more from the host once the client has entered the second round's mini-game: not its
+  // ready step, not the round's backend id.
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return m_standIns[kClient]->nRoundsPlayed() == 1 && On(kClient, [] {
+                 return !engine::Context::Require().scene().FindObjectsOfType<PlaceholderMiniGame>().empty();
+               });
+      },
+      4000));
+  harness().network().SetHold("device0", "device1", true);
+  harness().RunFor(1);
+  ASSERT_FALSE(On(kClient, Playing)) << "the client waits for the host at the round's first step";
+  Vanish(kHost);
+  ASSERT_TRUE(RunUntil([&] { return On(kClient, Playing); })) << "the bot is there: the wait is over";
+  FinishBattle(kClient);
+  EXPECT_EQ(m_standIns[kClient]->nRoundsPlayed(), 3);
+  EXPECT_EQ(Calls(kClient, "battle.changeServer").size(), 1u);
+  EXPECT_EQ(Calls(kClient, "battle.createMiniGame").size(), 2u)
+      << "the round whose id never came from the former host, then the last one";
+  EXPECT_EQ(Calls(kClient, "battle.setScoreAndStats").size(), 3u) << "every round reported, under its own id";
+  EXPECT_EQ(Calls(kClient, "battle.tellBattleEnded").size(), 1u);
+  EXPECT_EQ(Refused(), std::vector<std::string>{});
+}
+
 TEST_F(BattleLossTest, ACutLinkLeavesEachDeviceToFinishAgainstABot) {
   RunIntoSecondRound();
   harness().network().Kill("device0", "device1");

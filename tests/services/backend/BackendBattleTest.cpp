@@ -172,6 +172,8 @@ TEST_F(BackendBattleTest, PlayersWhoLostEachOtherFinishApartAndArePaidOnceEach) 
   EXPECT_EQ(kick(stranger, nSecond), 5) << "not its battle";
   EXPECT_EQ(kick(host, 0), 5) << "no round yet";
   EXPECT_EQ(kick(host, nSecond), 0);
+  // The host went on at once: its last round was made before the guest changed host.
+  PlayRound(nBattleId, host, nullptr, {100, 600, 1});
   EXPECT_EQ(kick(host, nSecond), 5) << "once";
   EXPECT_EQ(qvDicTools::GetValueInt32(change(stranger), "nError", -1), 5);
   const qvJsonObjectPtr changed = change(guest);
@@ -182,10 +184,10 @@ TEST_F(BackendBattleTest, PlayersWhoLostEachOtherFinishApartAndArePaidOnceEach) 
   EXPECT_EQ(m_server->battles().LossScore(nBattleId, backend::BackendBattles::kLostClient), 120);
   EXPECT_EQ(m_server->battles().LossScore(nBattleId, backend::BackendBattles::kLostHost), 90);
 
-  // The guest reports the round it was in, then plays the last one as a host, against a bot.
+  // The guest reports the round it was in, then plays the last one as a host, against a bot;
+  // it never saw the host's last round.
   Report(guest, nBattleId, nSecond, 250, 1);
   PlayRound(nBattleId, guest, nullptr, {300, 200, 1});
-  PlayRound(nBattleId, host, nullptr, {100, 600, 1});
   EXPECT_EQ(Error(host, "battle.endBattle", BattleIdParam("nBattleId", nBattleId)), 0);
   EXPECT_EQ(Error(guest, "battle.endBattle", BattleIdParam("nBattleId", nBattleId)), 0);
   for (const Player* player : {&host, &guest}) {
