@@ -3,6 +3,7 @@
 // lost peer is only left. Two whole games in one process, with placeholder rounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,15 @@ TEST_F(BattleLossTest, TheHostReportsItsLostClientAndABotPlaysItsPartToTheEnd) {
   ASSERT_GT(lost.nTotal, 0);
   const int nRoundId = On(kHost, [] { return BattleContext::instance()->nWebMiniGameId(); });
   ASSERT_GT(nRoundId, 0);
+  // The panels follow the lost player, and the party set the bots' difficulties.
+  std::vector<std::string> shown;
+  On(kHost, [&] {
+    MV_NetworkPlayer* opponent = BattleContext::instance()->GetPlayer(1);
+    opponent->m_onChangeBlasonDlg = [&](const std::string& s) { shown.push_back("blason " + s); };
+    opponent->m_onChangeTitleDlg = [&](const std::string& s) { shown.push_back("title " + s); };
+    const std::vector<int> fiesta(3, static_cast<int>(BattleContext::MiniGameDifficulty::fiesta));
+    BattleContext::instance()->InitBotDifficulty(&fiesta);
+  });
   Vanish(kClient);
 
   ASSERT_TRUE(RunUntil(
@@ -144,6 +154,17 @@ TEST_F(BattleLossTest, TheHostReportsItsLostClientAndABotPlaysItsPartToTheEnd) {
   const Seen bot = On(kHost, [] { return See(*BattleContext::instance()->GetPlayer(1)); });
   ExpectTakenOver(bot, lost);
   EXPECT_EQ(On(kHost, [] { return BattleContext::instance()->playerCount(); }), 2) << "the lost player's object went";
+  EXPECT_NE(On(kHost, [] { return BattleContext::instance()->botDifficulty(); }),
+            BattleContext::MiniGameDifficulty::fiesta)
+      << "the bot plays at the local player's level";
+  On(kHost, [] {
+    MV_NetworkPlayer* substitute = BattleContext::instance()->GetPlayer(1);
+    substitute->UpdateBlasonId("bls_Ins_00");
+    substitute->UpdateTitleId("tit_Ins_00");
+  });
+  // On the host a hook runs inside its own write too: each panel hears it, maybe twice.
+  shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"blason bls_Ins_00", "title tit_Ins_00"}));
   EXPECT_FALSE(On(kHost, [] { return BattleContext::instance()->isSubstitution(); }));
 
   // The running mini-game plays the bot at once.
