@@ -7,6 +7,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/MatchMakingHud.h"
 #include "flow/states/GameMainMenuState.h"
+#include "flow/states/GameMiniGameState.h"
 #include "flow/states/StateSupport.h"
 
 void WireBattleScreens(BattleContext& battle) {
@@ -32,4 +33,5 @@ void WireBattleScreens(BattleContext& battle) {
   };
   battle.m_onHideWaitingOpponent = [] { HudManager::instance()->HideHud(GameHudType::waitingOpponent); };
   battle.m_onGoToMainMenuState = [] { ChangeGameState(std::make_shared<GameMainMenuState>()); };
+  battle.m_onLaunchMiniGameState = [] { ChangeGameState(std::make_shared<GameMiniGameState>()); };
 }
