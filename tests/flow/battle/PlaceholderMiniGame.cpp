@@ -18,6 +18,11 @@ void PlaceholderMiniGame::Setup(MiniGameScript script, std::function<void()> onB
 
 void PlaceholderMiniGame::Init() {
   ++m_nInits;
+  // The versus state closed the curtain before the game: the game opens it on its level.
+  if (HudManager* hud = m_onBackToVersus ? nullptr : HudManager::SearchInstance())
+    if (auto* curtain = hud->GetHud<GenericTransitionHud>(GameHudType::genericTransition);
+        curtain != nullptr && curtain->gameObject().activeInHierarchy())
+      curtain->StartTransitionOut(nullptr);
   StartRoutine(Play());
 }
 
