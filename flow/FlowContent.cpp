@@ -16,6 +16,7 @@
 #include "flow/hud/WaitingOpponentHud.h"
 #include "flow/network/MV_NetworkManager.h"
 #include "flow/network/MV_NetworkPlayer.h"
+#include "flow/round/RoundHud.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void RegisterHudTemplates(engine::Catalogue& catalogue) {
   catalogue.RegisterPrefab(HudManager::kHandTemplate, &HudManager::BuildHandCursor);
   catalogue.RegisterPrefab(HudManager::kScorePopWinTemplate, &HudScorePop::Build);
   catalogue.RegisterPrefab(HudManager::kScorePopLoseTemplate, &HudScorePop::Build);
+  RegisterRoundTemplates(catalogue);
 }
 
 }  // namespace

@@ -237,6 +237,9 @@ class BattleContext : public qvSingleton<BattleContext> {
   void nBattleChampionRnd(int nRnd) { m_nBattleChampionRnd = nRnd; }
   int nBattleChampionRnd() const { return m_nBattleChampionRnd; }
   MiniGames selectedMiniGame() const { return m_selectedMiniGame; }
+  // Counts every selection that reached this device: a relaunch may draw the same mini-game
+  // again, so a waiting device watches for a new arrival rather than a new value.
+  std::uint64_t nMiniGameSelectionCount() const { return m_nMiniGameSelectionCount; }
   bool isSelectedMiniGame() const { return m_bIsSelectedMiniGame; }
   int nGameDataTestId() const { return m_nGameDataTestId; }
   int nBotDataTestId() const { return m_nBotDataTestId; }
@@ -285,6 +288,7 @@ class BattleContext : public qvSingleton<BattleContext> {
   std::vector<MiniGames> m_battleAvailableGames;
   MiniGames m_selectedMiniGame = MiniGames::BalloonDrill;
   bool m_bIsSelectedMiniGame = false;
+  std::uint64_t m_nMiniGameSelectionCount = 0;
   bool m_bIsBalancingDebug = false;
   bool m_bIsPracticeGame = false;
   bool m_bIsPartyGame = false;

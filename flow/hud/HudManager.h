@@ -65,6 +65,9 @@ class HudManager : public qvSingletonComponent<HudManager> {
   static constexpr const char* kAdRewardTemplate = "Hud/AdReward";
   static constexpr const char* kScorePopWinTemplate = "Hud/ScorePopWin";
   static constexpr const char* kScorePopLoseTemplate = "Hud/ScorePopLose";
+  static constexpr const char* kEmoticoneButtonTemplate = "Hud/EmoticoneButton";
+  static constexpr const char* kEmoticonePlayedTemplate = "Hud/EmoticonePlayed";
+  static constexpr const char* kJokerUITemplate = "Hud/JokerUI";
 
   HudManager();
 
@@ -79,9 +82,9 @@ class HudManager : public qvSingletonComponent<HudManager> {
   std::array<std::string, kGameHudTypeCount> m_hudPrefab;
   std::string m_scorePopWinPrefab = kScorePopWinTemplate;
   std::string m_scorePopLosePrefab = kScorePopLoseTemplate;
-  std::string m_emoticoneButtonPrefab = "Hud/EmoticoneButton";
-  std::string m_emoticonePlayedPrefab = "Hud/EmoticonePlayed";
-  std::string m_jokerUIPrefab = "Hud/JokerUI";
+  std::string m_emoticoneButtonPrefab = kEmoticoneButtonTemplate;
+  std::string m_emoticonePlayedPrefab = kEmoticonePlayedTemplate;
+  std::string m_jokerUIPrefab = kJokerUITemplate;
   engine::Ref<engine::ui::Text> m_debugText;
   std::array<std::string, IMainPlaceMenu::kBatimentCount> m_popupPrefab;
   NoMainPlacePopupPrefab m_noMainPlacePopupPrefab;

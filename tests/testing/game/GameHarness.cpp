@@ -43,6 +43,8 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
     m_http.push_back(&http);
     RegisterFlowContent(context.catalogue());
     for (const auto& registrar : m_options.contentRegistrars) registrar(context.catalogue());
+    m_miniGameManagers.push_back(m_options.miniGameManager ? m_options.miniGameManager(n) : nullptr);
+    if (m_miniGameManagers.back()) IMiniGameManager::Register(m_miniGameManagers.back());
     GameSettings::SetServerUrl(kServerUrl);
   }
   if (m_options.bStartGames)

@@ -10,6 +10,7 @@
 #include "engine/Simulation.h"
 #include "engine/http/InProcessHttpClient.h"
 #include "engine/net/MemoryNetwork.h"
+#include "flow/minigame/IMiniGame.h"
 #include "services/backend/BackendServer.h"
 
 namespace testing_support {
@@ -32,6 +33,9 @@ class GameHarness {
     // Content registered on every device beside the flow's (the screens library's, say), before
     // the first scene loads.
     std::vector<std::function<void(engine::Catalogue&)>> contentRegistrars;
+    // The mini-game manager of device n, registered for it before its first scene loads (none
+    // when empty); the harness keeps it alive as long as the device.
+    std::function<std::shared_ptr<IMiniGameManager>(int nDevice)> miniGameManager;
   };
 
   explicit GameHarness(Options options);
@@ -46,6 +50,8 @@ class GameHarness {
   backend::BackendServer& backend() { return *m_backend; }
   engine::net::MemoryNetwork& network() { return *m_network; }
   engine::InProcessHttpClient& http(int n) { return *m_http.at(static_cast<std::size_t>(n)); }
+  // Device n's mini-game manager, null without one.
+  IMiniGameManager* miniGameManager(int n) const { return m_miniGameManagers.at(static_cast<std::size_t>(n)).get(); }
   // The stand-in's own log lines, oldest first.
   const std::vector<std::string>& backendLog() const { return m_backendLog; }
   // Every remote method the stand-in answered, in the order it answered them.
@@ -92,6 +98,7 @@ class GameHarness {
   std::unique_ptr<backend::BackendServer> m_backend;
   std::unique_ptr<engine::net::MemoryNetwork> m_network;
   std::vector<engine::InProcessHttpClient*> m_http;
+  std::vector<std::shared_ptr<IMiniGameManager>> m_miniGameManagers;
 };
 
 }  // namespace testing_support
