@@ -146,12 +146,14 @@ TEST_F(SingleMiniGameTest, ARelaunchThatDrawsTheSameMiniGameAgainStillGoesOn) {
 TEST_F(GameVsStateTest, EachStepOfTheRoundRunsOnceHoweverOftenItIsCalled) {
   Meet();
   ASSERT_TRUE(RunToJokerChoice(kHost));
+  ASSERT_TRUE(RunToJokerChoice(kClient));
   const auto host = m_battle.VsState(kHost);
-  // The bar times out, and a late joker makes it close a second time.
+  // The bar closes, and a late joker makes it close a second time.
   m_battle.On(kHost, [&] {
     host->OnEndJokerChoice();
     host->OnEndJokerChoice();
   });
+  m_battle.On(kClient, [&] { m_battle.VsState(kClient)->OnEndJokerChoice(); });
   ASSERT_TRUE(m_battle.RunUntil([&] { return host->bEndAnimationDone(); }));
   m_battle.On(kHost, [&] {
     host->ApplyJokerChoice();
