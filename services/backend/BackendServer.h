@@ -54,6 +54,8 @@ class BackendServer {
   engine::HttpServerReply Handle(const engine::HttpServerRequest& request);
 
  private:
+  engine::HttpServerReply Answer(const engine::HttpServerRequest& request);
+
   BackendConfig m_config;
   BackendDatabase m_database;
   BackendSchedule m_schedule;

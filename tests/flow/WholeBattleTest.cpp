@@ -31,12 +31,14 @@ struct RoadCase {
   // Frames the host's backend takes to answer from the battle's launch on: a long one answers
   // the battle's creation after the first draw.
   std::uint64_t nHostBackendDelay;
+  // The backend over a loopback socket and the real HTTP client.
+  bool bLoopbackHttp = false;
 };
 void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.sName; }
 
 class TwoDeviceBattleTest : public ::testing::TestWithParam<RoadCase> {
  protected:
-  TwoDeviceBattleTest() : m_battle(2) {}
+  TwoDeviceBattleTest() : m_battle(2, GetParam().bLoopbackHttp) {}
   WholeBattle m_battle;
 };
 
@@ -50,7 +52,7 @@ TEST_P(TwoDeviceBattleTest, ThreeRoundsFromTheHubBackToTheHubAgreeOnBothDevices)
   m_battle.Play(kHost);
   ASSERT_TRUE(m_battle.RunUntil(
       [&] { return m_battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
-  m_battle.harness().http(kHost).SetDelayFrames(c.nHostBackendDelay);
+  if (!c.bLoopbackHttp) m_battle.harness().http(kHost).SetDelayFrames(c.nHostBackendDelay);
   m_battle.Play(kClient);
   // The host touches the final result first, the client a second later.
   m_battle.DismissInOrder({kHost, kClient}, 1.0);
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, TwoDeviceBattleTest,
                                            // longer than the send interval of the player objects
                                            RoadCase{"SlowLink", 0.15, 1},
                                            // the battle's creation answered after the first draw
-                                           RoadCase{"LateBattleReply", 0, 64}),
+                                           RoadCase{"LateBattleReply", 0, 64},
+                                           RoadCase{"OverLoopbackHttp", 1.0 / 32, 1, true}),
                          [](const auto& info) { return std::string(info.param.sName); });
 
 // --- Against a bot ------------------------------------------------------------------------------
