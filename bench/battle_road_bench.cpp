@@ -101,9 +101,15 @@ void BM_FrameDuringARound(benchmark::State& state) {
   battle.Play();
   for (int i = 0; i < 20000 && battle.State() != "GameMiniGameState"; ++i) battle.Step();
   for (int i = 0; i < 60; ++i) battle.Step();  // past the ready step, into play
-  for (auto _ : state) battle.Step();
-  state.counters["frame_share_of_33ms"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrameBudget,
-                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  double fWallSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    battle.Step();
+    fWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  const double fPerFrame = fWallSeconds / static_cast<double>(state.iterations());
+  state.counters["percent_of_33ms_frame"] = 100.0 * fPerFrame / kFrameBudget;
+  state.counters["in_mini_game"] = battle.State() == "GameMiniGameState" ? 1 : 0;
 }
 BENCHMARK(BM_FrameDuringARound)->Unit(benchmark::kMicrosecond);
 

@@ -198,6 +198,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   void Reset();
   bool CheckEndPracticeGame();
   std::string BadPlayerNumberErrorMessage() const;
+  // Backend reports of this battle still wait for their round's id; a reset would drop them.
+  bool HasPendingReports() const { return !m_backendSteps.empty(); }
   // Counts the resets: a routine of an earlier battle compares it with its own.
   std::uint64_t battleGeneration() const { return m_nBattleGeneration; }
 

@@ -79,7 +79,9 @@ void FinalResult::Build(engine::GameObject& root, bool bBonus) {
       panel.m_specialCurrencyImage->SetRaycastTarget(false);
     }
   }
-  panel.m_currencySprite = {"Currencies/Gems", "Currencies/Coins", "Currencies/WatchAd", "Currencies/WinterEvent"};
+  for (GameItem::Currency eCurrency : qvEnumValueList<GameItem::Currency>)
+    if (eCurrency != GameItem::Currency::Count)
+      panel.m_currencySprite.push_back(RoundSprite("Currencies/" + std::string(qvEnumName(eCurrency)), 90, 90));
   if (bBonus)
     for (int n = 0; n < 2; ++n)
       panel.m_fxAddImg.emplace_back(

@@ -6,6 +6,7 @@
 #include "account/player/GameItem.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "flow/round/RoundSceneData.h"
 #include "toolkit/qvEnumArray.h"
 #include "toolkit/qvEnumTraits.h"
 
@@ -51,7 +52,7 @@ class FinalResult : public engine::Component {
   std::vector<engine::Ref<engine::ui::RichTextLabel>> m_typeValueText;
   engine::Ref<engine::ui::Button> m_facebookButton;
   engine::Ref<engine::ui::Image> m_specialCurrencyImage;
-  std::vector<std::string> m_currencySprite;
+  std::vector<RoundSpritePtr> m_currencySprite;
   engine::Ref<engine::ui::RectTransform> m_popup;
   float m_compressSize = 0;
   std::vector<engine::Ref<engine::GameObject>> m_fxAddImg;

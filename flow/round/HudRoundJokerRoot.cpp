@@ -336,5 +336,7 @@ void JokerUI::Build(engine::GameObject& root) {
   auto& badge = root.AddComponent<JokerUI>();
   badge.m_img = &hud_widgets::AddImage(root);
   badge.m_img->SetRaycastTarget(false);
-  badge.m_sprites = {"Jokers/JokerDoublePoint", "Jokers/JokerRelaunch", "Jokers/JokerEquals"};
+  for (int n = 0; n < HudRoundJokerRoot::kJokerCount; ++n)
+    badge.m_sprites[static_cast<std::size_t>(n)] =
+        RoundSprite("Jokers/Joker" + std::string(qvEnumName(static_cast<GameItem::JokerType>(n))), 100, 100);
 }

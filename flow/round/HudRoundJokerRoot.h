@@ -12,6 +12,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "flow/hud/IFTUEPopupHud.h"
+#include "flow/round/RoundSceneData.h"
 
 namespace engine {
 class Animator;
@@ -119,7 +120,7 @@ class JokerUI : public engine::Component {
 
  private:
   engine::Ref<engine::ui::Image> m_img;
-  std::array<std::string, HudRoundJokerRoot::kJokerCount> m_sprites;
+  std::array<RoundSpritePtr, HudRoundJokerRoot::kJokerCount> m_sprites;
   engine::Ref<engine::Animator> m_animator;
   engine::Ref<engine::GameObject> m_parent;
 };

@@ -60,7 +60,9 @@ void LeaderBoardRisingPlayer::Build(engine::GameObject& root) {
   row.m_podiumRoot = &podium;
   row.m_podiumImg = &hud_widgets::AddImage(podium);
   row.m_podiumImg->SetRaycastTarget(false);
-  row.m_rankSpritesArray = {"Leaderboard/Podium1", "Leaderboard/Podium2", "Leaderboard/Podium3"};
+  for (int n = 0; n < LeaderBoardRisingPlayer::kPodiumCount; ++n)
+    row.m_rankSpritesArray[static_cast<std::size_t>(n)] =
+        RoundSprite("Leaderboard/Podium" + std::to_string(n + 1), 110, 110);
 }
 
 // --- LeaderBoardRisingWrapper ----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "flow/round/RoundSceneData.h"
 #include "toolkit/json/qvJsonValue.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ class LeaderBoardRisingPlayer : public engine::Component {
   engine::Ref<engine::ui::RichTextLabel> m_rankText;
   engine::Ref<engine::ui::Image> m_podiumImg;
   engine::Ref<engine::GameObject> m_podiumRoot;
-  std::array<std::string, kPodiumCount> m_rankSpritesArray;
+  std::array<RoundSpritePtr, kPodiumCount> m_rankSpritesArray;
   int m_nStartRank = -1;
   int m_nNewRank = -1;
 };

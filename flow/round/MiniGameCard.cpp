@@ -49,9 +49,8 @@ void MiniGameCardBase::SetLevel(int nLevel) {
   if (m_miniGameLevel) m_miniGameLevel->SetText(std::to_string(nLevel + 1));
 }
 
-const std::string& MiniGameCardBase::GetMiniGameSprite(int nMiniGame) const {
-  static const std::string sNone;
-  if (nMiniGame < 0 || nMiniGame >= MiniGameSprite::kLength) return sNone;
+RoundSpritePtr MiniGameCardBase::GetMiniGameSprite(int nMiniGame) const {
+  if (nMiniGame < 0 || nMiniGame >= MiniGameSprite::kLength) return nullptr;
   return m_miniGameSpriteArray[nMiniGame];
 }
 
@@ -65,7 +64,7 @@ void MiniGameCardBase::BuildFace(engine::GameObject& root, MiniGameCardBase& car
   card.m_miniGameImage = &hud_widgets::AddImage(picture);
   card.m_miniGameImage->SetRaycastTarget(false);
   for (MiniGames miniGame : qvEnumValueList<MiniGames>)
-    card.m_miniGameSpriteArray[miniGame] = "MiniGames/Card_" + std::string(qvEnumName(miniGame));
+    card.m_miniGameSpriteArray[miniGame] = RoundSprite("MiniGames/Card_" + std::string(qvEnumName(miniGame)), 300, 300);
   card.m_miniGameName = &hud_widgets::AddRichLabel(root, "Title", {0, -160}, {340, 60});
   card.m_miniGameLevel = &hud_widgets::AddRichLabel(root, "Level", {130, 180}, {80, 60});
   if (!bPlayerLevels) return;
@@ -194,6 +193,7 @@ void MiniGameCard::Build(engine::GameObject& root) {
   auto& card = root.AddComponent<MiniGameCard>();
   card.m_CardBase = &background;
   card.m_StarImg = &starImage;
-  card.m_normalLockedSprite = {"MiniGames/CardNormal", "MiniGames/CardLocked"};
+  card.m_normalLockedSprite = {RoundSprite("MiniGames/CardNormal", 360, 480),
+                               RoundSprite("MiniGames/CardLocked", 360, 480)};
   BuildFace(root, card, true);
 }

@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "flow/round/RoundSceneData.h"
 #include "toolkit/qvEnumArray.h"
 
 namespace engine {
@@ -25,15 +26,16 @@ class RichTextLabel;
 // battle player. The roulette's cards, the collection carousel and the new-mini-game popup use it.
 class MiniGameCardBase : public engine::Component {
  public:
-  // Sprite path of each mini-game's picture.
-  class MiniGameSprite : public qvEnumArray<MiniGames, std::string> {};
+  // Each mini-game's picture.
+  class MiniGameSprite : public qvEnumArray<MiniGames, RoundSpritePtr> {};
   static constexpr int kBattlePlayerCount = 2;
 
   // An id at or past the last mini-game stands for the next mini-game to come.
   void InitGame(int nMiniGameId);
   // Levels are stored from 0 and shown from 1.
   void SetLevel(int nLevel);
-  const std::string& GetMiniGameSprite(int nMiniGame) const;
+  // Null for a value that is no mini-game.
+  RoundSpritePtr GetMiniGameSprite(int nMiniGame) const;
 
   const engine::ui::Image* miniGameImage() const { return m_miniGameImage.Get(); }
   const engine::ui::RichTextLabel* miniGameName() const { return m_miniGameName.Get(); }
@@ -88,7 +90,7 @@ class MiniGameCard : public MiniGameCardBase {
   engine::Ref<engine::Animator> m_animator;
   engine::Ref<engine::ui::Image> m_CardBase;
   engine::Ref<engine::ui::Image> m_StarImg;
-  std::array<std::string, 2> m_normalLockedSprite;
+  std::array<RoundSpritePtr, 2> m_normalLockedSprite;
   engine::Ref<engine::ui::Canvas> m_canvas;
   engine::Ref<engine::ui::RectTransform> m_rectTransform;
   std::function<void()> m_onEndSelectionAnim;

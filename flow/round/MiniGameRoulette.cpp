@@ -11,6 +11,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/sound/SoundSystem.h"
+#include "engine/ui/Sprite.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/hud/HudWidgets.h"
 #include "flow/round/MiniGameCard.h"
@@ -26,6 +27,11 @@ constexpr const char* kSpinningSound = "event:/Menu/Spinning";
 double Now() { return engine::Context::Require().time().time(); }
 
 }  // namespace
+
+RoundSpritePtr RoundSprite(const std::string& sPath, int nWidth, int nHeight) {
+  if (RoundSpritePtr loaded = engine::ui::Sprite::Load(sPath)) return loaded;
+  return engine::ui::Sprite::Create(sPath, nWidth, nHeight);
+}
 
 engine::AnimationCurve RouletteRotationCurve() {
   const SceneData& data = SceneData::Of(kRoundHudSceneData);

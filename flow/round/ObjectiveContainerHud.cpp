@@ -112,8 +112,8 @@ void ObjectiveItem::Build(engine::GameObject& root) {
   item.m_valueBkg = &hud_widgets::AddImage(valueBkg);
   item.m_valueBkg->SetRaycastTarget(false);
   item.m_value = &hud_widgets::AddRichLabel(valueBkg, "Value", {0, 0}, {200, 90});
-  item.m_typeDatas = {{"Objectives/BannerProgression", engine::Color{0.35f, 0.6f, 1, 1}},
-                      {"Objectives/BannerDaily", engine::Color{1, 0.75f, 0.3f, 1}}};
+  item.m_typeDatas = {{RoundSprite("Objectives/BannerProgression", 900, 110), engine::Color{0.35f, 0.6f, 1, 1}},
+                      {RoundSprite("Objectives/BannerDaily", 900, 110), engine::Color{1, 0.75f, 0.3f, 1}}};
 }
 
 // --- ObjectiveContainerHud ------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "account/quests/Quests.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
+#include "flow/round/RoundSceneData.h"
 #include "toolkit/qvEnumTraits.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ class ObjectiveItem : public engine::Component {
  public:
   enum class ObjectiveType : int { progression = 0, daily = 1 };
   struct TypeData {
-    std::string m_bkgSprite;
+    RoundSpritePtr m_bkgSprite;
     engine::Color m_valueColor = engine::Color::White();
   };
 

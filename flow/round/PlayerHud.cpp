@@ -47,6 +47,12 @@ void PlayerHud::SetInfos(const std::string& sName, const std::string& sTitleId, 
                                                    &m_EmoticoneChoiceContainer->transform(), true);
     EmoticoneButton* button = object != nullptr ? object->GetComponent<EmoticoneButton>() : nullptr;
     if (button == nullptr) continue;
+    // Side by side, centred in the container.
+    if (auto* rect = engine::ui::RectTransform::Of(*object)) {
+      const float fIndex = static_cast<float>(m_emoticoneList.size());
+      const float fCount = static_cast<float>(emotes.size());
+      rect->SetAnchoredPosition({(fIndex - (fCount - 1) / 2) * kEmoticoneSpacing, 0});
+    }
     button->SetEmoticone(sId);
     button->onButtonPress([self = engine::Ref<PlayerHud>(this)](const std::string& sEmote) {
       if (self) self->OnEmoticone(sEmote);

@@ -30,6 +30,7 @@ class PlayerHud : public engine::Component {
   static constexpr double kBotEmoticoneDelay = 1;
   static constexpr int kBotEmoticoneChance = 75;
   static constexpr int kBotMoodGap = 1000;
+  static constexpr float kEmoticoneSpacing = 130;
 
   void SetInfos(const std::string& sName, const std::string& sTitleId, const std::string& sBlasonId, int nLevel);
   void SetName(const std::string& sName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "engine/anim/AnimationCurve.h"
@@ -17,6 +19,13 @@ inline float RoundHudDuration(std::string_view sId, float fDefault) {
 inline float RoundHudFloat(std::string_view sId, float fDefault) {
   return SceneData::Of(kRoundHudSceneData).Float(sId, fDefault);
 }
+
+namespace engine::ui {
+class Sprite;
+}
+using RoundSpritePtr = std::shared_ptr<const engine::ui::Sprite>;
+// A picture by resource path, or a plain stand-in of that size in a build without it.
+RoundSpritePtr RoundSprite(const std::string& sPath, int nWidth, int nHeight);
 
 // The roulette's rotation in degrees over the seconds of a spin: the keys
 // "Roulette.Rotation.Key<i>.Time" / ".Value" / ".InTangent" / ".OutTangent" for i = 0, 1, ...

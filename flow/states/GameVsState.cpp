@@ -376,6 +376,13 @@ void GameVsState::Update() {
   const auto battle = BattleContext::instance();
   if (!battle->isBattleEnded()) return;
   if (m_roundHud && m_roundHud->bIsAnimationRunning()) return;
+  // The battle's last reports wait for a slow backend's round id: the reset must not drop them.
+  const double fNow = engine::Context::Require().time().realtimeSinceStartup();
+  if (m_fDismissedTime < 0) m_fDismissedTime = fNow;
+  if (battle->HasPendingReports()) {
+    if (fNow - m_fDismissedTime < kReportWaitSeconds) return;
+    engine::LogWarning("GameVsState: the battle's last reports got no round id; the battle ends without them");
+  }
   m_bLeaving = true;
   if (engine::net::NetworkManager* manager = engine::net::NetworkManager::Current();
       manager != nullptr && manager->isNetworkActive())

@@ -33,6 +33,9 @@ class GameVsState : public GameStateOf<GameVsState> {
   // Game time between the end of the joker phase and the curtain.
   static constexpr double kGoToMiniGameDelay = 0.5;
   static constexpr int kJokerKindCount = 3;
+  // Real time the way back to the hub waits for the battle's reports still held for their
+  // round's id, before it leaves without them.
+  static constexpr double kReportWaitSeconds = 5;
   using JokerType = GameItem::JokerType;
 
   GameVsState();
@@ -115,4 +118,6 @@ class GameVsState : public GameStateOf<GameVsState> {
   bool m_bGoingToMiniGame = false;
   bool m_bMiniGameLaunched = false;
   bool m_bMiniGameEntered = false;
+  // Real time since start-up at which the result was dismissed; -1 before.
+  double m_fDismissedTime = -1;
 };

@@ -55,6 +55,8 @@ class BackendServer {
   engine::HttpServerReply Handle(const engine::HttpServerRequest& request);
 
  private:
+  engine::HttpServerReply Answer(const engine::HttpServerRequest& request);
+
   BackendConfig m_config;
   BackendDatabase m_database;
   BackendSchedule m_schedule;

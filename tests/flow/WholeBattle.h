@@ -54,11 +54,12 @@ inline MiniGameScript Script(int nDevice) {
 
 class WholeBattle {
  public:
-  explicit WholeBattle(int nDevices);
+  explicit WholeBattle(int nDevices, bool bLoopbackHttp = false);
 
-  static GameHarness::Options Options(int nDevices) {
+  static GameHarness::Options Options(int nDevices, bool bLoopbackHttp) {
     GameHarness::Options options;
     options.nDevices = nDevices;
+    options.bLoopbackHttp = bLoopbackHttp;
     options.miniGameManager = [](int nDevice) -> std::shared_ptr<IMiniGameManager> {
       return std::make_shared<PlaceholderMiniGameManager>([nDevice](MiniGames, int) { return Script(nDevice); });
     };
@@ -201,7 +202,7 @@ class WholeBattle {
   std::vector<int> m_dismissOrder = {0, 1};
 };
 
-inline WholeBattle::WholeBattle(int nDevices) : m_harness(Options(nDevices)) {
+inline WholeBattle::WholeBattle(int nDevices, bool bLoopbackHttp) : m_harness(Options(nDevices, bLoopbackHttp)) {
   m_traces.resize(static_cast<std::size_t>(nDevices));
   m_totals.resize(static_cast<std::size_t>(nDevices));
   m_coins.resize(static_cast<std::size_t>(nDevices));

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 
+#include "account/backend/NetworkBDDManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/net/NetworkSystem.h"
+#include "flow/GameSingleton.h"
 #include "flow/battle/BattleContext.h"
 #include "tests/flow/WholeBattle.h"
 #include "tests/flow/battle/BattleTestHelpers.h"
@@ -29,12 +31,14 @@ struct RoadCase {
   // Frames the host's backend takes to answer from the battle's launch on: a long one answers
   // the battle's creation after the first draw.
   std::uint64_t nHostBackendDelay;
+  // The backend over a loopback socket and the real HTTP client.
+  bool bLoopbackHttp = false;
 };
 void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.sName; }
 
 class TwoDeviceBattleTest : public ::testing::TestWithParam<RoadCase> {
  protected:
-  TwoDeviceBattleTest() : m_battle(2) {}
+  TwoDeviceBattleTest() : m_battle(2, GetParam().bLoopbackHttp) {}
   WholeBattle m_battle;
 };
 
@@ -48,12 +52,19 @@ TEST_P(TwoDeviceBattleTest, ThreeRoundsFromTheHubBackToTheHubAgreeOnBothDevices)
   m_battle.Play(kHost);
   ASSERT_TRUE(m_battle.RunUntil(
       [&] { return m_battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
-  m_battle.harness().http(kHost).SetDelayFrames(c.nHostBackendDelay);
+  if (!c.bLoopbackHttp) m_battle.harness().http(kHost).SetDelayFrames(c.nHostBackendDelay);
   m_battle.Play(kClient);
   // The host touches the final result first, the client a second later.
   m_battle.DismissInOrder({kHost, kClient}, 1.0);
   ASSERT_TRUE(m_battle.RunBattle()) << m_battle.StateName(kHost) << " / " << m_battle.StateName(kClient);
-  m_battle.harness().Steps(60);
+  // Until both backend clients sent everything they queued.
+  ASSERT_TRUE(m_battle.RunUntil([&] {
+    for (int n : {kHost, kClient})
+      if (m_battle.On(n, [] { return GameSingleton::instance()->networkManager()->GetQueuedRequestCount(); }) != 0)
+        return false;
+    return true;
+  }));
+  m_battle.harness().Steps(70);
 
   const std::vector<std::string> road = {"GameInitState",     "GameMainPlaceState", "GameMatchMakingState",
                                          "GameVsState",       "GameMiniGameState",  "GameVsState",
@@ -133,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, TwoDeviceBattleTest,
                                            // longer than the send interval of the player objects
                                            RoadCase{"SlowLink", 0.15, 1},
                                            // the battle's creation answered after the first draw
-                                           RoadCase{"LateBattleReply", 0, 90}),
+                                           RoadCase{"LateBattleReply", 0, 64},
+                                           RoadCase{"OverLoopbackHttp", 1.0 / 32, 1, true}),
                          [](const auto& info) { return std::string(info.param.sName); });
 
 // --- Against a bot ------------------------------------------------------------------------------
@@ -192,6 +204,11 @@ class BotBattleTest : public ::testing::Test {
     s += "\n";
     for (const auto& m : m_battle.harness().BackendMethods(kHost)) s += m + " ";
     s += "\n";
+    if (const auto vs = m_battle.VsState(kHost))
+      s += "versus: init " + std::to_string(vs->bIsInit()) + " intro " + std::to_string(vs->bIsPlayingIntro()) +
+           " joker phases " + std::to_string(vs->nJokerPhases()) + " curtain closed " +
+           std::to_string(vs->bEndAnimationDone()) + " round screen " + std::to_string(vs->roundHud() != nullptr) +
+           "\n";
     for (const auto& e : m_battle.harness().device(kHost).log().history())
       if (e.type != engine::LogType::Log) s += e.message + "\n";
     return s;
@@ -243,10 +260,14 @@ TEST_F(BotBattleTest, AChampionBattlePlaysThePartysForcedMiniGameInTheThirdRound
 }
 
 TEST_F(BotBattleTest, AnInstructorBattleFollowsItsTutorialStepAndShowsNoAdvert) {
-  m_battle.On(kHost, [] { PlayerData::instance()->DeserializeDatas("sTutoId:TUTO2_001;xMiniGameTuto:0;xTutoMask:0"); });
+  // A new player's first battle: level 1, so no joker yet.
+  m_battle.On(kHost, [] {
+    PlayerData::instance()->DeserializeDatas("sTutoId:TUTO2_001;xMiniGameTuto:0;xTutoMask:0");
+    PlayerData::instance()->levelInfos().SetupLevel(1);
+  });
   m_battle.Play(kHost, BattleType::tutorial);
   EXPECT_TRUE(m_battle.On(kHost, [] { return BattleContext::instance()->isInstructor(); }));
-  ASSERT_TRUE(m_battle.RunBattle());
+  ASSERT_TRUE(m_battle.RunBattle()) << Dump();
   // The step asks for one round of the balloon drill.
   EXPECT_EQ(m_battle.trace(kHost), Road(1));
   EXPECT_EQ(CreatedType(), 3);

@@ -25,6 +25,7 @@ class RoundTest : public battle_test::LocalBattle {
     m_hudManager = &HudManager::BuildCanvas(device().scene());
     // The battle is set up when the bot joins, with the mini-games both have open.
     battle_helpers::SetAccount("", LocalGames(), 0xFF);
+    BeforeBattle();
     StartLocalHost();
     m_bot = SpawnBot();
     ASSERT_NE(m_bot, nullptr);
@@ -32,6 +33,8 @@ class RoundTest : public battle_test::LocalBattle {
     ASSERT_EQ(BattleContext::instance()->playerCount(), 2);
   }
 
+  // What runs before the battle is set up (a party, an event).
+  virtual void BeforeBattle() {}
   // The local player's open mini-games.
   virtual int LocalGames() const { return 0b0111; }
   HudManager& Hud() { return *m_hudManager; }

@@ -36,6 +36,7 @@ class GameVsStateTest : public ::testing::Test {
                                                            GameItem::ItemSource::Unknown, false);
         });
       }
+      m_jokersBefore[n] = Jokers(n);
       m_battle.On(n, [xAvailableGames] {
         PlayerData::instance()->DeserializeDatas("xAvailableGame:" + std::to_string(xAvailableGames));
       });
@@ -90,8 +91,26 @@ class GameVsStateTest : public ::testing::Test {
     return out;
   }
 
+  std::vector<int> LocalJokers(int n) {
+    return m_battle.On(n, [] {
+      std::vector<int> out;
+      for (int k = 0; k < 3; ++k)
+        out.push_back(PlayerData::instance()->inventory().GetItemValue(GameItem::ItemType::Joker, k));
+      return out;
+    });
+  }
+  // The jokers of each kind on the device's account at the stand-in.
+  std::vector<int> Jokers(int n) {
+    std::vector<int> out;
+    for (int k = 0; k < 3; ++k)
+      out.push_back(
+          m_battle.harness().backend().accounts().ItemTotal(m_battle.UserId(n), GameItem::ItemType::Joker, k));
+    return out;
+  }
+
   WholeBattle m_battle;
   std::unique_ptr<battle_test::WireLog> m_wire;
+  std::vector<int> m_jokersBefore[2];
 };
 
 TEST_F(GameVsStateTest, TwoDoublePointsMakeFourOnBothDevices) {
@@ -125,6 +144,13 @@ TEST_F(GameVsStateTest, ARelaunchAfterTheOthersDoublePointCancelsItAndStaysCharg
   EXPECT_EQ(RunToMiniGame(), std::make_pair(1, 1));
   EXPECT_TRUE(JokerUses(kHost).empty()) << "the DoublePoint was given back";
   EXPECT_EQ(JokerUses(kClient), (std::vector<std::vector<int>>{{0, 1, 0}}));
+  // The stand-in's accounts: one relaunch spent, nothing else; the devices' inventories agree.
+  m_battle.harness().Steps(10);
+  std::vector<int> spent = Jokers(kClient);
+  for (int k = 0; k < 3; ++k) spent[k] = m_jokersBefore[kClient][k] - spent[k];
+  EXPECT_EQ(spent, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(Jokers(kHost), m_jokersBefore[kHost]);
+  for (int n : {kHost, kClient}) EXPECT_EQ(LocalJokers(n), Jokers(n)) << n;
 }
 
 class SingleMiniGameTest : public GameVsStateTest {
@@ -146,12 +172,14 @@ TEST_F(SingleMiniGameTest, ARelaunchThatDrawsTheSameMiniGameAgainStillGoesOn) {
 TEST_F(GameVsStateTest, EachStepOfTheRoundRunsOnceHoweverOftenItIsCalled) {
   Meet();
   ASSERT_TRUE(RunToJokerChoice(kHost));
+  ASSERT_TRUE(RunToJokerChoice(kClient));
   const auto host = m_battle.VsState(kHost);
-  // The bar times out, and a late joker makes it close a second time.
+  // The bar closes, and a late joker makes it close a second time.
   m_battle.On(kHost, [&] {
     host->OnEndJokerChoice();
     host->OnEndJokerChoice();
   });
+  m_battle.On(kClient, [&] { m_battle.VsState(kClient)->OnEndJokerChoice(); });
   ASSERT_TRUE(m_battle.RunUntil([&] { return host->bEndAnimationDone(); }));
   m_battle.On(kHost, [&] {
     host->ApplyJokerChoice();

@@ -27,6 +27,10 @@ class GameHarness {
     double fStep = engine::Simulation::kDefaultStep;
     // Frames between a post and its reply (at least 1: the next frame's Receive phase).
     std::uint64_t nBackendDelayFrames = 1;
+    // The devices reach the stand-in through their real HTTP client over a loopback socket
+    // instead of the in-process client: replies then come when the socket brings them, and the
+    // delay above does not apply.
+    bool bLoopbackHttp = false;
     // Load the first scene on every device at construction (its root then logs in).
     bool bStartGames = true;
     bool bEchoLogs = false;
@@ -49,6 +53,7 @@ class GameHarness {
   int deviceCount() const { return m_sim.deviceCount(); }
   backend::BackendServer& backend() { return *m_backend; }
   engine::net::MemoryNetwork& network() { return *m_network; }
+  // Device n's in-process client (not over loopback HTTP).
   engine::InProcessHttpClient& http(int n) { return *m_http.at(static_cast<std::size_t>(n)); }
   // Device n's mini-game manager, null without one.
   IMiniGameManager* miniGameManager(int n) const { return m_miniGameManagers.at(static_cast<std::size_t>(n)).get(); }
@@ -99,6 +104,7 @@ class GameHarness {
   std::unique_ptr<engine::net::MemoryNetwork> m_network;
   std::vector<engine::InProcessHttpClient*> m_http;
   std::vector<std::shared_ptr<IMiniGameManager>> m_miniGameManagers;
+  engine::EventToken m_pollToken;
 };
 
 }  // namespace testing_support
