@@ -183,7 +183,7 @@ BackendResult BackendBattleMethods::KickClient(BackendCall& call) {
   if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
   const std::optional<BackendBattle> battle = m_battles.Find(miniGame->first);
   if (!battle || battle->bEnded) return BackendResult::Error(BackendError::OperationDenied, "the battle is over");
-  if (!m_battles.RecordLoss(battle->nBattleId, BackendBattles::kLostClient, call.nUserId, nOpponentScore))
+  if (!m_battles.RecordLoss(battle->nBattleId, BackendBattles::kLostClient, call.nUserId, nOpponentScore, nMiniGameId))
     return BackendResult::Error(BackendError::OperationDenied, "the client was dropped already");
   return BackendResult::Ok(nullptr);
 }
@@ -195,7 +195,7 @@ BackendResult BackendBattleMethods::ChangeServer(BackendCall& call) {
   if (!battle || !m_battles.Plays(nBattleId, call.nUserId))
     return BackendResult::Error(BackendError::OperationDenied, "not your battle");
   if (battle->bEnded) return BackendResult::Error(BackendError::OperationDenied, "the battle is over");
-  if (!m_battles.RecordLoss(nBattleId, BackendBattles::kLostHost, call.nUserId, nOpponentScore))
+  if (!m_battles.RecordLoss(nBattleId, BackendBattles::kLostHost, call.nUserId, nOpponentScore, 0))
     return BackendResult::Error(BackendError::OperationDenied, "the battle changed host already");
   // The battle and its rounds keep their ids: the new host goes on under them.
   return BackendResult::Ok(JsonObject({{"id", nBattleId}, {"currentMiniGameId", -1}}));

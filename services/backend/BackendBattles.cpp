@@ -45,6 +45,7 @@ CREATE TABLE IF NOT EXISTS minigame_creators(
 CREATE TABLE IF NOT EXISTS battle_losses(
   battle_id INTEGER NOT NULL REFERENCES battles(battle_id),
   kind TEXT NOT NULL, user_id INTEGER NOT NULL, opponent_score INTEGER NOT NULL,
+  minigame_id INTEGER NOT NULL,
   PRIMARY KEY(battle_id, kind));
 )sql";
 
@@ -136,13 +137,16 @@ std::int32_t BackendBattles::AddMiniGame(std::int32_t nBattleId, int nGameType, 
   return nMiniGameId;
 }
 
-bool BackendBattles::RecordLoss(std::int32_t nBattleId, const char* sKind, std::int32_t nUserId, int nOpponentScore) {
+bool BackendBattles::RecordLoss(std::int32_t nBattleId, const char* sKind, std::int32_t nUserId, int nOpponentScore,
+                                std::int32_t nMiniGameId) {
   BackendStatement(m_db,
-                   "INSERT OR IGNORE INTO battle_losses(battle_id, kind, user_id, opponent_score) VALUES(?, ?, ?, ?)")
+                   "INSERT OR IGNORE INTO battle_losses(battle_id, kind, user_id, opponent_score, minigame_id) "
+                   "VALUES(?, ?, ?, ?, ?)")
       .Bind(nBattleId)
       .Bind(std::string(sKind))
       .Bind(nUserId)
       .Bind(nOpponentScore)
+      .Bind(nMiniGameId)
       .Run();
   return sqlite3_changes(m_db) > 0;
 }
@@ -198,7 +202,9 @@ std::vector<BackendRound> BackendBattles::TakeUncountedRounds(std::int32_t nUser
   BackendStatement query(m_db,
                          "SELECT r.minigame_id, m.battle_id, m.game_type, s.score, r.good_actions, "
                          "COALESCE((SELECT b.score FROM battle_scores b WHERE b.minigame_id = r.minigame_id AND "
-                         "b.player = '-1@' || ?1), (SELECT MAX(o.score) FROM battle_scores o WHERE "
+                         "b.player = '-1@' || ?1), (SELECT l.opponent_score FROM battle_losses l WHERE "
+                         "l.battle_id = m.battle_id AND l.minigame_id = r.minigame_id AND l.user_id = ?2), "
+                         "(SELECT MAX(o.score) FROM battle_scores o WHERE "
                          "o.minigame_id = r.minigame_id AND o.player <> ?1 AND o.player NOT LIKE '-1%'), "
                          "(SELECT MAX(o.score) FROM battle_scores o WHERE o.minigame_id = r.minigame_id AND "
                          "o.player LIKE '-1%')) FROM round_reports r "

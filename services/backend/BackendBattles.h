@@ -27,7 +27,7 @@ struct BackendRound {
   int nScore = 0;
   int nGoodActions = 0;
   // The round's other score once it is in: the bot's that this player's device played, else the
-  // best other player's.
+  // lost player's as this player last saw it in the round it lost it, else the best other player's.
   std::optional<int> nOpponentScore;
 };
 
@@ -61,7 +61,10 @@ class BackendBattles {
   // ("host"). Once per battle and kind; false when it was recorded already.
   static constexpr const char* kLostClient = "kick";
   static constexpr const char* kLostHost = "host";
-  bool RecordLoss(std::int32_t nBattleId, const char* sKind, std::int32_t nUserId, int nOpponentScore);
+  // nMiniGameId: the round the loss named (0 for none); the lost player's score is this player's
+  // opponent's in that round, as its device saw it.
+  bool RecordLoss(std::int32_t nBattleId, const char* sKind, std::int32_t nUserId, int nOpponentScore,
+                  std::int32_t nMiniGameId);
   // The lost player's score that loss carried; none when there was no such loss.
   std::optional<int> LossScore(std::int32_t nBattleId, const char* sKind) const;
   // The battle and game type of a round the account plays.

@@ -244,6 +244,22 @@ TEST_F(BattleLossTest, AHostLostWhileTheClientWaitsAtTheRoundsFirstStepLeavesThe
   EXPECT_EQ(Refused(), std::vector<std::string>{});
 }
 
+TEST_F(BattleLossTest, AClientSilentAtAReadyStepIsDroppedAndBothFinishAgainstABot) {
+  RunIntoSecondRound();
+  // The link stays up, but nothing more comes from the client: the host waits at the round's end.
+  harness().network().SetHold("device1", "device0", true);
+  FinishBattle(kHost);
+  FinishBattle(kClient);
+  EXPECT_EQ(Logged(kHost, engine::LogType::Log, "the link is dropped"), 1u);
+  EXPECT_EQ(Calls(kHost, "battle.kickClient").size(), 1u);
+  EXPECT_EQ(Calls(kClient, "battle.changeServer").size(), 1u);
+  for (int n : {kHost, kClient}) {
+    EXPECT_EQ(Bots(n), 1u) << n;
+    EXPECT_EQ(Calls(n, "battle.tellBattleEnded").size(), 1u) << n;
+  }
+  EXPECT_EQ(Refused(), std::vector<std::string>{});
+}
+
 TEST_F(BattleLossTest, ACutLinkLeavesEachDeviceToFinishAgainstABot) {
   RunIntoSecondRound();
   harness().network().Kill("device0", "device1");
