@@ -1,7 +1,6 @@
 #include "flow/FlowContent.h"
 
 #include "engine/Scene.h"
-#include "engine/net/NetworkManager.h"
 #include "flow/GameSingleton.h"
 #include "flow/hud/CountdownHud.h"
 #include "flow/hud/GameBkgHud.h"
@@ -15,6 +14,7 @@
 #include "flow/hud/VsHud.h"
 #include "flow/hud/VsInstructorHud.h"
 #include "flow/hud/WaitingOpponentHud.h"
+#include "flow/network/MV_NetworkManager.h"
 #include "flow/network/MV_NetworkPlayer.h"
 #include "flow/round/RoundHud.h"
 
@@ -55,8 +55,10 @@ void RegisterFlowContent(engine::Catalogue& catalogue) {
   catalogue.RegisterScene(kFirstSceneName, [](engine::Scene& scene) {
     scene.CreateObject("Root").AddComponent<GameSingleton>();
     HudManager::BuildCanvas(scene);
-    // The battle's network sessions: one player object per connection.
-    auto& network = scene.CreateObject("NetworkManager").AddComponent<engine::net::NetworkManager>();
+    // The battle's network sessions: one player object per connection, a bot for a lost one.
+    auto& network = scene.CreateObject("NetworkManager").AddComponent<MV_NetworkManager>();
     network.SetPlayerPrefab(MV_NetworkPlayer::PLAYER_TEMPLATE);
+    network.bootPrefab = MV_NetworkPlayer::BOT_TEMPLATE;
+    network.migration();
   });
 }

@@ -58,6 +58,8 @@ class NetworkManager : public Component {
   NetworkMatch* matchMaker() const;
 
   void SetupMigrationManager(NetworkMigrationManager& migration);
+  // A lost host is then only left, as without a migration component.
+  void ClearMigrationManager() { m_migration = nullptr; }
   NetworkMigrationManager* migrationManager() const { return m_migration.Get(); }
 
   // Host side: a client completed its handshake.

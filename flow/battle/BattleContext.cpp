@@ -354,6 +354,7 @@ void BattleContext::Reset() {
   m_bIsBattleEndTold = false;
   m_roundEnd.reset();
   m_nRoundsLaunched = 0;
+  m_nRoundGameDataId = 0;
   m_roundWebIds.clear();
   m_backendSteps.clear();
   m_bIsPumpRunning = false;

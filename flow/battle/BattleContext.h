@@ -178,6 +178,9 @@ class BattleContext : public qvSingleton<BattleContext> {
   // "battle.joinBattle" on this device's backend client.
   void JoinBattleOnWeb(int nWebBattleId);
   void CreateMiniGameOnWeb(int nGameDataId);
+  // A device that became the host makes the launched rounds whose backend id never came from the
+  // former host: their reports would wait for it forever.
+  void CreateMissingRoundsOnWeb();
   void OnMiniGameWebCreated(bool bError, int nMiniGameId);
   // The round's score goes to the backend now (once its round has an id); what depends on the
   // opponent's last points waits for the round's miniGameEnded step.
@@ -195,6 +198,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   void Reset();
   bool CheckEndPracticeGame();
   std::string BadPlayerNumberErrorMessage() const;
+  // Backend reports of this battle still wait for their round's id; a reset would drop them.
+  bool HasPendingReports() const { return !m_backendSteps.empty(); }
   // Counts the resets: a routine of an earlier battle compares it with its own.
   std::uint64_t battleGeneration() const { return m_nBattleGeneration; }
 
@@ -234,6 +239,9 @@ class BattleContext : public qvSingleton<BattleContext> {
   void nBattleChampionRnd(int nRnd) { m_nBattleChampionRnd = nRnd; }
   int nBattleChampionRnd() const { return m_nBattleChampionRnd; }
   MiniGames selectedMiniGame() const { return m_selectedMiniGame; }
+  // Counts every selection that reached this device: a relaunch may draw the same mini-game
+  // again, so a waiting device watches for a new arrival rather than a new value.
+  std::uint64_t nMiniGameSelectionCount() const { return m_nMiniGameSelectionCount; }
   bool isSelectedMiniGame() const { return m_bIsSelectedMiniGame; }
   int nGameDataTestId() const { return m_nGameDataTestId; }
   int nBotDataTestId() const { return m_nBotDataTestId; }
@@ -282,6 +290,7 @@ class BattleContext : public qvSingleton<BattleContext> {
   std::vector<MiniGames> m_battleAvailableGames;
   MiniGames m_selectedMiniGame = MiniGames::BalloonDrill;
   bool m_bIsSelectedMiniGame = false;
+  std::uint64_t m_nMiniGameSelectionCount = 0;
   bool m_bIsBalancingDebug = false;
   bool m_bIsPracticeGame = false;
   bool m_bIsPartyGame = false;
@@ -315,6 +324,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   std::optional<RoundEnd> m_roundEnd;
   // The mini-games launched in this battle, and the backend ids of its rounds in launch order.
   int m_nRoundsLaunched = 0;
+  // The running round's level data, which a new host creates the round with.
+  int m_nRoundGameDataId = 0;
   std::vector<int> m_roundWebIds;
   struct BackendStep {
     int nRound;

@@ -69,6 +69,7 @@ void BattleContext::JoinBattleOnWeb(int nWebBattleId) {
 }
 
 void BattleContext::CreateMiniGameOnWeb(int nGameDataId) {
+  m_nRoundGameDataId = nGameDataId;
   if (!AmITheServer()) return;
   if (m_nWebBattleId == -1) {
     StartOnRoot(WaitBattleCreationBeforeMiniGameRoutine(instance(), nGameDataId), "the wait for the battle's id");
@@ -92,6 +93,14 @@ engine::Routine BattleContext::WaitBattleCreationBeforeMiniGameRoutine(std::shar
     if (self->m_nBattleGeneration != nGeneration) co_return;
   }
   self->CreateMiniGameOnWeb(nGameDataId);
+}
+
+void BattleContext::CreateMissingRoundsOnWeb() {
+  if (!AmITheServer()) return;
+  for (int n = static_cast<int>(m_roundWebIds.size()); n < m_nRoundsLaunched; ++n) {
+    engine::LogInfo("BattleContext: round " + std::to_string(n + 1) + " has no backend id; this host makes it");
+    CreateMiniGameOnWeb(m_nRoundGameDataId);
+  }
 }
 
 void BattleContext::OnMiniGameWebCreated(bool bError, int nMiniGameId) {

@@ -102,6 +102,7 @@ MiniGames BattleContext::ChooseNextMiniGame() {
 void BattleContext::SetSelectedMiniGame(bool bForce, MiniGames miniGame) {
   m_selectedMiniGame = miniGame;
   m_bIsSelectedMiniGame = bForce;
+  ++m_nMiniGameSelectionCount;
 }
 
 MiniGames BattleContext::GetMiniGame() const {

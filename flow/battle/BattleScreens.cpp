@@ -2,11 +2,15 @@
 
 #include <memory>
 
+#include "engine/Log.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/hud/GenericTransitionHud.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/MatchMakingHud.h"
 #include "flow/states/GameMainMenuState.h"
+#include "flow/states/GameMiniGameState.h"
+#include "flow/states/GameStateMachine.h"
+#include "flow/states/GameVsState.h"
 #include "flow/states/StateSupport.h"
 
 void WireBattleScreens(BattleContext& battle) {
@@ -32,4 +36,16 @@ void WireBattleScreens(BattleContext& battle) {
   };
   battle.m_onHideWaitingOpponent = [] { HudManager::instance()->HideHud(GameHudType::waitingOpponent); };
   battle.m_onGoToMainMenuState = [] { ChangeGameState(std::make_shared<GameMainMenuState>()); };
+  battle.m_onGoToVsState = [] {
+    // The versus state follows the launch from match making, or a round's mini-game; a launch or
+    // a mini-game's end that answers after a backend failure left them changes nothing.
+    const GameStateMachine* machine = CurrentStateMachine();
+    const std::string_view sState = machine != nullptr ? machine->GetTypeOfCurrentState() : std::string_view();
+    if (sState != "GameMatchMakingState" && sState != "GameMiniGameState") {
+      engine::LogWarning("No versus state from " + std::string(sState.empty() ? "(none)" : sState));
+      return;
+    }
+    ChangeGameState(std::make_shared<GameVsState>());
+  };
+  battle.m_onLaunchMiniGameState = [] { ChangeGameState(std::make_shared<GameMiniGameState>()); };
 }

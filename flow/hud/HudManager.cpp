@@ -131,8 +131,12 @@ VsChampionHud* HudManager::ShowVsChampionHud() {
 
 void HudManager::ShowFtueSpecialVs(std::function<void()> dlg) {
   engine::GameObject* intro = Create(m_vsInstructorPrefab);
-  if (VsInstructorHud* hud = intro != nullptr ? intro->GetComponent<VsInstructorHud>() : nullptr)
+  if (VsInstructorHud* hud = intro != nullptr ? intro->GetComponent<VsInstructorHud>() : nullptr) {
     hud->Setup(std::move(dlg));
+    return;
+  }
+  // Without its intro the battle must still go on.
+  if (dlg) dlg();
 }
 
 // --- Popups -------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 
 #include "engine/Component.h"
@@ -25,8 +26,15 @@ class VsHud : public engine::Component {
   void OnIntermediateAction();
   void OnFightApparitionAction();
   void EndAnimation();
+  // Each registered player's name and battle total on its panel (0 the local player, 1 the
+  // opponent), kept up to date through the player's hooks.
+  void InitPlayer();
+  // Unbinds every hook InitPlayer bound.
+  void Exit();
 
   const engine::ui::Text* roundTxt() const { return m_roundTxt.Get(); }
+  const engine::ui::Text* nameTxt(int nPanel) const { return m_nameTxt.at(static_cast<std::size_t>(nPanel)).Get(); }
+  const engine::ui::Text* scoreTxt(int nPanel) const { return m_scoreTxt.at(static_cast<std::size_t>(nPanel)).Get(); }
 
   static void Build(engine::GameObject& root);
 
@@ -34,7 +42,10 @@ class VsHud : public engine::Component {
   void Awake() override;
 
  private:
+  static constexpr int kPanelCount = 2;
   engine::Ref<engine::ui::Text> m_roundTxt;
+  std::array<engine::Ref<engine::ui::Text>, kPanelCount> m_nameTxt;
+  std::array<engine::Ref<engine::ui::Text>, kPanelCount> m_scoreTxt;
   std::function<void()> m_intermediateAction;
   std::function<void()> m_onFightApparitionAction;
   std::function<void()> m_endAction;

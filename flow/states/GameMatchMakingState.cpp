@@ -106,7 +106,7 @@ void GameMatchMakingState::Enter() {
   }
 
   m_matchMakingState = matchMakingState::TryJoin;
-  // The host-migration component belongs to the session manager, which is not part of this build.
+  // The session manager attaches its host-migration component when the session starts.
   if (engine::net::NetworkManager* manager = Manager()) manager->StartMatchMaker();
 
   if (battle->isFriendDuel() && battle->isFriendDuelHost()) {

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "flow/GameSingleton.h"
+#include "flow/battle/BattleContext.h"
 
 GameStateMachine* CurrentStateMachine() {
   GameSingleton* root = GameSingleton::SearchInstance();
@@ -23,3 +24,12 @@ void ChangeGameState(std::shared_ptr<GameState> newState) {
 }
 
 engine::Component* StateRoutineOwner() { return GameSingleton::SearchInstance(); }
+
+bool IsBattleRunning() {
+  const GameStateMachine* machine = CurrentStateMachine();
+  if (machine == nullptr) return false;
+  const std::string_view sState = machine->GetTypeOfCurrentState();
+  if (sState != "GameVsState" && sState != "GameMiniGameState") return false;
+  const auto battle = BattleContext::instance();
+  return battle->isVsLaunched() && !battle->battleResult().bTaken;
+}

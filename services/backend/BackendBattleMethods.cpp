@@ -62,6 +62,8 @@ void BackendBattleMethods::RegisterOn(BackendDispatcher& dispatcher) {
       {"battle.createMiniGame", &BackendBattleMethods::CreateMiniGame},
       {"battle.setScore", &BackendBattleMethods::SetScore},
       {"battle.setScoreAndStats", &BackendBattleMethods::SetScoreAndStats},
+      {"battle.kickClient", &BackendBattleMethods::KickClient},
+      {"battle.changeServer", &BackendBattleMethods::ChangeServer},
   };
   for (const auto& [sMethod, fnHandler] : methods)
     dispatcher.Register(sMethod, true,
@@ -120,12 +122,12 @@ BackendResult BackendBattleMethods::CreateMiniGame(BackendCall& call) {
     return BackendResult::Error(BackendError::OperationDenied, "no such mini-game");
   if (!m_battles.Plays(nBattleId, call.nUserId))
     return BackendResult::Error(BackendError::OperationDenied, "not your battle");
-  return BackendResult::Ok(JsonObject({{"id", m_battles.AddMiniGame(nBattleId, nGameType)}}));
+  return BackendResult::Ok(JsonObject({{"id", m_battles.AddMiniGame(nBattleId, nGameType, call.nUserId)}}));
 }
 
 void BackendBattleMethods::SettleWin(std::int32_t nMiniGameId, int nGameType) {
   const auto scores = m_battles.TakeScoresToSettle(nMiniGameId);
-  if (scores.size() < 2 || scores[0].second == scores[1].second || scores[0].first == kBotPlayer) return;
+  if (scores.size() < 2 || scores[0].second == scores[1].second || BackendBattles::IsBotKey(scores[0].first)) return;
   const std::int32_t nWinnerId = qvParseTools::ParseIntSafe(scores[0].first, -1);
   const qvJsonObjectPtr stats = m_store.MiniGameStats(nWinnerId, nGameType);
   stats->Set("gameWon", qvDicTools::GetValueInt32(stats, "gameWon", 0) + 1);
@@ -143,7 +145,7 @@ BackendResult BackendBattleMethods::SetScore(BackendCall& call) {
   const int nScore = qvDicTools::GetValueInt32(call.params, "nScore", 0);
   const auto miniGame = m_battles.MiniGameOf(nMiniGameId, call.nUserId);
   if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
-  if (sPlayer == kBotPlayer && m_battles.RecordScore(nMiniGameId, sPlayer, nScore))
+  if (sPlayer == kBotPlayer && m_battles.RecordScore(nMiniGameId, BackendBattles::BotKey(call.nUserId), nScore))
     SettleWin(nMiniGameId, miniGame->second);
   return ScoreReply(call.nUserId);
 }
@@ -171,6 +173,32 @@ BackendResult BackendBattleMethods::SetScoreAndStats(BackendCall& call) {
   player.xMiniGameTuto |= 1 << nGameType;
   m_store.SavePlayer(call.nUserId, player);
   return ScoreReply(call.nUserId);
+}
+
+BackendResult BackendBattleMethods::KickClient(BackendCall& call) {
+  const std::int32_t nMiniGameId = qvDicTools::GetValueInt32(call.params, "nMiniGameId", -1);
+  const int nOpponentScore = qvDicTools::GetValueInt32(call.params, "nOpponentScore", 0);
+  // The round the host held when it lost its client names the battle.
+  const auto miniGame = m_battles.MiniGameOf(nMiniGameId, call.nUserId);
+  if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
+  const std::optional<BackendBattle> battle = m_battles.Find(miniGame->first);
+  if (!battle || battle->bEnded) return BackendResult::Error(BackendError::OperationDenied, "the battle is over");
+  if (!m_battles.RecordLoss(battle->nBattleId, BackendBattles::kLostClient, call.nUserId, nOpponentScore, nMiniGameId))
+    return BackendResult::Error(BackendError::OperationDenied, "the client was dropped already");
+  return BackendResult::Ok(nullptr);
+}
+
+BackendResult BackendBattleMethods::ChangeServer(BackendCall& call) {
+  const std::int32_t nBattleId = qvDicTools::GetValueInt32(call.params, "nBattleId", -1);
+  const int nOpponentScore = qvDicTools::GetValueInt32(call.params, "nOpponentScore", 0);
+  const std::optional<BackendBattle> battle = m_battles.Find(nBattleId);
+  if (!battle || !m_battles.Plays(nBattleId, call.nUserId))
+    return BackendResult::Error(BackendError::OperationDenied, "not your battle");
+  if (battle->bEnded) return BackendResult::Error(BackendError::OperationDenied, "the battle is over");
+  if (!m_battles.RecordLoss(nBattleId, BackendBattles::kLostHost, call.nUserId, nOpponentScore, 0))
+    return BackendResult::Error(BackendError::OperationDenied, "the battle changed host already");
+  // The battle and its rounds keep their ids: the new host goes on under them.
+  return BackendResult::Ok(JsonObject({{"id", nBattleId}, {"currentMiniGameId", -1}}));
 }
 
 std::pair<std::string, int> BackendBattleMethods::EventPay(bool bWin, bool bChampion, std::int64_t nNow) const {

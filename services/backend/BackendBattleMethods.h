@@ -40,6 +40,9 @@ class BackendBattleMethods {
   BackendResult CreateMiniGame(BackendCall& call);
   BackendResult SetScore(BackendCall& call);
   BackendResult SetScoreAndStats(BackendCall& call);
+  // A player lost the other device in the middle of the battle and plays on against a bot.
+  BackendResult KickClient(BackendCall& call);
+  BackendResult ChangeServer(BackendCall& call);
 
   // The energy launch that pays for a battle of this type, used up; none when it does not.
   bool TakeLaunchFor(std::int32_t nUserId, int nBattleType);

@@ -39,6 +39,14 @@ CREATE TABLE IF NOT EXISTS battle_claims(
   user_id INTEGER NOT NULL REFERENCES accounts(user_id),
   claim TEXT NOT NULL,
   PRIMARY KEY(battle_id, user_id, claim));
+CREATE TABLE IF NOT EXISTS minigame_creators(
+  minigame_id INTEGER PRIMARY KEY REFERENCES battle_minigames(minigame_id),
+  user_id INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS battle_losses(
+  battle_id INTEGER NOT NULL REFERENCES battles(battle_id),
+  kind TEXT NOT NULL, user_id INTEGER NOT NULL, opponent_score INTEGER NOT NULL,
+  minigame_id INTEGER NOT NULL,
+  PRIMARY KEY(battle_id, kind));
 )sql";
 
 std::string PlayerKey(std::int32_t nUserId) { return std::to_string(nUserId); }
@@ -116,12 +124,37 @@ bool BackendBattles::Tell(std::int32_t nBattleId, std::int32_t nUserId) {
   return sqlite3_changes(m_db) > 0;
 }
 
-std::int32_t BackendBattles::AddMiniGame(std::int32_t nBattleId, int nGameType) {
+std::int32_t BackendBattles::AddMiniGame(std::int32_t nBattleId, int nGameType, std::int32_t nUserId) {
   BackendStatement(m_db, "INSERT INTO battle_minigames(battle_id, game_type) VALUES(?, ?)")
       .Bind(nBattleId)
       .Bind(nGameType)
       .Run();
-  return static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
+  const auto nMiniGameId = static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
+  BackendStatement(m_db, "INSERT INTO minigame_creators(minigame_id, user_id) VALUES(?, ?)")
+      .Bind(nMiniGameId)
+      .Bind(nUserId)
+      .Run();
+  return nMiniGameId;
+}
+
+bool BackendBattles::RecordLoss(std::int32_t nBattleId, const char* sKind, std::int32_t nUserId, int nOpponentScore,
+                                std::int32_t nMiniGameId) {
+  BackendStatement(m_db,
+                   "INSERT OR IGNORE INTO battle_losses(battle_id, kind, user_id, opponent_score, minigame_id) "
+                   "VALUES(?, ?, ?, ?, ?)")
+      .Bind(nBattleId)
+      .Bind(std::string(sKind))
+      .Bind(nUserId)
+      .Bind(nOpponentScore)
+      .Bind(nMiniGameId)
+      .Run();
+  return sqlite3_changes(m_db) > 0;
+}
+
+std::optional<int> BackendBattles::LossScore(std::int32_t nBattleId, const char* sKind) const {
+  BackendStatement query(m_db, "SELECT opponent_score FROM battle_losses WHERE battle_id = ? AND kind = ?");
+  if (!query.Bind(nBattleId).Bind(std::string(sKind)).Next()) return std::nullopt;
+  return static_cast<int>(query.Int(0));
 }
 
 std::optional<std::pair<std::int32_t, int>> BackendBattles::MiniGameOf(std::int32_t nMiniGameId,
@@ -168,8 +201,13 @@ void BackendBattles::RecordReport(std::int32_t nMiniGameId, std::int32_t nUserId
 std::vector<BackendRound> BackendBattles::TakeUncountedRounds(std::int32_t nUserId) {
   BackendStatement query(m_db,
                          "SELECT r.minigame_id, m.battle_id, m.game_type, s.score, r.good_actions, "
+                         "COALESCE((SELECT b.score FROM battle_scores b WHERE b.minigame_id = r.minigame_id AND "
+                         "b.player = '-1@' || ?1), (SELECT l.opponent_score FROM battle_losses l WHERE "
+                         "l.battle_id = m.battle_id AND l.minigame_id = r.minigame_id AND l.user_id = ?2), "
+                         "(SELECT MAX(o.score) FROM battle_scores o WHERE "
+                         "o.minigame_id = r.minigame_id AND o.player <> ?1 AND o.player NOT LIKE '-1%'), "
                          "(SELECT MAX(o.score) FROM battle_scores o WHERE o.minigame_id = r.minigame_id AND "
-                         "o.player <> ?1) FROM round_reports r "
+                         "o.player LIKE '-1%')) FROM round_reports r "
                          "JOIN battle_minigames m ON m.minigame_id = r.minigame_id "
                          "JOIN battle_scores s ON s.minigame_id = r.minigame_id AND s.player = ?1 "
                          "WHERE r.user_id = ?2 AND r.counted = 0 ORDER BY r.minigame_id");
@@ -187,10 +225,15 @@ std::vector<BackendRound> BackendBattles::TakeUncountedRounds(std::int32_t nUser
 }
 
 bool BackendBattles::RoundsReported(std::int32_t nBattleId, std::int32_t nUserId) const {
+  // Once the players lost each other, each plays the rest against a bot: a round the other
+  // device created is this player's only when it reported in it.
   BackendStatement query(m_db,
                          "SELECT COUNT(*), COUNT(s.score) FROM battle_minigames m LEFT JOIN battle_scores s "
-                         "ON s.minigame_id = m.minigame_id AND s.player = ? WHERE m.battle_id = ?");
-  query.Bind(PlayerKey(nUserId)).Bind(nBattleId).Next();
+                         "ON s.minigame_id = m.minigame_id AND s.player = ?1 "
+                         "LEFT JOIN minigame_creators c ON c.minigame_id = m.minigame_id WHERE m.battle_id = ?2 "
+                         "AND (s.score IS NOT NULL OR c.user_id IS NULL OR c.user_id = ?3 OR NOT EXISTS "
+                         "(SELECT 1 FROM battle_losses l WHERE l.battle_id = ?2))");
+  query.Bind(PlayerKey(nUserId)).Bind(nBattleId).Bind(nUserId).Next();
   return query.Int(0) > 0 && query.Int(0) == query.Int(1);
 }
 

@@ -26,7 +26,8 @@ struct BackendRound {
   int nGameType = 0;
   int nScore = 0;
   int nGoodActions = 0;
-  // The best other score of the round (the opponent's or the bot's), once it is in.
+  // The round's other score once it is in: the bot's that this player's device played, else the
+  // lost player's as this player last saw it in the round it lost it, else the best other player's.
   std::optional<int> nOpponentScore;
 };
 
@@ -54,10 +55,25 @@ class BackendBattles {
   // Marks the battle as told by this player; false when it was already, or the player is not one.
   bool Tell(std::int32_t nBattleId, std::int32_t nUserId);
 
-  std::int32_t AddMiniGame(std::int32_t nBattleId, int nGameType);
+  // A round of the battle, created by the device of that player.
+  std::int32_t AddMiniGame(std::int32_t nBattleId, int nGameType, std::int32_t nUserId);
+  // A player lost the other in the battle: the host its client ("kick"), the client its host
+  // ("host"). Once per battle and kind; false when it was recorded already.
+  static constexpr const char* kLostClient = "kick";
+  static constexpr const char* kLostHost = "host";
+  // nMiniGameId: the round the loss named (0 for none); the lost player's score is this player's
+  // opponent's in that round, as its device saw it.
+  bool RecordLoss(std::int32_t nBattleId, const char* sKind, std::int32_t nUserId, int nOpponentScore,
+                  std::int32_t nMiniGameId);
+  // The lost player's score that loss carried; none when there was no such loss.
+  std::optional<int> LossScore(std::int32_t nBattleId, const char* sKind) const;
   // The battle and game type of a round the account plays.
   std::optional<std::pair<std::int32_t, int>> MiniGameOf(std::int32_t nMiniGameId, std::int32_t nUserId) const;
-  // Records one player's score ("-1" for the bot) once; false when it was already in.
+  // The bot's scores are kept per device that played it: two devices that lost each other each
+  // report the bot that took the other's place.
+  static std::string BotKey(std::int32_t nReporterId) { return "-1@" + std::to_string(nReporterId); }
+  static bool IsBotKey(const std::string& sPlayer) { return sPlayer.rfind("-1", 0) == 0; }
+  // Records one player's score (a BotKey for a bot) once; false when it was already in.
   bool RecordScore(std::int32_t nMiniGameId, const std::string& sPlayer, int nScore);
   // The round's scores, best first, while its winner is not settled; then marks it settled.
   std::vector<std::pair<std::string, std::int64_t>> TakeScoresToSettle(std::int32_t nMiniGameId);
@@ -66,7 +82,8 @@ class BackendBattles {
   // The player's reports not counted yet, now counted.
   std::vector<BackendRound> TakeUncountedRounds(std::int32_t nUserId);
 
-  // The battle has rounds and the player reported a score in each of them.
+  // The battle has rounds and the player reported a score in each of them; after a loss, in
+  // each round its own device created.
   bool RoundsReported(std::int32_t nBattleId, std::int32_t nUserId) const;
   int TotalScore(std::int32_t nBattleId, std::int32_t nUserId) const;
   // Takes what is given once per player and battle; false when it was taken already.

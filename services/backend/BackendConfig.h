@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/http/HttpServer.h"
 #include "engine/social/SocialTokenVerifier.h"
 
 namespace backend {
@@ -28,6 +29,9 @@ struct BackendConfig {
   std::function<std::int64_t()> fnNow;
   // Where the service's own lines go; stderr when empty. Session ids never reach it.
   std::function<void(engine::LogType, const std::string&)> fnLog;
+  // Sees every request with the reply it got, whichever way it came (a test's record of the
+  // traffic over the socket); nothing when empty.
+  std::function<void(const engine::HttpServerRequest&, const engine::HttpServerReply&)> fnOnExchange;
   // The social network's record of the tokens it issued; without one no social id is accepted.
   std::shared_ptr<engine::SocialTokenVerifier> pSocialVerifier;
 };

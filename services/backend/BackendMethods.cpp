@@ -15,12 +15,6 @@ using Method = NetworkBDDMethods::RequestMethod;
 
 constexpr std::size_t kLoggedTextMax = 200;
 
-qvJsonObjectPtr Object(std::initializer_list<std::pair<const char*, qvJsonValue>> members) {
-  auto object = qvMakeJsonObject();
-  for (const auto& [key, value] : members) object->Set(key, value);
-  return object;
-}
-
 // A client's text in the service's log: one bounded line.
 std::string OneLine(std::string_view sText) {
   std::string line;
@@ -41,8 +35,6 @@ struct BackendMethods::Entry {
 const BackendMethods::Entry BackendMethods::kEntries[] = {
     {Method::BagSetItem, nullptr, BackendError::OperationDenied, "items are the backend's to set"},
     {Method::BattleSetStats, &BackendMethods::Empty, BackendError::None, nullptr},
-    {Method::BattleChangeServer, &BackendMethods::ChangeServer, BackendError::None, nullptr},
-    {Method::BattleKickClient, &BackendMethods::Empty, BackendError::None, nullptr},
     {Method::ProgressionChangeLevel, nullptr, BackendError::OperationDenied, "the level is the backend's to set"},
     {Method::DebugAddLog, &BackendMethods::AddLog, BackendError::None, nullptr},
 };
@@ -62,11 +54,6 @@ void BackendMethods::RegisterOn(BackendDispatcher& dispatcher) {
 }
 
 BackendResult BackendMethods::Empty(BackendCall&) { return BackendResult::Ok(nullptr); }
-
-BackendResult BackendMethods::ChangeServer(BackendCall& call) {
-  const int nBattleId = qvDicTools::GetValueInt32(call.params, "nBattleId", 0);
-  return BackendResult::Ok(Object({{"id", nBattleId}, {"currentMiniGameId", -1}}));
-}
 
 BackendResult BackendMethods::AddLog(BackendCall& call) {
   const std::string sMessage = qvDicTools::GetValueString(call.params, "sMessage", "");

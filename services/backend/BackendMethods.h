@@ -25,7 +25,6 @@ class BackendMethods {
 
   BackendResult Empty(BackendCall& call);
   BackendResult Denied(BackendCall& call);
-  BackendResult ChangeServer(BackendCall& call);
   BackendResult AddLog(BackendCall& call);
 
   BackendDatabase& m_database;

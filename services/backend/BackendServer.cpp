@@ -45,6 +45,12 @@ std::string BackendServer::BaseUrl() const {
 }
 
 engine::HttpServerReply BackendServer::Handle(const engine::HttpServerRequest& request) {
+  engine::HttpServerReply reply = Answer(request);
+  if (m_config.fnOnExchange) m_config.fnOnExchange(request, reply);
+  return reply;
+}
+
+engine::HttpServerReply BackendServer::Answer(const engine::HttpServerRequest& request) {
   // The game posts to its server base address (which may carry a path) + "/request.php".
   if (!request.path.ends_with("/request.php")) return engine::HttpServerReply::Text(404, "not found");
   if (request.method != "POST") return engine::HttpServerReply::Text(405, "POST only");

@@ -43,6 +43,7 @@ class BackendServer {
   BackendConfig& config() { return m_config; }
   BackendDatabase& database() { return m_database; }
   BackendAccountStore& accounts() { return m_accounts; }
+  BackendBattles& battles() { return m_battles; }
   // The parties and events on offer: set and move their dates here.
   BackendSchedule& schedule() { return m_schedule; }
   BackendDesign& design() { return m_design; }
@@ -54,6 +55,8 @@ class BackendServer {
   engine::HttpServerReply Handle(const engine::HttpServerRequest& request);
 
  private:
+  engine::HttpServerReply Answer(const engine::HttpServerRequest& request);
+
   BackendConfig m_config;
   BackendDatabase m_database;
   BackendSchedule m_schedule;

@@ -36,9 +36,14 @@ TEST_F(FlowBackendHostBattleTest, ABackendFailureStopsTheBattlesSessionAndEndsIt
   EXPECT_EQ(On(kHost, [] { return BattleContext::instance()->playerCount(); }), 0);
   EXPECT_EQ(On(kHost, [] { return std::string(GameSingleton::instance()->stateMachine()->GetTypeOfCurrentState()); }),
             "GameWaitState");
-  // The client lost its host; the host's old wait neither shows its screen nor drops a link.
+  // The client lost its host in a running battle: it hosts the rest against a bot. The host's
+  // old wait neither shows its screen nor drops a link.
   harness().RunFor(7);
-  EXPECT_FALSE(Active(kClient));
+  EXPECT_TRUE(On(kClient, [] { return engine::net::NetworkSystem::Current().isHosting(); }));
+  EXPECT_TRUE(On(kClient, [] {
+    const MV_NetworkPlayer* opponent = BattleContext::instance()->GetPlayer(1);
+    return opponent != nullptr && opponent->isBot();
+  }));
   EXPECT_FALSE(On(kHost, [] { return HudManager::instance()->IsHudShown(GameHudType::waitingOpponent); }));
   EXPECT_EQ(Logged(kHost, engine::LogType::Log, "the link is dropped"), 0u);
 }

@@ -139,6 +139,20 @@ TEST_F(NetworkLossTest, TheBaseMigrationManagerLeavesAsWithoutOne) {
   EXPECT_FALSE(net(1).isClientActive());
 }
 
+TEST_F(NetworkLossTest, ADetachedMigrationManagerIsNotConsulted) {
+  TestMigration& migration = AddMigration(1);
+  {
+    engine::ContextScope scope(client());
+    manager(1).ClearMigrationManager();
+    EXPECT_EQ(manager(1).migrationManager(), nullptr);
+  }
+  Connect();
+  wire().Kill("device0", "device1");
+  ASSERT_TRUE(RunUntil([&] { return manager(1).Count("ClientDisconnect") == 1; }));
+  EXPECT_EQ(migration.m_nLosses, 0);
+  EXPECT_FALSE(net(1).isClientActive());
+}
+
 TEST_F(NetworkLossTest, StayingWithoutBecomingHostKeepsTheSessionForTheGame) {
   TestMigration& migration = AddMigration(1);
   migration.m_bBecomeHost = false;

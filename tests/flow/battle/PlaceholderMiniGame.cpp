@@ -4,6 +4,8 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "flow/battle/BattleContext.h"
+#include "flow/hud/GenericTransitionHud.h"
+#include "flow/hud/HudManager.h"
 
 namespace battle_test {
 
@@ -14,7 +16,29 @@ void PlaceholderMiniGame::Setup(MiniGameScript script, std::function<void()> onB
   m_onBackToVersus = std::move(onBackToVersus);
 }
 
-void PlaceholderMiniGame::Start() { StartRoutine(Play()); }
+void PlaceholderMiniGame::Init() {
+  ++m_nInits;
+  // The versus state closed the curtain before the game: the game opens it on its level.
+  if (HudManager* hud = m_onBackToVersus ? nullptr : HudManager::SearchInstance())
+    if (auto* curtain = hud->GetHud<GenericTransitionHud>(GameHudType::genericTransition);
+        curtain != nullptr && curtain->gameObject().activeInHierarchy())
+      curtain->StartTransitionOut(nullptr);
+  StartRoutine(Play());
+}
+
+void PlaceholderMiniGame::Start() {
+  if (m_bInitOnStart) Init();
+}
+
+void PlaceholderMiniGame::Clean() {
+  m_bCleaned = true;
+  m_bPlaying = false;
+}
+
+void PlaceholderMiniGame::UpdatePlayerBoot(MV_NetworkPlayer& player) {
+  ++m_nBootUpdates;
+  if (m_bPlaying) player.AddLocalCurrentScore(m_script.nBotPointsPerFrame);
+}
 
 engine::Routine PlaceholderMiniGame::Play() {
   const auto battle = BattleContext::instance();
@@ -33,9 +57,11 @@ engine::Routine PlaceholderMiniGame::Play() {
     const bool bLast = device.time().time() + device.time().deltaTime() >= fEnd;
     const int nLocal = m_script.nLocalPointsPerFrame + (bLast ? m_script.nLastFramePoints : 0);
     battle->AddPoint(nLocal, 0);
+    // A bot whose updates this game does not receive is played here.
     if (battle->AmITheServer())
       for (int n = 1; n < battle->playerCount(); ++n)
-        if (MV_NetworkPlayer* bot = battle->GetPlayer(n); bot != nullptr && bot->isBot())
+        if (MV_NetworkPlayer* bot = battle->GetPlayer(n);
+            bot != nullptr && bot->isBot() && !bot->m_onMinigameBootUpdate)
           bot->AddLocalCurrentScore(m_script.nBotPointsPerFrame);
     if (bLast) break;
     co_await engine::NextFrame{};
@@ -44,11 +70,52 @@ engine::Routine PlaceholderMiniGame::Play() {
   battle->ManageEndMiniGame(m_script.stats);
   co_await engine::WaitSeconds(m_script.fEndTransitionSeconds);
   if (battle->CheckEndPracticeGame()) co_return;
-  if (MV_NetworkPlayer* local = battle->GetPlayer(0)) local->SetReady(Ready::miniGameEnded);
-  battle->LaunchWaitOpponentProcess(Ready::miniGameEnded, [self, back = m_onBackToVersus] {
-    if (self) self->context().scene().Destroy(self->gameObject());
-    if (back) back();
+  CloseCurtainThen([self, back = m_onBackToVersus] {
+    if (!self) return;
+    const auto battle = BattleContext::instance();
+    if (MV_NetworkPlayer* local = battle->GetPlayer(0)) local->SetReady(Ready::miniGameEnded);
+    battle->LaunchWaitOpponentProcess(Ready::miniGameEnded, [self, back] {
+      if (back) {
+        if (self) self->context().scene().Destroy(self->gameObject());
+        back();
+        return;
+      }
+      if (self && BattleContext::instance()->m_onGoToVsState) BattleContext::instance()->m_onGoToVsState();
+    });
   });
+}
+
+void PlaceholderMiniGame::CloseCurtainThen(std::function<void()> next) {
+  // The versus stand-in has no curtain to open again.
+  HudManager* hud = m_onBackToVersus ? nullptr : HudManager::SearchInstance();
+  if (hud == nullptr) {
+    next();
+    return;
+  }
+  hud->ShowHud(GameHudType::genericTransition);
+  auto* curtain = hud->GetHud<GenericTransitionHud>(GameHudType::genericTransition);
+  if (curtain == nullptr) {
+    next();
+    return;
+  }
+  curtain->StartTransitionIn(std::move(next));
+}
+
+IMiniGame* PlaceholderMiniGameManager::InstantiateMiniGame(MiniGames game) {
+  m_instantiated.push_back(game);
+  engine::GameObject& object = engine::Context::Require().scene().CreateObject(PlaceholderMiniGame::kTemplate);
+  auto& placeholder = object.AddComponent<PlaceholderMiniGame>();
+  placeholder.Setup(m_script ? m_script(game, BattleContext::instance()->currentRound()) : MiniGameScript{});
+  m_latest = &placeholder;
+  return &placeholder;
+}
+
+std::shared_ptr<PlaceholderMiniGameManager> PlaceholderMiniGameManager::InstallOn(engine::Context& device,
+                                                                                  ScriptFn script) {
+  auto manager = std::make_shared<PlaceholderMiniGameManager>(std::move(script));
+  engine::ContextScope scope(device);
+  IMiniGameManager::Register(manager);
+  return manager;
 }
 
 void VersusStandIn::BindLaunch() {
@@ -71,12 +138,13 @@ void VersusStandIn::BeginRound() {
 }
 
 void VersusStandIn::LaunchPlaceholder() {
-  engine::GameObject& object = context().scene().CreateObject("PlaceholderMiniGame");
+  engine::GameObject& object = context().scene().CreateObject(PlaceholderMiniGame::kTemplate);
   engine::Ref<VersusStandIn> self(this);
-  object.AddComponent<PlaceholderMiniGame>().Setup(
-      m_script ? m_script(BattleContext::instance()->currentRound()) : MiniGameScript{}, [self] {
-        if (self) self->OnBackToVersus();
-      });
+  auto& game = object.AddComponent<PlaceholderMiniGame>();
+  game.Setup(m_script ? m_script(BattleContext::instance()->currentRound()) : MiniGameScript{}, [self] {
+    if (self) self->OnBackToVersus();
+  });
+  game.InitOnStart();
 }
 
 void VersusStandIn::OnBackToVersus() {

@@ -15,6 +15,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/MatchMakingHud.h"
 #include "flow/states/GameMatchMakingState.h"
+#include "flow/states/StateSupport.h"
 #include "tests/testing/game/GameHarness.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
@@ -288,11 +289,12 @@ TEST_F(GameMatchMakingStateTest, AClientWhoseBattleWasLaunchedDoesNotLeaveItAtTh
   Play(1);
   ASSERT_TRUE(m_harness.RunUntil([&] { return On(1, [] { return BattleContext::instance()->isVsLaunched(); }); }));
   const double fLaunched = Now();
-  // No versus state follows in this build: the curtain stays closed over match making.
+  // The versus state follows, and the battle goes on with both players past the random wait.
   RunTo(fLaunched + 12);
   EXPECT_FALSE(BotPlays(1));
   EXPECT_EQ(Players(1), 2);
-  EXPECT_EQ(State(1)->state(), Step::TryJoin);
+  EXPECT_EQ(State(1), nullptr) << "match making was left";
+  EXPECT_TRUE(On(1, [] { return IsBattleRunning(); }));
   EXPECT_FALSE(BotPlays(0));
 }
 

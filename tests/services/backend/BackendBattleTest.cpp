@@ -150,4 +150,51 @@ TEST_F(BackendBattleTest, AFriendlyDuelAndATutorialBattleTakeTheirOwnCharges) {
   EXPECT_EQ(Energy(guest), 25);
 }
 
+// The players lose each other during round 2: the host reports its client dropped, the client
+// that it became the host; each finishes against a bot in rounds of its own, and each is paid
+// for what it played, once.
+TEST_F(BackendBattleTest, PlayersWhoLostEachOtherFinishApartAndArePaidOnceEach) {
+  const Player host = LogInPlayed("device-A");
+  const Player guest = LogInPlayed("device-B");
+  const Player stranger = LogInPlayed("device-C");
+  Launch(host, 0);
+  Launch(guest, 0);
+  const std::int32_t nBattleId = CreateAndJoin(host, &guest, 0);
+  PlayRound(nBattleId, host, &guest, {500, 300, 2});
+  const std::int32_t nSecond = PlayRound(nBattleId, host, nullptr, {400, 0, 1});
+  const auto kick = [&](const Player& p, std::int32_t nMiniGame) {
+    return Error(p, "battle.kickClient",
+                 R"({"nMiniGameId":)" + std::to_string(nMiniGame) + R"(,"nOpponentScore":120})");
+  };
+  const auto change = [&](const Player& p) {
+    return Call(p, "battle.changeServer", R"({"nBattleId":)" + std::to_string(nBattleId) + R"(,"nOpponentScore":90})");
+  };
+  EXPECT_EQ(kick(stranger, nSecond), 5) << "not its battle";
+  EXPECT_EQ(kick(host, 0), 5) << "no round yet";
+  EXPECT_EQ(kick(host, nSecond), 0);
+  // The host went on at once: its last round was made before the guest changed host.
+  PlayRound(nBattleId, host, nullptr, {100, 600, 1});
+  EXPECT_EQ(kick(host, nSecond), 5) << "once";
+  EXPECT_EQ(qvDicTools::GetValueInt32(change(stranger), "nError", -1), 5);
+  const qvJsonObjectPtr changed = change(guest);
+  EXPECT_EQ(qvDicTools::GetValueInt32(changed, "nError", -1), 0);
+  EXPECT_EQ(qvDicTools::GetValueInt32(changed, "id", -1), nBattleId);
+  EXPECT_EQ(qvDicTools::GetValueInt32(changed, "currentMiniGameId", 0), -1);
+  EXPECT_EQ(qvDicTools::GetValueInt32(change(guest), "nError", -1), 5) << "one change of host per battle";
+  EXPECT_EQ(m_server->battles().LossScore(nBattleId, backend::BackendBattles::kLostClient), 120);
+  EXPECT_EQ(m_server->battles().LossScore(nBattleId, backend::BackendBattles::kLostHost), 90);
+
+  // The guest reports the round it was in, then plays the last one as a host, against a bot;
+  // it never saw the host's last round.
+  Report(guest, nBattleId, nSecond, 250, 1);
+  PlayRound(nBattleId, guest, nullptr, {300, 200, 1});
+  EXPECT_EQ(Error(host, "battle.endBattle", BattleIdParam("nBattleId", nBattleId)), 0);
+  EXPECT_EQ(Error(guest, "battle.endBattle", BattleIdParam("nBattleId", nBattleId)), 0);
+  for (const Player* player : {&host, &guest}) {
+    EXPECT_EQ(Error(*player, "battle.tellBattleEnded", Told(nBattleId, false)), 0) << player->nUserId;
+    EXPECT_EQ(Error(*player, "battle.tellBattleEnded", Told(nBattleId, false)), 5) << player->nUserId;
+  }
+  EXPECT_EQ(kick(host, nSecond), 5) << "the battle is over";
+}
+
 }  // namespace

@@ -253,13 +253,14 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
        },
        0,
        {"xAvailableGame"}},
+      // While the battle runs: afterwards both are refused.
+      {"battle.kickClient", [](Manager& m, int) { m.BattleKickClient(1, 300); }, 0, {}},
+      {"battle.changeServer", [](Manager& m, int) { m.BattleChangeServer(1, 300); }, 0, {"id", "currentMiniGameId"}},
       {"battle.endBattle", [](Manager& m, int) { m.SetBattleEnded(1); }, 0, {}},
       {"battle.tellBattleEnded",
        [](Manager& m, int) { m.TellBattleEnded(1, true, false, false); },
        0,
        {"progressionUpdate", "currency", "eventCurrency", "bonusCurrency"}},
-      {"battle.changeServer", [](Manager& m, int) { m.BattleChangeServer(1, 300); }, 0, {"id", "currentMiniGameId"}},
-      {"battle.kickClient", [](Manager& m, int) { m.BattleKickClient(1, 300); }, 0, {}},
       {"minigame.upgrade",
        [&](Manager& m, int) {
          spendCoins();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/Simulation.h"
 #include "engine/http/HttpClient.h"
 #include "services/backend/BackendSecrets.h"
 #include "services/backend/BackendServer.h"
@@ -215,6 +216,30 @@ TEST_F(BackendHttpTest, OnlyTheRequestPathSpeaksTheEnvelope) {
       Post("/request.php", {engine::HttpFormField::Text("sRequest", R"({"sMethod":"a.b","oParams":{}})")});
   EXPECT_EQ(plain.status, 200);
   EXPECT_EQ(plain.body.find(R"({"sMethod":"a.b","nError":5,)"), 0u) << plain.body;
+}
+
+TEST(BackendExchangeTest, TheObserverSeesEveryRequestWithItsReplyOverTheSocket) {
+  std::vector<std::pair<std::string, int>> seen;
+  backend::BackendConfig config;
+  config.fnOnExchange = [&](const engine::HttpServerRequest& request, const engine::HttpServerReply& reply) {
+    seen.emplace_back(request.path, reply.status);
+  };
+  BackendServer server(config);
+  ASSERT_EQ(server.Start(), "");
+  engine::Simulation sim;
+  engine::ContextScope scope(sim.device(0));
+  for (const char* path : {"/Merryvale/d0/request.php", "/Merryvale/other.php"}) {
+    auto transfer = engine::HttpClient::Of(sim.device(0))
+                        .PostForm({server.BaseUrl() + path, {engine::HttpFormField::Text("x", "1")}, {}});
+    ASSERT_TRUE(sim.RunUntil(
+        [&] {
+          server.Poll(0);
+          return transfer.Done();
+        },
+        200));
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"/Merryvale/d0/request.php", 200},
+                                                            {"/Merryvale/other.php", 404}}));
 }
 
 }  // namespace

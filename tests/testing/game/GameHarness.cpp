@@ -1,8 +1,13 @@
 #include "tests/testing/game/GameHarness.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
 #include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
 #include "engine/Scene.h"
+#include "engine/http/CurlHttpClient.h"
 #include "engine/http/HttpForm.h"
 #include "flow/FlowContent.h"
 #include "toolkit/json/qvJSON.h"
@@ -14,6 +19,8 @@ namespace {
 
 // Any address on this machine passes the client's policy; the in-process client ignores it.
 constexpr const char* kServerUrl = "http://127.0.0.1/Merryvale";
+// Over loopback HTTP: "/Merryvale/device<n>" is device n's server address path.
+constexpr const char* kDevicePath = "/Merryvale/device";
 
 }  // namespace
 
@@ -22,8 +29,22 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
   // The stand-in and the devices agree on the time of day.
   config.fnNow = [this] { return m_sim.clock().UtcMicros() / 1000000; };
   config.fnLog = [this](engine::LogType, const std::string& sLine) { m_backendLog.push_back(sLine); };
+  if (m_options.bLoopbackHttp) {
+    // Each device posts under its own path, so the record knows who sent what.
+    config.fnOnExchange = [this](const engine::HttpServerRequest& request, const engine::HttpServerReply& reply) {
+      const std::size_t nAt = request.path.find(kDevicePath);
+      if (nAt == std::string::npos) return;
+      Record(std::atoi(request.path.c_str() + nAt + std::strlen(kDevicePath)), request, reply);
+    };
+  }
   m_backend = std::make_unique<backend::BackendServer>(std::move(config));
   m_network = std::make_unique<engine::net::MemoryNetwork>(m_sim.clock());
+  if (m_options.bLoopbackHttp) {
+    if (const std::string sWhy = m_backend->Start(); !sWhy.empty())
+      throw std::runtime_error("the backend stand-in cannot listen: " + sWhy);
+    // Served at every step, before the devices' frames.
+    m_pollToken = m_sim.AddStepHook([this] { m_backend->Poll(1); });
+  }
 
   for (int n = 0; n < m_options.nDevices; ++n) {
     engine::ContextOptions device;
@@ -34,16 +55,23 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
     engine::Context& context = m_sim.AddDevice(std::move(device));
     engine::ContextScope scope(context);
     m_network->Attach(context);
-    auto& http = engine::InProcessHttpClient::InstallOn(context, [this, n](const engine::HttpServerRequest& request) {
-      engine::HttpServerReply reply = m_backend->Handle(request);
-      Record(n, request, reply);
-      return reply;
-    });
-    http.SetDelayFrames(m_options.nBackendDelayFrames);
-    m_http.push_back(&http);
+    if (m_options.bLoopbackHttp) {
+      engine::HttpClient::Install(context, std::make_unique<engine::CurlHttpClient>(context));
+      GameSettings::SetServerUrl(m_backend->BaseUrl() + kDevicePath + std::to_string(n));
+    } else {
+      auto& http = engine::InProcessHttpClient::InstallOn(context, [this, n](const engine::HttpServerRequest& request) {
+        engine::HttpServerReply reply = m_backend->Handle(request);
+        Record(n, request, reply);
+        return reply;
+      });
+      http.SetDelayFrames(m_options.nBackendDelayFrames);
+      m_http.push_back(&http);
+      GameSettings::SetServerUrl(kServerUrl);
+    }
     RegisterFlowContent(context.catalogue());
     for (const auto& registrar : m_options.contentRegistrars) registrar(context.catalogue());
-    GameSettings::SetServerUrl(kServerUrl);
+    m_miniGameManagers.push_back(m_options.miniGameManager ? m_options.miniGameManager(n) : nullptr);
+    if (m_miniGameManagers.back()) IMiniGameManager::Register(m_miniGameManagers.back());
   }
   if (m_options.bStartGames)
     for (int n = 0; n < m_options.nDevices; ++n) StartGame(n);
@@ -52,9 +80,11 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
 GameHarness::~GameHarness() {
   // Each device's objects go while it is current, before the services they point at.
   for (int n = deviceCount() - 1; n >= 0; --n) On(n, [&] { device(n).scene().Clear(); });
+  if (m_pollToken) m_sim.RemoveStepHook(m_pollToken);
 }
 
 void GameHarness::SetBackendDelayFrames(std::uint64_t nFrames) {
+  // Over loopback HTTP m_http is empty: the socket decides.
   for (engine::InProcessHttpClient* http : m_http) http->SetDelayFrames(nFrames < 1 ? 1 : nFrames);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Simulation.h"
 #include "engine/http/InProcessHttpClient.h"
 #include "engine/net/MemoryNetwork.h"
+#include "flow/minigame/IMiniGame.h"
 #include "services/backend/BackendServer.h"
 
 namespace testing_support {
@@ -26,12 +27,19 @@ class GameHarness {
     double fStep = engine::Simulation::kDefaultStep;
     // Frames between a post and its reply (at least 1: the next frame's Receive phase).
     std::uint64_t nBackendDelayFrames = 1;
+    // The devices reach the stand-in through their real HTTP client over a loopback socket
+    // instead of the in-process client: replies then come when the socket brings them, and the
+    // delay above does not apply.
+    bool bLoopbackHttp = false;
     // Load the first scene on every device at construction (its root then logs in).
     bool bStartGames = true;
     bool bEchoLogs = false;
     // Content registered on every device beside the flow's (the screens library's, say), before
     // the first scene loads.
     std::vector<std::function<void(engine::Catalogue&)>> contentRegistrars;
+    // The mini-game manager of device n, registered for it before its first scene loads (none
+    // when empty); the harness keeps it alive as long as the device.
+    std::function<std::shared_ptr<IMiniGameManager>(int nDevice)> miniGameManager;
   };
 
   explicit GameHarness(Options options);
@@ -45,7 +53,10 @@ class GameHarness {
   int deviceCount() const { return m_sim.deviceCount(); }
   backend::BackendServer& backend() { return *m_backend; }
   engine::net::MemoryNetwork& network() { return *m_network; }
+  // Device n's in-process client (not over loopback HTTP).
   engine::InProcessHttpClient& http(int n) { return *m_http.at(static_cast<std::size_t>(n)); }
+  // Device n's mini-game manager, null without one.
+  IMiniGameManager* miniGameManager(int n) const { return m_miniGameManagers.at(static_cast<std::size_t>(n)).get(); }
   // The stand-in's own log lines, oldest first.
   const std::vector<std::string>& backendLog() const { return m_backendLog; }
   // Every remote method the stand-in answered, in the order it answered them.
@@ -92,6 +103,8 @@ class GameHarness {
   std::unique_ptr<backend::BackendServer> m_backend;
   std::unique_ptr<engine::net::MemoryNetwork> m_network;
   std::vector<engine::InProcessHttpClient*> m_http;
+  std::vector<std::shared_ptr<IMiniGameManager>> m_miniGameManagers;
+  engine::EventToken m_pollToken;
 };
 
 }  // namespace testing_support

@@ -1,0 +1,281 @@
+// Whole battles between whole games in one process: two devices on the in-memory network and
+// match maker, the backend stand-in, from the hub through match making, the versus screen, three
+// rounds of a placeholder mini-game and the final result back to the hub; and battles against a
+// bot on one device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "account/backend/NetworkBDDManager.h"
+#include "account/player/PlayerData.h"
+#include "engine/net/NetworkSystem.h"
+#include "flow/GameSingleton.h"
+#include "flow/battle/BattleContext.h"
+#include "tests/flow/WholeBattle.h"
+#include "tests/flow/battle/BattleTestHelpers.h"
+#include "tests/flow/network/BattleTestSupport.h"
+#include "toolkit/json/qvJSON.h"
+#include "toolkit/qvDicTools.h"
+
+namespace {
+
+using battle_test::PlaceholderMiniGameManager;
+using whole_battle::RoadMethods;
+using whole_battle::WholeBattle;
+
+// --- Two devices ----------------------------------------------------------------------------------
+
+struct RoadCase {
+  const char* sName;
+  double fLatency;
+  // Frames the host's backend takes to answer from the battle's launch on: a long one answers
+  // the battle's creation after the first draw.
+  std::uint64_t nHostBackendDelay;
+  // The backend over a loopback socket and the real HTTP client.
+  bool bLoopbackHttp = false;
+};
+void PrintTo(const RoadCase& c, std::ostream* os) { *os << c.sName; }
+
+class TwoDeviceBattleTest : public ::testing::TestWithParam<RoadCase> {
+ protected:
+  TwoDeviceBattleTest() : m_battle(2, GetParam().bLoopbackHttp) {}
+  WholeBattle m_battle;
+};
+
+TEST_P(TwoDeviceBattleTest, ThreeRoundsFromTheHubBackToTheHubAgreeOnBothDevices) {
+  const RoadCase& c = GetParam();
+  constexpr int kHost = 0, kClient = 1;
+  const int nCoins[2] = {m_battle.BackendCoins(kHost), m_battle.BackendCoins(kClient)};
+  m_battle.harness().network().SetLatency(c.fLatency);
+  battle_test::WireLog wire(m_battle.harness().network(), "device0", "device1");
+
+  m_battle.Play(kHost);
+  ASSERT_TRUE(m_battle.RunUntil(
+      [&] { return m_battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
+  if (!c.bLoopbackHttp) m_battle.harness().http(kHost).SetDelayFrames(c.nHostBackendDelay);
+  m_battle.Play(kClient);
+  // The host touches the final result first, the client a second later.
+  m_battle.DismissInOrder({kHost, kClient}, 1.0);
+  ASSERT_TRUE(m_battle.RunBattle()) << m_battle.StateName(kHost) << " / " << m_battle.StateName(kClient);
+  // Until both backend clients sent everything they queued.
+  ASSERT_TRUE(m_battle.RunUntil([&] {
+    for (int n : {kHost, kClient})
+      if (m_battle.On(n, [] { return GameSingleton::instance()->networkManager()->GetQueuedRequestCount(); }) != 0)
+        return false;
+    return true;
+  }));
+  m_battle.harness().Steps(70);
+
+  const std::vector<std::string> road = {"GameInitState",     "GameMainPlaceState", "GameMatchMakingState",
+                                         "GameVsState",       "GameMiniGameState",  "GameVsState",
+                                         "GameMiniGameState", "GameVsState",        "GameMiniGameState",
+                                         "GameVsState",       "GameMainPlaceState"};
+  for (int n : {kHost, kClient}) EXPECT_EQ(m_battle.trace(n), road) << n;
+
+  // The same totals on both devices, each from its own side, after every round.
+  ASSERT_EQ(m_battle.totals(kHost).size(), 3u);
+  ASSERT_EQ(m_battle.totals(kClient).size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(m_battle.totals(kHost)[r].first, m_battle.totals(kClient)[r].second) << r;
+    EXPECT_EQ(m_battle.totals(kHost)[r].second, m_battle.totals(kClient)[r].first) << r;
+    if (r > 0) {
+      EXPECT_GT(m_battle.totals(kHost)[r].first, m_battle.totals(kHost)[r - 1].first) << r;
+    }
+  }
+  EXPECT_EQ(m_battle.totals(kHost)[0], std::make_pair(0, 0));
+  // The result: the host scored more each frame and wins; both devices agree on the points.
+  const auto& host = m_battle.result(kHost);
+  const auto& client = m_battle.result(kClient);
+  ASSERT_TRUE(host.bTaken);
+  ASSERT_TRUE(client.bTaken);
+  EXPECT_EQ(host.nOwn, client.nOpponent);
+  EXPECT_EQ(host.nOpponent, client.nOwn);
+  EXPECT_GT(host.nOwn, m_battle.totals(kHost)[2].first);
+  EXPECT_TRUE(host.bWin);
+  EXPECT_FALSE(client.bWin);
+  // The stand-in credited the battle's coins once on each account.
+  EXPECT_EQ(m_battle.BackendCoins(kHost) - nCoins[0], 50);
+  EXPECT_EQ(m_battle.BackendCoins(kClient) - nCoins[1], 20);
+
+  const std::vector<std::string> hostRoad = {
+      "user.useEnergy",         "battle.createBattle",      "battle.joinBattle",
+      "battle.createMiniGame",  "battle.setScoreAndStats",  "quests.checkArrayComplete",
+      "battle.createMiniGame",  "battle.setScoreAndStats",  "quests.checkArrayComplete",
+      "battle.createMiniGame",  "battle.setScoreAndStats",  "battle.endBattle",
+      "battle.tellBattleEnded", "quests.checkArrayComplete"};
+  const std::vector<std::string> clientRoad = {
+      "user.useEnergy",           "battle.joinBattle",         "battle.setScoreAndStats", "quests.checkArrayComplete",
+      "battle.setScoreAndStats",  "quests.checkArrayComplete", "battle.setScoreAndStats", "battle.tellBattleEnded",
+      "quests.checkArrayComplete"};
+  EXPECT_EQ(RoadMethods(m_battle.harness(), kHost), hostRoad);
+  EXPECT_EQ(RoadMethods(m_battle.harness(), kClient), clientRoad);
+
+  // The host's messages of the rounds: one draw and one launch a round; the client's ready steps.
+  EXPECT_EQ(wire.Count("RpcSelectMiniGame"), 3u);
+  EXPECT_EQ(wire.Count("RpcLaunchMiniGame"), 3u);
+  EXPECT_EQ(wire.Count("RpcSetMiniGameId"), 3u);
+  std::vector<std::string> ready;
+  for (const auto& line : wire.With("C>H CMD CmdSetReady")) ready.push_back(line.substr(line.find('[')));
+  // Both players have the joker right, so the joker bar runs (and times out) every round.
+  std::vector<std::string> steps = {"[01]"};
+  for (int r = 0; r < 3; ++r)
+    for (const char* s : {"[02]", "[03]", "[04]", "[06]", "[07]"}) steps.push_back(s);
+  EXPECT_EQ(ready, steps);
+  // Whoever left first, nobody was replaced and nobody took over.
+  for (int n : {kHost, kClient}) {
+    EXPECT_EQ(m_battle.harness().CountLogged(n, engine::LogType::Exception), 0u) << n;
+    EXPECT_EQ(m_battle.harness().CountLogged(n, engine::LogType::Error), 0u) << n;
+    EXPECT_EQ(m_battle.On(n, [] { return BattleContext::instance()->playerCount(); }), 0) << n;
+  }
+  for (const auto& call : m_battle.harness().backendCalls()) {
+    EXPECT_NE(call.sMethod, "battle.kickClient");
+    EXPECT_NE(call.sMethod, "battle.changeServer");
+  }
+  EXPECT_EQ(m_battle.drawBeforeBattleId(kHost), c.nHostBackendDelay > 20);
+  // Back in the hub after the tutorial: the interstitial.
+  for (int n : {kHost, kClient}) {
+    const auto& calls = m_battle.Adverts(n).calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Show:video"), 1) << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, TwoDeviceBattleTest,
+                         ::testing::Values(RoadCase{"NoLatency", 0, 1}, RoadCase{"OneFrame", 1.0 / 32, 1},
+                                           // longer than the send interval of the player objects
+                                           RoadCase{"SlowLink", 0.15, 1},
+                                           // the battle's creation answered after the first draw
+                                           RoadCase{"LateBattleReply", 0, 64},
+                                           RoadCase{"OverLoopbackHttp", 1.0 / 32, 1, true}),
+                         [](const auto& info) { return std::string(info.param.sName); });
+
+// --- Against a bot ------------------------------------------------------------------------------
+
+namespace bots {
+
+constexpr int kHost = 0;
+
+class BotBattleTest : public ::testing::Test {
+ protected:
+  BotBattleTest() : m_battle(1) {}
+  std::vector<qvJsonObjectPtr> Params(const std::string& sMethod) {
+    std::vector<qvJsonObjectPtr> out;
+    for (const auto& call : m_battle.harness().backendCalls())
+      if (call.nDevice == kHost && call.sMethod == sMethod) out.push_back(qvJSON::Deserialize(call.sParams).AsObject());
+    return out;
+  }
+  int CreatedType() {
+    const auto params = Params("battle.createBattle");
+    return params.size() == 1 ? qvDicTools::GetValueInt32(params[0], "battleType", -1) : -1;
+  }
+  PlaceholderMiniGameManager& Games() {
+    return dynamic_cast<PlaceholderMiniGameManager&>(*m_battle.harness().miniGameManager(kHost));
+  }
+  double Now() {
+    return m_battle.On(kHost, [] { return engine::Context::Require().time().realtimeSinceStartup(); });
+  }
+  std::vector<std::string> Road(int nRounds) {
+    std::vector<std::string> road = {"GameInitState", "GameMainPlaceState", "GameMatchMakingState"};
+    for (int r = 0; r < nRounds; ++r) {
+      road.push_back("GameVsState");
+      road.push_back("GameMiniGameState");
+    }
+    road.push_back("GameVsState");
+    road.push_back("GameMainPlaceState");
+    return road;
+  }
+  // The bot's score goes to the backend after the player's, every round.
+  void ExpectBotScoresReported(int nRounds) {
+    std::vector<std::string> scores;
+    for (const auto& s : RoadMethods(m_battle.harness(), kHost))
+      if (s == "battle.setScoreAndStats" || s == "battle.setScore") scores.push_back(s);
+    std::vector<std::string> expected;
+    for (int r = 0; r < nRounds; ++r) {
+      expected.push_back("battle.setScoreAndStats");
+      expected.push_back("battle.setScore");
+    }
+    EXPECT_EQ(scores, expected);
+    for (const auto& params : Params("battle.setScore"))
+      EXPECT_EQ(qvDicTools::GetValueString(params, "nPlayerId", ""), "-1");
+  }
+  // What the device did, for a failure's message.
+  std::string Dump() {
+    std::string s;
+    for (const auto& t : m_battle.trace(kHost)) s += t + " ";
+    s += "\n";
+    for (const auto& m : m_battle.harness().BackendMethods(kHost)) s += m + " ";
+    s += "\n";
+    if (const auto vs = m_battle.VsState(kHost))
+      s += "versus: init " + std::to_string(vs->bIsInit()) + " intro " + std::to_string(vs->bIsPlayingIntro()) +
+           " joker phases " + std::to_string(vs->nJokerPhases()) + " curtain closed " +
+           std::to_string(vs->bEndAnimationDone()) + " round screen " + std::to_string(vs->roundHud() != nullptr) +
+           "\n";
+    for (const auto& e : m_battle.harness().device(kHost).log().history())
+      if (e.type != engine::LogType::Log) s += e.message + "\n";
+    return s;
+  }
+  std::size_t Interstitials() {
+    const auto& calls = m_battle.Adverts(kHost).calls();
+    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), "Show:video"));
+  }
+
+  WholeBattle m_battle;
+};
+
+TEST_F(BotBattleTest, NobodyComesInTenSecondsAndTheBattleIsPlayedAgainstABot) {
+  const int nCoins = m_battle.BackendCoins(kHost);
+  m_battle.Play(kHost);
+  const double fStart = Now();
+  ASSERT_TRUE(m_battle.RunUntil([&] { return m_battle.StateName(kHost) == "GameVsState"; }));
+  EXPECT_GE(Now() - fStart, 10.0);
+  ASSERT_TRUE(m_battle.RunBattle()) << Dump();
+  m_battle.harness().Steps(30);
+  EXPECT_EQ(m_battle.trace(kHost), Road(3));
+  EXPECT_EQ(CreatedType(), 0);
+  ExpectBotScoresReported(3);
+  const auto& result = m_battle.result(kHost);
+  ASSERT_TRUE(result.bTaken);
+  EXPECT_TRUE(result.bWin) << result.nOwn << " against " << result.nOpponent;
+  EXPECT_GT(result.nOpponent, 0) << "the bot played through its updates";
+  EXPECT_EQ(m_battle.BackendCoins(kHost) - nCoins, 50);
+  EXPECT_EQ(Games().instantiated().size(), 3u);
+  EXPECT_EQ(Interstitials(), 1u);
+  EXPECT_EQ(m_battle.harness().CountLogged(kHost, engine::LogType::Error), 0u);
+  EXPECT_EQ(m_battle.harness().CountLogged(kHost, engine::LogType::Exception), 0u);
+}
+
+TEST_F(BotBattleTest, AChampionBattlePlaysThePartysForcedMiniGameInTheThirdRound) {
+  m_battle.On(kHost, [] {
+    battle_helpers::RunParty("champion", "nFightChancePercent=\"100\" forcedMiniGame=\"SnowArena\"");
+    engine::Context::Require().random().Script({0.0});  // the shortest fake search
+  });
+  m_battle.Play(kHost);
+  EXPECT_TRUE(m_battle.On(kHost, [] { return BattleContext::instance()->isSpecialBot(); }));
+  ASSERT_TRUE(m_battle.RunBattle());
+  EXPECT_EQ(m_battle.trace(kHost), Road(3));
+  EXPECT_EQ(CreatedType(), 2);
+  ExpectBotScoresReported(3);
+  ASSERT_EQ(Games().instantiated().size(), 3u);
+  EXPECT_EQ(Games().instantiated()[2], MiniGames::SnowArena);
+  EXPECT_EQ(m_battle.harness().CountLogged(kHost, engine::LogType::Exception), 0u);
+}
+
+TEST_F(BotBattleTest, AnInstructorBattleFollowsItsTutorialStepAndShowsNoAdvert) {
+  // A new player's first battle: level 1, so no joker yet.
+  m_battle.On(kHost, [] {
+    PlayerData::instance()->DeserializeDatas("sTutoId:TUTO2_001;xMiniGameTuto:0;xTutoMask:0");
+    PlayerData::instance()->levelInfos().SetupLevel(1);
+  });
+  m_battle.Play(kHost, BattleType::tutorial);
+  EXPECT_TRUE(m_battle.On(kHost, [] { return BattleContext::instance()->isInstructor(); }));
+  ASSERT_TRUE(m_battle.RunBattle()) << Dump();
+  // The step asks for one round of the balloon drill.
+  EXPECT_EQ(m_battle.trace(kHost), Road(1));
+  EXPECT_EQ(CreatedType(), 3);
+  EXPECT_EQ(Games().instantiated(), std::vector<MiniGames>{MiniGames::BalloonDrill});
+  ExpectBotScoresReported(1);
+  EXPECT_EQ(Interstitials(), 0u) << "not during the first-time tutorial";
+  EXPECT_EQ(m_battle.harness().CountLogged(kHost, engine::LogType::Exception), 0u);
+}
+
+}  // namespace bots
+}  // namespace
