@@ -5,7 +5,11 @@
 
 #include "account/player/PlayerData.h"
 #include "engine/net/NetworkSystem.h"
+#include "engine/ui/Text.h"
 #include "flow/battle/BattleContext.h"
+#include "flow/hud/HudManager.h"
+#include "flow/hud/VsHud.h"
+#include "flow/round/PlayerHud.h"
 #include "flow/states/GameVsState.h"
 #include "flow/states/GameWaitState.h"
 #include "flow/states/StateSupport.h"
@@ -216,6 +220,33 @@ TEST_F(GameVsStateTest, ABattleRunsOnlyBetweenTheLaunchAndItsResult) {
   ASSERT_TRUE(m_battle.RunUntil(
       [&] { return m_battle.On(kHost, [] { return BattleContext::instance()->battleResult().bTaken; }); }, 20000));
   EXPECT_FALSE(m_battle.On(kHost, [] { return IsBattleRunning(); })) << "behind the final result";
+}
+
+TEST_F(GameVsStateTest, TheIntroShowsBothPlayersThenLeavesTheRoundScreenItsHooks) {
+  Meet();
+  ASSERT_TRUE(m_battle.RunUntil([&] {
+    const auto vs = m_battle.VsState(kClient);
+    return vs && vs->bIsInit();
+  }));
+  MV_NetworkPlayer* host = m_battle.On(kClient, [] { return BattleContext::instance()->GetPlayer(1); });
+  ASSERT_NE(host, nullptr);
+  // The intro plays: its panels follow the players' identities.
+  EXPECT_TRUE(m_battle.VsState(kClient)->bIsPlayingIntro());
+  EXPECT_TRUE(host->m_onChangeBlasonDlg);
+  EXPECT_TRUE(host->m_onChangeTitleDlg);
+  m_battle.On(kClient, [&] {
+    const auto* vs = HudManager::instance()->GetHud<VsHud>(GameHudType::vs);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(vs->playerHud(1), nullptr);
+    EXPECT_NE(vs->playerHud(1)->playerName()->text().find(host->playerName()), std::string::npos);
+  });
+  ASSERT_TRUE(m_battle.RunUntil(
+      [&] { return !m_battle.On(kClient, [] { return HudManager::instance()->IsHudShown(GameHudType::vs); }); }));
+  // Its end unbinds its own hooks and keeps those the round screen bound under it.
+  EXPECT_FALSE(host->m_onChangeBlasonDlg);
+  EXPECT_FALSE(host->m_onChangeTitleDlg);
+  EXPECT_TRUE(host->m_onChangeNameDlg);
+  EXPECT_TRUE(host->m_onUpdateTotalScoreDlg);
 }
 
 // --- The interstitial after a battle ------------------------------------------------------------
