@@ -96,6 +96,8 @@ TEST_P(TwoDeviceBattleTest, ThreeRoundsFromTheHubBackToTheHubAgreeOnBothDevices)
   // The stand-in credited the battle's coins once on each account.
   EXPECT_EQ(m_battle.BackendCoins(kHost) - nCoins[0], 50);
   EXPECT_EQ(m_battle.BackendCoins(kClient) - nCoins[1], 20);
+  // The devices' provisional credit is what the stand-in credited.
+  for (int n : {kHost, kClient}) EXPECT_EQ(m_battle.LocalCoins(n), m_battle.BackendCoins(n)) << n;
 
   const std::vector<std::string> hostRoad = {
       "user.useEnergy",         "battle.createBattle",      "battle.joinBattle",
