@@ -140,7 +140,8 @@ void HudRoundJokerRoot::OnJokerButton(int nJokerType) {
   if (m_jokerFxAnimator) m_jokerFxAnimator->SetTrigger("JokerUsed");
   const auto onJoker = m_onJoker;
   const int nLeft = onJoker(static_cast<GameItem::JokerType>(nJokerType));
-  SetButton(nJokerType, nLeft, true);
+  const auto& button = m_playerJokerBtn[static_cast<std::size_t>(nJokerType)];
+  SetButton(nJokerType, nLeft, !button || button->interactable());
 }
 
 void HudRoundJokerRoot::AddJokerPlayed(int nPlayerId, GameItem::JokerType joker) {
@@ -186,6 +187,9 @@ void HudRoundJokerRoot::Exit() {
   m_currentTuto.reset();
   m_bIsPlayerInteractable = false;
   m_bIsPhaseOpen = false;
+  // The state that opened the bar is leaving: nothing may call back into it.
+  m_onComeOutAction = nullptr;
+  m_onJoker = nullptr;
   engine::Scene& scene = gameObject().scene();
   for (auto& row : m_playerJokerRoot) {
     if (!row) continue;

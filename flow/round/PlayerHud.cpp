@@ -116,7 +116,7 @@ void PlayerHud::OnEmoticone(const std::string& sEmoticoneId) {
 }
 
 void PlayerHud::BotRoundUpdate(MV_NetworkPlayer& player) {
-  if (!(m_fBotIconeTime > 0) || RealNow() < m_fBotIconeTime) return;
+  if (!(m_fBotIconeTime > 0) || RealNow() <= m_fBotIconeTime) return;
   if (engine::Context::Require().random().Range(0, 100) < kBotEmoticoneChance) {
     const int nGap = BattleContext::instance()->GetPlayerGap();
     using Mood = Customisation::CustoEmoticone::EmoMood;

@@ -103,7 +103,7 @@ TEST_F(JokerBarTest, AClosedBarNeverReopensAndReportsItsEndOnce) {
 }
 
 TEST_F(JokerBarTest, ATapBeforeTheHostsEchoSendsTheJokerOnce) {
-  Open({3, 3, 3});
+  Open({3, 3, 1});
   ASSERT_TRUE(Until([&] { return Bar().bIsPlayerInteractable(); }));
   Bar().OnJokerButton(0);
   Bar().OnJokerButton(0);
@@ -111,8 +111,12 @@ TEST_F(JokerBarTest, ATapBeforeTheHostsEchoSendsTheJokerOnce) {
   Bar().OnJokerButton(0);
   EXPECT_EQ(m_nSent[Joker::DoublePoint], 1);
   EXPECT_EQ(Bar().jokerValue(0)->text(), "2");
+  EXPECT_TRUE(Interactable(0));
+  // The last one of its kind: its button goes off.
   Bar().OnJokerButton(2);
   EXPECT_EQ(m_nSent[Joker::Equals], 1);
+  EXPECT_EQ(Bar().jokerValue(2)->text(), "0");
+  EXPECT_FALSE(Interactable(2));
   // A Relaunch ends the phase at once.
   Bar().Hide();
   ASSERT_TRUE(Until([&] { return m_nComeOut > 0; }));
@@ -140,6 +144,16 @@ TEST_F(JokerBarTest, TheBadgesMoveOffWhenCleanedAndGoAtTheScreensExit) {
   Step(1);
   EXPECT_EQ(Bar().playerJokerRoot(1)->childCount(), 0);
   EXPECT_TRUE(Bar().playedJokers().empty());
+}
+
+TEST_F(JokerBarTest, AfterTheScreensExitTheBarCallsNothingBack) {
+  Open();
+  ASSERT_TRUE(Until([&] { return Bar().bIsPlayerInteractable(); }));
+  m_round->Exit();
+  Bar().OnJokerButton(0);
+  sim().RunFor(Bar().PLAYER_INTERACTABLE_TIME + 2);
+  EXPECT_EQ(m_nComeOut, 0);
+  EXPECT_TRUE(m_nSent.empty());
 }
 
 // The first-joker tutorial of the shipped table, in a bot battle where jokers have just opened.
@@ -172,6 +186,28 @@ TEST_F(FirstJokerTutorialTest, OnlyTheDoublePointPlaysAndTheCountdownWaitsForIts
   Bar().AddJokerPlayed(0, Joker::DoublePoint);
   EXPECT_TRUE(Bar().bIsPlayerInteractable());
   ASSERT_TRUE(Until([&] { return m_nComeOut > 0; }));
+}
+
+TEST_F(JokerBarTest, TutorialBubblesStandAboveTheirJokerAndLiftWhatTheyPointAt) {
+  using Anchor = TutorialManager::mainPlaceTutorialAnchor;
+  using Highlight = TutorialManager::tutorialHighlight;
+  const engine::Vector3 vDefault{1, 2, 3};
+  const engine::Vector3 vButton = Bar().jokerButton(1)->transform().position();
+  const engine::Vector3 vAbove = Bar().ComputePositionForAnchor(Anchor::JokerRelaunch, vDefault);
+  EXPECT_FLOAT_EQ(vAbove.x, vButton.x);
+  EXPECT_FLOAT_EQ(vAbove.y, vButton.y + HudRoundJokerRoot::kTutoBubbleOffset);
+  const engine::Vector3 vOther = Bar().ComputePositionForAnchor(Anchor::ButtonPlay, vDefault);
+  EXPECT_EQ(vOther.y, vDefault.y);
+
+  auto bit = [](Highlight e) { return 1 << static_cast<int>(e); };
+  const auto list = Bar().ComputeHighlightList(bit(Highlight::jokers) | bit(Highlight::JokerRelaunch) |
+                                               bit(Highlight::upgradeButton));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].m_root, &Bar().transform());
+  EXPECT_EQ(list[1].m_root, &Bar().jokerButton(1)->transform());
+  EXPECT_EQ(list[1].m_normalParent, Bar().jokerButton(1)->transform().parent());
+  EXPECT_EQ(list[1].m_nParentChildId, Bar().jokerButton(1)->transform().GetSiblingIndex());
+  EXPECT_TRUE(Bar().ComputeHighlightList(0).empty());
 }
 
 // The bot's own joker, from the round screen's per-frame report of the phase.
