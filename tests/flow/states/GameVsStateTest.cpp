@@ -249,6 +249,41 @@ TEST_F(GameVsStateTest, TheIntroShowsBothPlayersThenLeavesTheRoundScreenItsHooks
   EXPECT_TRUE(host->m_onUpdateTotalScoreDlg);
 }
 
+class NoJokerRightTest : public GameVsStateTest {
+ protected:
+  NoJokerRightTest() {
+    // New players: below the joker level and before the first joker's tutorial.
+    for (int n : {kHost, kClient})
+      m_battle.On(n, [] {
+        PlayerData::instance()->DeserializeDatas("xTutoMask:0");
+        PlayerData::instance()->levelInfos().SetupLevel(1);
+      });
+  }
+};
+
+TEST_F(NoJokerRightTest, WithoutAJokerRightTheRoundGoesFromTheRouletteToTheMiniGameWithoutABar) {
+  Meet();
+  bool bBarOpened = false;
+  double fJokerReady = -1, fMiniGame = -1;
+  m_battle.OnEachFrame([&] {
+    const double fNow = m_battle.On(kHost, [] { return engine::Context::Require().time().time(); });
+    if (fMiniGame < 0 && m_battle.StateName(kHost) == "GameMiniGameState") fMiniGame = fNow;
+    const auto vs = m_battle.VsState(kHost);
+    if (!vs) return;
+    bBarOpened = bBarOpened || vs->bJokerChoiceOpen();
+    if (fJokerReady < 0 && vs->nJokerPhases() > 0) fJokerReady = fNow;
+  });
+  RunToMiniGame();
+  EXPECT_FALSE(bBarOpened);
+  // Half a second after the joker step, then the curtain's closing, and the game begins.
+  EXPECT_GE(fMiniGame - fJokerReady, GameVsState::kGoToMiniGameDelay);
+  EXPECT_LT(fMiniGame - fJokerReady, GameVsState::kGoToMiniGameDelay + 1.0);
+  std::vector<std::string> ready;
+  for (const auto& line : m_wire->With("C>H CMD CmdSetReady")) ready.push_back(line.substr(line.find('[')));
+  EXPECT_EQ(ready, (std::vector<std::string>{"[01]", "[02]", "[03]", "[06]"})) << "no endJoker step";
+  EXPECT_TRUE(JokerUses(kHost).empty());
+}
+
 // --- The interstitial after a battle ------------------------------------------------------------
 
 struct AdvertCase {
