@@ -10,6 +10,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/VsHud.h"
 #include "flow/round/PlayerHud.h"
+#include "flow/states/GameMiniGameState.h"
 #include "flow/states/GameVsState.h"
 #include "flow/states/GameWaitState.h"
 #include "flow/states/StateSupport.h"
@@ -282,6 +283,22 @@ TEST_F(NoJokerRightTest, WithoutAJokerRightTheRoundGoesFromTheRouletteToTheMiniG
   for (const auto& line : m_wire->With("C>H CMD CmdSetReady")) ready.push_back(line.substr(line.find('[')));
   EXPECT_EQ(ready, (std::vector<std::string>{"[01]", "[02]", "[03]", "[06]"})) << "no endJoker step";
   EXPECT_TRUE(JokerUses(kHost).empty());
+}
+
+TEST(VersusHookTest, TheVersusStateFollowsOnlyMatchMakingOrAMiniGame) {
+  WholeBattle battle(1);
+  battle.On(kHost, [] {
+    // A mini-game's end that comes after a backend failure took the game to the wait state.
+    ChangeGameState(std::make_shared<GameWaitState>());
+    BattleContext::instance()->m_onGoToVsState();
+  });
+  EXPECT_EQ(battle.StateName(kHost), "GameWaitState");
+  EXPECT_EQ(battle.harness().CountLogged(kHost, engine::LogType::Warning, "No versus state from GameWaitState"), 1u);
+  battle.On(kHost, [] {
+    ChangeGameState(std::make_shared<GameMiniGameState>());
+    BattleContext::instance()->m_onGoToVsState();
+  });
+  EXPECT_EQ(battle.StateName(kHost), "GameVsState");
 }
 
 // --- The interstitial after a battle ------------------------------------------------------------
