@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "account/design/Customisation.h"
+#include "account/party/PartyManager.h"
 #include "engine/GameObject.h"
 #include "engine/anim/Animator.h"
 #include "flow/SceneData.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/hud/HudWidgets.h"
+#include "flow/round/PlayerHud.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 
 void VsHud::Awake() {
@@ -40,29 +43,63 @@ void VsHud::EndAnimation() {
   if (const auto cbk = m_endAction) cbk();
 }
 
+namespace {
+
+// A player's hook bound to one versus panel; its type tells the versus screen's own hooks from
+// those the round screen bound since.
+struct PanelText {
+  engine::Ref<PlayerHud> panel;
+  void (PlayerHud::*set)(const std::string&);
+  void operator()(const std::string& sText) const {
+    if (panel) ((*panel).*set)(sText);
+  }
+};
+struct PanelScore {
+  engine::Ref<PlayerHud> panel;
+  void operator()(int nScore, bool bAdd) const {
+    if (panel) panel->SetScore(nScore, bAdd);
+  }
+};
+
+template <class THook, class TFn>
+void ClearIfOurs(TFn& hook) {
+  if (hook && hook.template target<THook>() != nullptr) hook = nullptr;
+}
+
+}  // namespace
+
 void VsHud::InitPlayer() {
   const auto battle = BattleContext::instance();
   const int nPanels = std::min(battle->playerCount(), kPanelCount);
   for (int n = 0; n < nPanels; ++n) {
     MV_NetworkPlayer* player = battle->GetPlayer(n);
-    if (player == nullptr) continue;
-    const engine::Ref<engine::ui::Text> name = m_nameTxt[static_cast<std::size_t>(n)];
-    const engine::Ref<engine::ui::Text> score = m_scoreTxt[static_cast<std::size_t>(n)];
-    if (name) name->SetText(player->playerName());
-    if (score) score->SetText(std::to_string(player->totalScore()));
-    player->m_onChangeNameDlg = [name](const std::string& sName) {
-      if (name) name->SetText(sName);
-    };
-    player->m_onUpdateTotalScoreDlg = [score](int nTotal, bool) {
-      if (score) score->SetText(std::to_string(nTotal));
-    };
+    PlayerHud* panel = m_playerArray[static_cast<std::size_t>(n)].Get();
+    if (player == nullptr || panel == nullptr) continue;
+    panel->SetInfos(player->playerName(), player->titleId(), player->blasonId(), player->playerLevel());
+    if (n == 0)
+      panel->SetBanner(0, "default0", Customisation::BannerType::BigLeft);
+    else
+      panel->SetBanner(n, battle->isSpecialBot() ? PartyManager::instance()->GetCurrentBossBanner() : "default1",
+                       Customisation::BannerType::BigRight);
+    const engine::Ref<PlayerHud> ref(panel);
+    player->m_onChangeNameDlg = PanelText{ref, &PlayerHud::SetName};
+    player->m_onChangeBlasonDlg = PanelText{ref, &PlayerHud::SetBlason};
+    player->m_onChangeTitleDlg = PanelText{ref, &PlayerHud::SetTitle};
+    panel->SetScore(player->totalScore(), true);
+    player->m_onUpdateTotalScoreDlg = PanelScore{ref};
   }
 }
 
 void VsHud::Exit() {
   const auto battle = BattleContext::instance();
-  for (int n = 0; n < battle->playerCount(); ++n)
-    if (MV_NetworkPlayer* player = battle->GetPlayer(n)) player->UnbindIdentityCallbacks();
+  for (int n = 0; n < battle->playerCount(); ++n) {
+    MV_NetworkPlayer* player = battle->GetPlayer(n);
+    if (player == nullptr) continue;
+    ClearIfOurs<PanelText>(player->m_onChangeNameDlg);
+    ClearIfOurs<PanelText>(player->m_onChangeBlasonDlg);
+    ClearIfOurs<PanelText>(player->m_onChangeTitleDlg);
+    ClearIfOurs<PanelScore>(player->m_onUpdateTotalScoreDlg);
+  }
 }
 
 void VsHud::Build(engine::GameObject& root) {
@@ -72,8 +109,8 @@ void VsHud::Build(engine::GameObject& root) {
   const char* const panels[kPanelCount] = {"LocalPlayer", "Opponent"};
   for (int n = 0; n < kPanelCount; ++n) {
     engine::GameObject& panel = hud_widgets::Child(root, panels[n], {n == 0 ? -270.0f : 270.0f, 0}, {500, 900});
-    hud.m_nameTxt[static_cast<std::size_t>(n)] = &hud_widgets::AddLabel(panel, "Name", {0, 300}, {480, 100});
-    hud.m_scoreTxt[static_cast<std::size_t>(n)] = &hud_widgets::AddLabel(panel, "Score", {0, -300}, {480, 100});
+    PlayerHud::Build(panel, false, n != 0);
+    hud.m_playerArray[static_cast<std::size_t>(n)] = panel.GetComponent<PlayerHud>();
   }
 
   // The three moments in order, whatever the scene data says, and the clip ending with the last.

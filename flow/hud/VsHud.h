@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 
+class PlayerHud;
 namespace engine {
 class GameObject;
 namespace ui {
@@ -26,15 +27,16 @@ class VsHud : public engine::Component {
   void OnIntermediateAction();
   void OnFightApparitionAction();
   void EndAnimation();
-  // Each registered player's name and battle total on its panel (0 the local player, 1 the
-  // opponent), kept up to date through the player's hooks.
+  // Each registered player's identity, banner and battle total on its panel (0 the local
+  // player, 1 the opponent), kept up to date through the player's name, blason, title and total
+  // hooks.
   void InitPlayer();
-  // Unbinds every hook InitPlayer bound.
+  // Unbinds those of the four hooks that still point at this screen's panels (the round screen
+  // binds its own under the end of the intro).
   void Exit();
 
   const engine::ui::Text* roundTxt() const { return m_roundTxt.Get(); }
-  const engine::ui::Text* nameTxt(int nPanel) const { return m_nameTxt.at(static_cast<std::size_t>(nPanel)).Get(); }
-  const engine::ui::Text* scoreTxt(int nPanel) const { return m_scoreTxt.at(static_cast<std::size_t>(nPanel)).Get(); }
+  PlayerHud* playerHud(int nPanel) const { return m_playerArray.at(static_cast<std::size_t>(nPanel)).Get(); }
 
   static void Build(engine::GameObject& root);
 
@@ -44,8 +46,7 @@ class VsHud : public engine::Component {
  private:
   static constexpr int kPanelCount = 2;
   engine::Ref<engine::ui::Text> m_roundTxt;
-  std::array<engine::Ref<engine::ui::Text>, kPanelCount> m_nameTxt;
-  std::array<engine::Ref<engine::ui::Text>, kPanelCount> m_scoreTxt;
+  std::array<engine::Ref<PlayerHud>, kPanelCount> m_playerArray;
   std::function<void()> m_intermediateAction;
   std::function<void()> m_onFightApparitionAction;
   std::function<void()> m_endAction;

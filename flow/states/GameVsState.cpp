@@ -70,14 +70,12 @@ void GameVsState::StartStateRoutine(engine::Routine routine) {
   engine::LogError("GameVsState: no game root to run a routine on");
 }
 
-// --- Entry and set-up
-// -------------------------------------------------------------------------------
+// --- Entry and set-up ----------------------------------------------------------------------------
 
 void GameVsState::Enter() {
   GameParams::PlayPersistentSoundStatic(kVersusAmb);
   m_bIsInit = false;
-  // The state that asked for this one closed the curtain; an open curtain has
-  // nothing to open.
+  // The state that asked for this one closed the curtain; an open curtain has nothing to open.
   GenericTransitionHud* curtain = Curtain();
   if (curtain != nullptr && curtain->gameObject().activeInHierarchy()) {
     curtain->StartTransitionOut(WhileCurrent(Self(), &GameVsState::InitState));
@@ -174,8 +172,7 @@ void GameVsState::SetRound() {
   battle->SelectMiniGame();
 }
 
-// --- Ready steps
-// --------------------------------------------------------------------------------
+// --- Ready steps ---------------------------------------------------------------------------------
 
 void GameVsState::OnRouletteReady() {
   SetLocalReady(Ready::rouletteReady);
@@ -223,8 +220,7 @@ void GameVsState::WaitEveryBodyBeforeLaunchJoker() {
       std::move(counts), battle->ComputeMiniGameLevelGap(m_suggestedMiniGame));
 }
 
-// --- Jokers
-// -------------------------------------------------------------------------------------
+// --- Jokers --------------------------------------------------------------------------------------
 
 int GameVsState::OnJoker(JokerType joker) {
   const std::size_t k = Kind(joker);
@@ -297,8 +293,7 @@ void GameVsState::ApplyJokerChoice() {
 
 engine::Routine GameVsState::WaitForRelaunchRouletteRoutine(std::shared_ptr<GameVsState> self) {
   const auto battle = BattleContext::instance();
-  // The host's new draw is a new arrival, even when it names the same mini-game
-  // again.
+  // The host's new draw is a new arrival, even when it names the same mini-game again.
   while (IsCurrentState(self.get()) && battle->nMiniGameSelectionCount() == self->m_nSelectionsAtJokerPhase)
     co_await engine::NextFrame{};
   if (!IsCurrentState(self.get())) co_return;
@@ -330,8 +325,7 @@ void GameVsState::ApplyJoker() {
   CleanJokerPlayed();
 }
 
-// --- The way to the mini-game
-// ---------------------------------------------------------------------
+// --- The way to the mini-game --------------------------------------------------------------------
 
 void GameVsState::StartGoToNextMiniGame() {
   if (m_bGoingToMiniGame) return;
@@ -368,8 +362,7 @@ bool GameVsState::TestGoToMiniGame() {
   return true;
 }
 
-// --- The end of the battle
-// ------------------------------------------------------------------------
+// --- The end of the battle -----------------------------------------------------------------------
 
 void GameVsState::Update() {
   if (!m_bIsInit || m_bIsPlayingIntro || m_bLeaving) return;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "account/backend/NetworkBDDManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/net/NetworkSystem.h"
 #include "flow/GameSingleton.h"
 #include "flow/battle/BattleContext.h"
+#include "flow/hud/HudManager.h"
 #include "tests/flow/WholeBattle.h"
 #include "tests/flow/battle/BattleTestHelpers.h"
 #include "tests/flow/network/BattleTestSupport.h"
@@ -96,6 +98,8 @@ TEST_P(TwoDeviceBattleTest, ThreeRoundsFromTheHubBackToTheHubAgreeOnBothDevices)
   // The stand-in credited the battle's coins once on each account.
   EXPECT_EQ(m_battle.BackendCoins(kHost) - nCoins[0], 50);
   EXPECT_EQ(m_battle.BackendCoins(kClient) - nCoins[1], 20);
+  // The devices' provisional credit is what the stand-in credited.
+  for (int n : {kHost, kClient}) EXPECT_EQ(m_battle.LocalCoins(n), m_battle.BackendCoins(n)) << n;
 
   const std::vector<std::string> hostRoad = {
       "user.useEnergy",         "battle.createBattle",      "battle.joinBattle",
@@ -250,7 +254,21 @@ TEST_F(BotBattleTest, AChampionBattlePlaysThePartysForcedMiniGameInTheThirdRound
   });
   m_battle.Play(kHost);
   EXPECT_TRUE(m_battle.On(kHost, [] { return BattleContext::instance()->isSpecialBot(); }));
+  // The champion's intro comes before the versus intro, in the first round only.
+  std::vector<std::string> intros;
+  std::map<GameHudType, bool> shown;
+  m_battle.OnEachFrame([&] {
+    m_battle.On(kHost, [&] {
+      for (const auto& [eHud, sName] :
+           {std::pair{GameHudType::vsChampion, "champion"}, std::pair{GameHudType::vs, "versus"}}) {
+        const bool bShown = HudManager::instance()->IsHudShown(eHud);
+        if (bShown && !shown[eHud]) intros.push_back(sName);
+        shown[eHud] = bShown;
+      }
+    });
+  });
   ASSERT_TRUE(m_battle.RunBattle());
+  EXPECT_EQ(intros, (std::vector<std::string>{"champion", "versus"}));
   EXPECT_EQ(m_battle.trace(kHost), Road(3));
   EXPECT_EQ(CreatedType(), 2);
   ExpectBotScoresReported(3);

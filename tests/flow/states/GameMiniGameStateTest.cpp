@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/net/NetworkManager.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/states/GameMiniGameState.h"
+#include "tests/flow/WholeBattle.h"
 #include "tests/flow/battle/PlaceholderMiniGame.h"
 #include "tests/flow/network/BattleTestSupport.h"
 
@@ -96,4 +98,41 @@ TEST_F(GameMiniGameStateTest, WithoutAManagerTheStateLogsAndStaysHarmless) {
   EXPECT_TRUE(Unbound(*Player(0)));
 }
 
+}  // namespace
+
+namespace {
+namespace practice {
+
+using battle_test::PlaceholderMiniGameManager;
+
+// A practice game: the host's launch goes straight to the mini-game state, whose game ends the
+// practice at its end transition and leaves for the developer launcher.
+TEST(PracticeGameTest, TheLaunchEntersTheMiniGameStateAndItsEndTheLauncher) {
+  whole_battle::WholeBattle battle(1);
+  std::vector<std::string> trace;
+  battle.OnEachFrame([&] {
+    const std::string sState = battle.StateName(0);
+    if (trace.empty() || trace.back() != sState) trace.push_back(sState);
+  });
+  battle.On(0, [] {
+    auto* manager = engine::net::NetworkManager::Current();
+    manager->SetMaxConnections(1);
+    ASSERT_TRUE(manager->StartLocalHost());
+    BattleContext::instance()->isPracticeGame(true);
+  });
+  ASSERT_TRUE(
+      battle.RunUntil([&] { return battle.On(0, [] { return BattleContext::instance()->playerCount(); }) == 1; }));
+  battle.On(0, [] {
+    engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
+    ASSERT_NE(bot, nullptr);
+    MV_NetworkPlayer::InitBot(*bot);
+  });
+  ASSERT_TRUE(battle.RunUntil([&] { return battle.StateName(0) == "GameMainMenuState"; }));
+  EXPECT_EQ(trace, (std::vector<std::string>{"GameMainPlaceState", "GameMiniGameState", "GameMainMenuState"}));
+  auto& games = dynamic_cast<PlaceholderMiniGameManager&>(*battle.harness().miniGameManager(0));
+  EXPECT_EQ(games.instantiated().size(), 1u);
+  EXPECT_EQ(battle.harness().CountLogged(0, engine::LogType::Exception), 0u);
+}
+
+}  // namespace practice
 }  // namespace

@@ -5,7 +5,12 @@
 
 #include "account/player/PlayerData.h"
 #include "engine/net/NetworkSystem.h"
+#include "engine/ui/Text.h"
 #include "flow/battle/BattleContext.h"
+#include "flow/hud/HudManager.h"
+#include "flow/hud/VsHud.h"
+#include "flow/round/PlayerHud.h"
+#include "flow/states/GameMiniGameState.h"
 #include "flow/states/GameVsState.h"
 #include "flow/states/GameWaitState.h"
 #include "flow/states/StateSupport.h"
@@ -216,6 +221,84 @@ TEST_F(GameVsStateTest, ABattleRunsOnlyBetweenTheLaunchAndItsResult) {
   ASSERT_TRUE(m_battle.RunUntil(
       [&] { return m_battle.On(kHost, [] { return BattleContext::instance()->battleResult().bTaken; }); }, 20000));
   EXPECT_FALSE(m_battle.On(kHost, [] { return IsBattleRunning(); })) << "behind the final result";
+}
+
+TEST_F(GameVsStateTest, TheIntroShowsBothPlayersThenLeavesTheRoundScreenItsHooks) {
+  Meet();
+  ASSERT_TRUE(m_battle.RunUntil([&] {
+    const auto vs = m_battle.VsState(kClient);
+    return vs && vs->bIsInit();
+  }));
+  MV_NetworkPlayer* host = m_battle.On(kClient, [] { return BattleContext::instance()->GetPlayer(1); });
+  ASSERT_NE(host, nullptr);
+  // The intro plays: its panels follow the players' identities.
+  EXPECT_TRUE(m_battle.VsState(kClient)->bIsPlayingIntro());
+  EXPECT_TRUE(host->m_onChangeBlasonDlg);
+  EXPECT_TRUE(host->m_onChangeTitleDlg);
+  m_battle.On(kClient, [&] {
+    const auto* vs = HudManager::instance()->GetHud<VsHud>(GameHudType::vs);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(vs->playerHud(1), nullptr);
+    EXPECT_NE(vs->playerHud(1)->playerName()->text().find(host->playerName()), std::string::npos);
+  });
+  ASSERT_TRUE(m_battle.RunUntil(
+      [&] { return !m_battle.On(kClient, [] { return HudManager::instance()->IsHudShown(GameHudType::vs); }); }));
+  // Its end unbinds its own hooks and keeps those the round screen bound under it.
+  EXPECT_FALSE(host->m_onChangeBlasonDlg);
+  EXPECT_FALSE(host->m_onChangeTitleDlg);
+  EXPECT_TRUE(host->m_onChangeNameDlg);
+  EXPECT_TRUE(host->m_onUpdateTotalScoreDlg);
+}
+
+class NoJokerRightTest : public GameVsStateTest {
+ protected:
+  NoJokerRightTest() {
+    // New players: below the joker level and before the first joker's tutorial.
+    for (int n : {kHost, kClient})
+      m_battle.On(n, [] {
+        PlayerData::instance()->DeserializeDatas("xTutoMask:0");
+        PlayerData::instance()->levelInfos().SetupLevel(1);
+      });
+  }
+};
+
+TEST_F(NoJokerRightTest, WithoutAJokerRightTheRoundGoesFromTheRouletteToTheMiniGameWithoutABar) {
+  Meet();
+  bool bBarOpened = false;
+  double fJokerReady = -1, fMiniGame = -1;
+  m_battle.OnEachFrame([&] {
+    const double fNow = m_battle.On(kHost, [] { return engine::Context::Require().time().time(); });
+    if (fMiniGame < 0 && m_battle.StateName(kHost) == "GameMiniGameState") fMiniGame = fNow;
+    const auto vs = m_battle.VsState(kHost);
+    if (!vs) return;
+    bBarOpened = bBarOpened || vs->bJokerChoiceOpen();
+    if (fJokerReady < 0 && vs->nJokerPhases() > 0) fJokerReady = fNow;
+  });
+  RunToMiniGame();
+  EXPECT_FALSE(bBarOpened);
+  // Half a second after the joker step, then the curtain's closing, and the game begins.
+  EXPECT_GE(fMiniGame - fJokerReady, GameVsState::kGoToMiniGameDelay);
+  EXPECT_LT(fMiniGame - fJokerReady, GameVsState::kGoToMiniGameDelay + 1.0);
+  std::vector<std::string> ready;
+  for (const auto& line : m_wire->With("C>H CMD CmdSetReady")) ready.push_back(line.substr(line.find('[')));
+  EXPECT_EQ(ready, (std::vector<std::string>{"[01]", "[02]", "[03]", "[06]"})) << "no endJoker step";
+  EXPECT_TRUE(JokerUses(kHost).empty());
+}
+
+TEST(VersusHookTest, TheVersusStateFollowsOnlyMatchMakingOrAMiniGame) {
+  WholeBattle battle(1);
+  battle.On(kHost, [] {
+    // A mini-game's end that comes after a backend failure took the game to the wait state.
+    ChangeGameState(std::make_shared<GameWaitState>());
+    BattleContext::instance()->m_onGoToVsState();
+  });
+  EXPECT_EQ(battle.StateName(kHost), "GameWaitState");
+  EXPECT_EQ(battle.harness().CountLogged(kHost, engine::LogType::Warning, "No versus state from GameWaitState"), 1u);
+  battle.On(kHost, [] {
+    ChangeGameState(std::make_shared<GameMiniGameState>());
+    BattleContext::instance()->m_onGoToVsState();
+  });
+  EXPECT_EQ(battle.StateName(kHost), "GameVsState");
 }
 
 // --- The interstitial after a battle ------------------------------------------------------------
