@@ -8,6 +8,7 @@
 #include "engine/Context.h"
 #include "engine/Log.h"
 #include "flow/battle/BattleContext.h"
+#include "flow/minigame/IMiniGame.h"
 #include "toolkit/qvParseTools.h"
 #include "toolkit/qvTools.h"
 
@@ -21,6 +22,13 @@ constexpr int kChampionDrawCount = 100;
 PartyManager::PartyInfoPtr RunningParty() {
   const auto parties = PartyManager::instance();
   return parties->IsParty() ? parties->GetCurrentParty() : nullptr;
+}
+
+// A game this build cannot play is never drawn; without a manager every game counts.
+bool IsPlayable(int nMiniGame) {
+  if (!MiniGameCatalogue::IsMiniGame(nMiniGame)) return false;
+  const auto manager = IMiniGameManager::Current();
+  return !manager || manager->HasMiniGame(static_cast<MiniGames>(nMiniGame));
 }
 
 }  // namespace
@@ -49,6 +57,7 @@ std::vector<MiniGames> BattleContext::ComputeAvailableMiniGame() const {
   for (const auto& p : m_playerList)
     if (p) xMask &= p->availableGames();
   std::vector<MiniGames> available = MiniGameCatalogue::ComputeAvailableMiniGame(xMask);
+  std::erase_if(available, [](MiniGames game) { return !IsPlayable(static_cast<int>(game)); });
   if (available.empty()) {
     // Nothing to draw from would leave the roulette without a card; the solo battle's game plays.
     engine::LogWarning("BattleContext: the players share no mini-game; the balloon drill is played");
@@ -69,9 +78,13 @@ int BattleContext::TutorialCandidate() const {
     // A round the list does not name, or names with no mini-game, is drawn.
     const auto& list = *tuto->m_miniGames;
     const auto nRound = static_cast<std::size_t>(std::max(0, m_nRoundCurrent));
-    return nRound < list.size() ? static_cast<int>(list[nRound]) : -1;
+    const int nListed = nRound < list.size() ? static_cast<int>(list[nRound]) : -1;
+    return IsPlayable(nListed) ? nListed : -1;
   }
-  if (!m_bIsFriendDuel && player->IsNewMiniGameWithTutorial()) return player->GetNextMiniGameTutorial();
+  if (!m_bIsFriendDuel && player->IsNewMiniGameWithTutorial()) {
+    const int nNext = player->GetNextMiniGameTutorial();
+    return IsPlayable(nNext) ? nNext : -1;
+  }
   return -1;
 }
 
@@ -118,7 +131,8 @@ int BattleContext::ComputeForcedMiniGame() const {
   if (!party) return -1;
   const std::optional<std::string> sForced = party->GetParam(kForcedMiniGameParam);
   if (!sForced || sForced->empty()) return -1;
-  return static_cast<int>(qvEnumFromName<MiniGames>(*sForced).value_or(MiniGames::BalloonDrill));
+  const int nForced = static_cast<int>(qvEnumFromName<MiniGames>(*sForced).value_or(MiniGames::BalloonDrill));
+  return IsPlayable(nForced) ? nForced : -1;
 }
 
 bool BattleContext::IsMiniGameTutorial() {

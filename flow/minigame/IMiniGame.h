@@ -38,4 +38,6 @@ class IMiniGameManager : public engine::DeviceSeam<IMiniGameManager> {
   virtual ~IMiniGameManager() = default;
   // A new controller of that game, created with no parent; null when the manager has none.
   virtual IMiniGame* InstantiateMiniGame(MiniGames game) = 0;
+  // This build can play that game: the battles draw only such games.
+  virtual bool HasMiniGame(MiniGames /*game*/) const { return true; }
 };

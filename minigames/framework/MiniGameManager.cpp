@@ -15,6 +15,10 @@ class MiniGameManagerSeam : public IMiniGameManager {
     MiniGameManager* manager = m_manager.Get();
     return manager != nullptr ? manager->InstantiateMiniGame(game) : nullptr;
   }
+  bool HasMiniGame(MiniGames game) const override {
+    const MiniGameManager* manager = m_manager.Get();
+    return manager != nullptr && manager->HasMiniGame(game);
+  }
 
  private:
   engine::Ref<MiniGameManager> m_manager;
@@ -42,6 +46,12 @@ MiniGameManager& MiniGameManager::Install() {
   // A manager placed in a scene by hand registers when it wakes; one made here already has.
   if (!manager.m_seam) manager.Awake();
   return manager;
+}
+
+bool MiniGameManager::HasMiniGame(MiniGames game) const {
+  if (!IsMiniGame(static_cast<int>(game))) return false;
+  const std::string& sTemplate = m_miniGamePrefabs[game];
+  return !sTemplate.empty() && context().catalogue().FindPrefab(sTemplate) != nullptr;
 }
 
 MiniGame* MiniGameManager::InstantiateMiniGame(MiniGames game) {

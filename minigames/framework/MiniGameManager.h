@@ -36,6 +36,8 @@ class MiniGameManager : public qvSingletonComponent<MiniGameManager>, public Min
   // A new controller from the game's template, with no parent; null (and logged) when the slot
   // is empty, its template unknown or the template carries no MiniGame.
   MiniGame* InstantiateMiniGame(MiniGames game);
+  // The game's controller template is known on this device.
+  bool HasMiniGame(MiniGames game) const;
 
   // Creates the manager on the current device and registers it behind the round flow's seam.
   static MiniGameManager& Install();

@@ -6,6 +6,7 @@
 
 #include "account/design/TutorialManager.h"
 #include "account/player/PlayerData.h"
+#include "flow/minigame/IMiniGame.h"
 #include "tests/flow/battle/BattleTestHelpers.h"
 #include "tests/flow/network/BattleTestSupport.h"
 
@@ -126,6 +127,29 @@ TEST_F(BattleSelectionTest, AChampionPlaysThePartysForcedMiniGameInTheThirdRound
   battle()->isSpecialBot(false);
   battle()->currentRound(2);
   EXPECT_EQ(battle()->IsForcedMiniGame(), -1) << "not a champion battle";
+}
+
+// A build that has only some of the games: the others are neither drawn, nor chosen by a
+// tutorial, nor forced for a champion.
+class PartialBuild : public IMiniGameManager {
+ public:
+  IMiniGame* InstantiateMiniGame(MiniGames) override { return nullptr; }
+  bool HasMiniGame(MiniGames game) const override { return game == G::BalloonDrill || game == G::Expressions; }
+};
+
+TEST_F(BattleSelectionTest, OnlyTheGamesThisBuildHasArePlayed) {
+  const auto build = std::make_shared<PartialBuild>();
+  IMiniGameManager::Register(build);
+  RunParty("champion", R"(forcedMiniGame="Picking")");
+  battle()->isSpecialBot(true);
+  // Picking's rules were never seen, and the players share five games.
+  Launch(0x3B, 0x03);
+  device().random().Script({0.99, 0.0, 0.99, 0.0, 0.99, 0.0});
+  std::set<G> played;
+  for (G g : PlayRounds(6)) played.insert(g);
+  EXPECT_EQ(played, (std::set<G>{G::BalloonDrill, G::Expressions}));
+  battle()->currentRound(2);
+  EXPECT_EQ(battle()->IsForcedMiniGame(), -1) << "the party's forced game is not in this build";
 }
 
 TEST_F(BattleSelectionTest, APartyWithoutAForcedMiniGameForcesNone) {

@@ -64,6 +64,12 @@ TEST_F(MiniGameManagerDeviceTest, InstantiatesTheTemplateOfItsSlotBehindTheRound
   EXPECT_EQ(manager.InstantiateMiniGame(MiniGames::Picking), nullptr);
   EXPECT_EQ(manager.InstantiateMiniGame(static_cast<MiniGames>(9)), nullptr);
   EXPECT_EQ(CountLogged(engine::LogType::Error, "InstantiateMiniGame"), 3u);
+  // The battles' draw asks the same question without making anything.
+  EXPECT_TRUE(IMiniGameManager::Current()->HasMiniGame(MiniGames::DrawShape));
+  manager.m_miniGamePrefabs[MiniGames::Picking] = "";
+  EXPECT_FALSE(IMiniGameManager::Current()->HasMiniGame(MiniGames::Picking));
+  EXPECT_FALSE(IMiniGameManager::Current()->HasMiniGame(MiniGames::SnowArena)) << "an unknown template";
+  EXPECT_FALSE(IMiniGameManager::Current()->HasMiniGame(static_cast<MiniGames>(9)));
 
   // The seam lives as long as the manager.
   MiniGameManager::DestroyInstance();
