@@ -298,10 +298,23 @@ class TwoProcessBattleTest : public ::testing::Test {
       m_drivers[n] = std::make_unique<Process>(
           sName,
           std::vector<std::string>{MERRYVALE_BATTLE_DRIVER, "--server", m_sServerUrl, "--matchmaker", m_sMatchMaker,
-                                   "--speed", std::to_string(kSpeed), "--timeout", "200", "--wait-for-play"},
+                                   "--speed", std::to_string(kSpeed), "--timeout", "200", "--wait-for-play",
+                                   // the host's player taps faster: it should win
+                                   "--balloon-every", n == kHost ? "0.4" : "1.2"},
           std::vector<std::string>{"XDG_DATA_HOME=" + home.string()}, m_dir.path() / (sName + ".log"));
       ASSERT_TRUE(m_drivers[n]->started());
     }
+  }
+
+  void TearDown() override {
+    // What each device went through, for the test's log.
+    for (auto& driver : m_drivers)
+      if (driver) {
+        driver->Drain();
+        std::string sAll;
+        for (const auto& line : driver->lines()) sAll += line + "; ";
+        std::printf("%s: %s\n", driver->name().c_str(), sAll.c_str());
+      }
   }
 
   Process& Driver(int n) { return *m_drivers[n]; }

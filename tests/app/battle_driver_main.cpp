@@ -4,7 +4,8 @@
 // round screen once the final result waits for a touch. Prints one progress line per event on
 // stdout; exits 0 back at the hub after a whole battle, 3 on the time limit.
 //   battle_driver --server URL --matchmaker HOST:PORT [--speed X] [--timeout SECONDS]
-//                 [--wait-for-play]
+//                 [--wait-for-play] [--balloon-every SECONDS]
+// With --balloon-every, the player also taps a balloon of the drill's objective colour that often.
 #include <poll.h>
 #include <unistd.h>
 
@@ -33,7 +34,9 @@
 #include "flow/network/MV_NetworkPlayer.h"
 #include "flow/round/RoundHud.h"
 #include "flow/states/GameStateMachine.h"
+#include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "screens/main_place/MainPlaceMenu.h"
+#include "tests/minigames/balloondrill/BalloonTaps.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ struct Arguments {
   double fSpeed = 1.0;
   double fTimeoutSeconds = 300;
   bool bWaitForPlay = false;
+  // Game seconds between two balloon taps; none when not positive.
+  double fBalloonEvery = 0;
   std::string sError;
 };
 
@@ -66,6 +71,8 @@ Arguments Parse(int argc, char** argv) {
       if (!number(args.fSpeed)) args.sError = "--speed needs a positive number";
     } else if (sArg == "--timeout" && bHasValue) {
       if (!number(args.fTimeoutSeconds)) args.sError = "--timeout needs a positive number";
+    } else if (sArg == "--balloon-every" && bHasValue) {
+      if (!number(args.fBalloonEvery)) args.sError = "--balloon-every needs a positive number";
     } else if (sArg == "--wait-for-play") {
       args.bWaitForPlay = true;
     } else {
@@ -112,14 +119,15 @@ class PlayCommand {
 // Watches the device after each frame, reports what changed and touches what a player would.
 class Player {
  public:
-  explicit Player(bool bWaitForPlay) : m_bWaitForPlay(bWaitForPlay) {}
+  Player(bool bWaitForPlay, double fBalloonEvery) : m_bWaitForPlay(bWaitForPlay), m_fBalloonEvery(fBalloonEvery) {}
 
   // True once the battle is over and the device is back at the hub with nothing left to send.
   bool Observe() {
     GameSingleton* root = GameSingleton::SearchInstance();
     if (root == nullptr || root->stateMachine() == nullptr) return false;
     const std::string sState(root->stateMachine()->GetTypeOfCurrentState());
-    if (sState != m_sState) {
+    const bool bEntered = sState != m_sState;
+    if (bEntered) {
       m_sState = sState;
       Progress("state " + sState);
     }
@@ -134,10 +142,8 @@ class Player {
       m_bReportedHosting = true;
       Progress("hosting");
     }
-    if (sState == "GameMiniGameState" && battle->currentRound() + 1 != m_nRound) {
-      m_nRound = battle->currentRound() + 1;
-      Progress("round " + std::to_string(m_nRound));
-    }
+    // The round counts on at the mini-game's end, still in its state: read it on the way in.
+    if (bEntered && sState == "GameMiniGameState") Progress("round " + std::to_string(battle->currentRound() + 1));
     if (const MV_NetworkPlayer* opponent = battle->GetPlayer(1); opponent != nullptr && m_bInBattle) {
       if (opponent->isBot() != m_bOpponentBot) {
         m_bOpponentBot = opponent->isBot();
@@ -156,6 +162,7 @@ class Player {
       PlayWhenAsked();
     }
     if (sState == "GameVsState" && battle->battleResult().bTaken) DismissResult();
+    if (sState == "GameMiniGameState") TapBalloons();
     return false;
   }
 
@@ -199,6 +206,25 @@ class Player {
     }
   }
 
+  // A finger down on a balloon of the objective colour, up again the next frame.
+  void TapBalloons() {
+    if (m_bFingerDown) {
+      balloon_taps::Release();
+      m_bFingerDown = false;
+      return;
+    }
+    if (m_fBalloonEvery <= 0 || Now() < m_fNextBalloon) return;
+    const auto games = engine::Context::Require().scene().FindObjectsOfType<BD_BalloonDrill>();
+    if (games.empty() || games.front()->miniGameState() != MiniGame::MiniGameState::playing) return;
+    const BD_BalloonDrill& game = *games.front();
+    const int nObjective = game.networkConfig() != nullptr ? game.networkConfig()->nObjectiveId() : -1;
+    const auto balloons = balloon_taps::Balloons(game, [nObjective](int nColour) { return nColour == nObjective; });
+    if (nObjective < 0 || balloons.empty()) return;
+    balloon_taps::Press(*balloons.front());
+    m_bFingerDown = true;
+    m_fNextBalloon = Now() + m_fBalloonEvery;
+  }
+
   bool FinishAtHub(GameSingleton& root) {
     if (root.networkManager() != nullptr && root.networkManager()->GetQueuedRequestCount() != 0) return false;
     if (!m_fSettledAt) m_fSettledAt = Now();
@@ -222,6 +248,9 @@ class Player {
   static constexpr double kSettleSeconds = 1.0;
 
   bool m_bWaitForPlay;
+  double m_fBalloonEvery;
+  double m_fNextBalloon = 0;
+  bool m_bFingerDown = false;
   PlayCommand m_playCommand;
   std::string m_sState;
   bool m_bReportedUser = false;
@@ -233,7 +262,6 @@ class Player {
   bool m_bPlayed = false;
   bool m_bInBattle = false;
   bool m_bOpponentBot = false;
-  int m_nRound = 0;
   double m_fNextTouch = 0;
   std::optional<double> m_fSettledAt;
 };
@@ -245,7 +273,7 @@ int main(int argc, char** argv) {
   if (!args.sError.empty()) {
     std::fprintf(stderr,
                  "battle_driver: %s\nusage: battle_driver --server URL --matchmaker HOST:PORT [--speed X] "
-                 "[--timeout SECONDS] [--wait-for-play]\n",
+                 "[--timeout SECONDS] [--wait-for-play] [--balloon-every SECONDS]\n",
                  args.sError.c_str());
     return 2;
   }
@@ -273,7 +301,7 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   const auto deadline =
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(args.fTimeoutSeconds));
-  Player player(args.bWaitForPlay);
+  Player player(args.bWaitForPlay, args.fBalloonEvery);
   for (std::int64_t nFrame = 0;; ++nFrame) {
     if (stopRequested.load()) return 4;
     std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
