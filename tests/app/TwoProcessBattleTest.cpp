@@ -37,7 +37,8 @@ using Clock = std::chrono::steady_clock;
 // that stalls for a moment stays well inside the other's waits.
 constexpr double kSpeed = 2.0;
 constexpr auto kStartUp = std::chrono::seconds(60);
-constexpr auto kBattle = std::chrono::seconds(170);
+// About 70 s of it at twice the real time; the bounds add up to less than ctest's time-out.
+constexpr auto kBattle = std::chrono::seconds(120);
 
 class TempDir {
  public:
@@ -298,7 +299,7 @@ class TwoProcessBattleTest : public ::testing::Test {
       m_drivers[n] = std::make_unique<Process>(
           sName,
           std::vector<std::string>{MERRYVALE_BATTLE_DRIVER, "--server", m_sServerUrl, "--matchmaker", m_sMatchMaker,
-                                   "--speed", std::to_string(kSpeed), "--timeout", "200", "--wait-for-play",
+                                   "--speed", std::to_string(kSpeed), "--timeout", "220", "--wait-for-play",
                                    // the host's player taps faster: it should win
                                    "--balloon-every", n == kHost ? "0.4" : "1.2"},
           std::vector<std::string>{"XDG_DATA_HOME=" + home.string()}, m_dir.path() / (sName + ".log"));
@@ -352,8 +353,15 @@ class TwoProcessBattleTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Driver(kHost).Printed("hub") && Driver(kClient).Printed("hub"); }, kStartUp))
         << Logs();
     Driver(kHost).WriteLine("play");
-    ASSERT_TRUE(WaitFor([&] { return Driver(kHost).Printed("hosting"); }, kStartUp)) << Logs();
+    ASSERT_TRUE(WaitFor([&] { return Driver(kHost).Printed("hosting"); }, std::chrono::seconds(30))) << Logs();
     Driver(kClient).WriteLine("play");
+  }
+
+  std::vector<std::string> Rounds(int n) {
+    std::vector<std::string> rounds;
+    for (const auto& line : Driver(n).lines())
+      if (line.rfind("round ", 0) == 0) rounds.push_back(line);
+    return rounds;
   }
 
   long long UserId(int n) {
@@ -388,6 +396,9 @@ TEST_F(TwoProcessBattleTest, TwoGamesMeetThroughTheMatchMakerAndPlayAWholeBattle
     EXPECT_FALSE(Driver(n).Printed("opponent bot")) << n << Logs();
     EXPECT_TRUE(Driver(n).Printed("tapped result")) << n;
   }
+  // The same rounds on both sides, more than one.
+  EXPECT_EQ(Rounds(kHost), Rounds(kClient));
+  EXPECT_GE(Rounds(kHost).size(), 2u);
   EXPECT_TRUE(Driver(kHost).Printed("hosting"));
   EXPECT_FALSE(Driver(kClient).Printed("hosting"));
   const auto host = ResultOf(Driver(kHost));
@@ -423,13 +434,14 @@ TEST_F(TwoProcessBattleTest, TwoGamesMeetThroughTheMatchMakerAndPlayAWholeBattle
 TEST_F(TwoProcessBattleTest, TheClientFinishesAgainstABotWhenTheHostProcessDiesInRoundTwo) {
   MeetAtTheHub();
   ASSERT_TRUE(WaitFor([&] { return Driver(kHost).Printed("round 2") || Ended(kHost); }, kBattle)) << Logs();
-  ASSERT_TRUE(Driver(kClient).Printed("opponent player") || !Driver(kClient).Printed("opponent bot")) << Logs();
+  ASSERT_FALSE(Driver(kClient).Printed("opponent bot")) << Logs();
   Driver(kHost).Kill();
 
   ASSERT_TRUE(WaitFor([&] { return Ended(kClient); }, kBattle)) << Logs();
   ASSERT_EQ(Driver(kClient).exitCode(), std::optional<int>(0)) << Logs();
   EXPECT_TRUE(Driver(kClient).Printed("opponent bot")) << Logs();
   EXPECT_TRUE(Driver(kClient).Printed("tapped result"));
+  EXPECT_TRUE(Driver(kClient).Printed("round 3")) << "the rounds after the host's go on";
   const auto client = ResultOf(Driver(kClient));
   ASSERT_TRUE(client) << Logs();
 
