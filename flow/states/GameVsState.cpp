@@ -22,6 +22,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/VsChampionHud.h"
 #include "flow/hud/VsHud.h"
+#include "flow/network/MV_NetworkManager.h"
 #include "flow/round/HudRoundJokerRoot.h"
 #include "flow/round/MiniGameRoulette.h"
 #include "flow/round/RoundHud.h"
@@ -377,9 +378,13 @@ void GameVsState::Update() {
     engine::LogWarning("GameVsState: the battle's last reports got no round id; the battle ends without them");
   }
   m_bLeaving = true;
-  if (engine::net::NetworkManager* manager = engine::net::NetworkManager::Current();
-      manager != nullptr && manager->isNetworkActive())
-    manager->StopHost();
+  // Migration is detached first, so that nothing takes this stop for a lost host.
+  if (MV_NetworkManager* manager = MV_NetworkManager::Current()) {
+    manager->StopBattleSession();
+  } else if (engine::net::NetworkManager* plain = engine::net::NetworkManager::Current();
+             plain != nullptr && plain->isNetworkActive()) {
+    plain->StopHost();
+  }
   battle->Reset();
   CloseCurtain(WhileCurrent(Self(), &GameVsState::OnEndTransitionQuit));
 }
