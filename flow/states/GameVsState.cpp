@@ -85,8 +85,15 @@ void GameVsState::Enter() {
   InitState();
 }
 
+void GameVsState::ResetPlayersJokerPhase() {
+  const auto battle = BattleContext::instance();
+  for (int n = 0; n < battle->playerCount(); ++n)
+    if (MV_NetworkPlayer* player = battle->GetPlayer(n)) player->ResetJokerPhase();
+}
+
 void GameVsState::InitState() {
   const auto battle = BattleContext::instance();
+  ResetPlayersJokerPhase();
   battle->battleMultiplier(1);
   battle->isMiniGameEqualizer(false);
   m_bRelaunch = false;
@@ -304,6 +311,7 @@ engine::Routine GameVsState::WaitForRelaunchRouletteRoutine(std::shared_ptr<Game
 
 void GameVsState::CleanJokerPlayed() {
   if (HudRoundJokerRoot* bar = m_roundHud ? m_roundHud->jokerRoot() : nullptr) bar->CleanJokerPlayed();
+  ResetPlayersJokerPhase();
   for (auto& list : m_jokersPlayedList) list.clear();
   m_bJokerPending = {};
   // A relaunch gives the round's other jokers back and stays charged itself.
