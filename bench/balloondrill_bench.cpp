@@ -3,9 +3,9 @@
 //  - Round: the host and its client over the in-memory network, both devices' frames;
 //  - VsBot: one device hosting a battle against the bot, which the controller plays from its
 //    curves every frame.
-// BalloonDrillDrawnFrame draws one such frame on the display.
 // Each frame covers the whole device: the balloons rising, the launches due, the wind, the bot,
-// the score synchronisation and the engine's phases.
+// the score synchronisation and the engine's phases. BalloonDrillDrawnFrame is the display's cost
+// of drawing one such frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
