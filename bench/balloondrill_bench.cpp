@@ -4,13 +4,17 @@
 //  - VsBot: one device hosting a battle against the bot, which the controller plays from its
 //    curves every frame.
 // Each frame covers the whole device: the balloons rising, the launches due, the wind, the bot,
-// the score synchronisation and the engine's phases.
+// the score synchronisation and the engine's phases. BalloonDrillDrawnFrame is the display's cost
+// of drawing one such frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "account/player/PlayerData.h"
+#include "engine/display/SdlDisplay.h"
 #include "engine/net/NetworkManager.h"
 #include "flow/battle/BattleContext.h"
 #include "minigames/MiniGamesContent.h"
@@ -97,6 +101,9 @@ class VsBot {
   }
   void Step() { m_harness.Steps(1); }
   int Balloons() { return m_game ? m_game->balloonPool().GetUsedInstanceCount() : 0; }
+  std::unique_ptr<engine::display::SdlDisplay> OpenDisplay(std::string& why) {
+    return engine::display::SdlDisplay::OpenOffscreen(m_harness.device(0), 540, 960, why);
+  }
 
  private:
   testing_support::GameHarness m_harness;
@@ -133,7 +140,33 @@ void BM_BalloonDrillVsBotFrame(benchmark::State& state) {
   RunFrames(state, battle);
 }
 
+// One drawn frame of the round against the bot (the balloons, clouds, wind and HUD) on SDL's
+// software renderer, offscreen, in a 540x960 window: the display's share of a busy mini-game.
+void BM_BalloonDrillDrawnFrame(benchmark::State& state) {
+  VsBot battle;
+  std::string why;
+  auto display = battle.OpenDisplay(why);
+  if (!display) {
+    state.SkipWithError(("no display: " + why).c_str());
+    return;
+  }
+  battle.EnsurePlaying();
+  double fBalloons = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    battle.EnsurePlaying();
+    battle.Step();
+    fBalloons += battle.Balloons();
+    state.ResumeTiming();
+    display->DrawFrame();
+  }
+  state.counters["balloons_in_flight"] = fBalloons / static_cast<double>(state.iterations());
+  state.counters["graphics"] = display->lastFrame().graphics;
+  state.counters["renderers"] = display->lastFrame().renderers;
+}
+
 }  // namespace
 
 BENCHMARK(BM_BalloonDrillRoundFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_BalloonDrillVsBotFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_BalloonDrillDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(600);

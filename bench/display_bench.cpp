@@ -92,12 +92,8 @@ class NullPainter final : public engine::display::IPainter {
 };
 
 std::unique_ptr<engine::display::SdlDisplay> OpenOffscreen(engine::Context& device, benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  engine::display::DisplayOptions options;
-  options.softwareRenderer = true;
-  options.hidden = true;
   std::string why;
-  auto display = engine::display::SdlDisplay::Open(device, options, why);
+  auto display = engine::display::SdlDisplay::OpenOffscreen(device, 540, 960, why);
   if (!display) state.SkipWithError(("no display: " + why).c_str());
   return display;
 }

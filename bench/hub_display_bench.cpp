@@ -23,12 +23,8 @@ void BM_DrawHubFrame(benchmark::State& state) {
   engine::Simulation sim(1);
   engine::Context& device = sim.device(0);
   engine::ContextScope scope(device);
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  engine::display::DisplayOptions options;
-  options.softwareRenderer = true;
-  options.hidden = true;
   std::string why;
-  auto display = engine::display::SdlDisplay::Open(device, options, why);
+  auto display = engine::display::SdlDisplay::OpenOffscreen(device, 540, 960, why);
   if (!display) {
     state.SkipWithError(("no display: " + why).c_str());
     return;

@@ -150,6 +150,9 @@ class qvTools {
   // std::invalid_argument.
   static std::string FormatComposite(std::string_view sFormat, std::span<const FormatArgument> vArguments);
   static std::string FormatComposite(std::string_view sFormat, std::span<const std::string> vArguments);
+  // Every occurrence of sFrom in sText becomes sTo, left to right; what sTo brings in is not
+  // searched again. An empty sFrom changes nothing.
+  static void ReplaceAll(std::string& sText, std::string_view sFrom, std::string_view sTo);
 
   // --- Scene graph (a missing object or transform makes each of these do nothing) ----------
   static void DestroyAllChildren(const engine::Ref<engine::GameObject>& obj);

@@ -101,3 +101,9 @@ void qvTools::Assert(bool bToEvaluate, std::string_view sMessage) {
 
 std::string qvTools::FormatNumber(float fValue) { return ShortestText(fValue); }
 std::string qvTools::FormatNumber(double fValue) { return ShortestText(fValue); }
+
+void qvTools::ReplaceAll(std::string& sText, std::string_view sFrom, std::string_view sTo) {
+  if (sFrom.empty()) return;
+  for (std::size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt + sTo.size()))
+    sText.replace(nAt, sFrom.size(), sTo);
+}

@@ -64,8 +64,7 @@ const RatingWindow& WindowOf(PlayerData::DifficultySearchMode eMode) {
 }
 
 void ReplaceAll(std::string& sText, const std::string& sFrom, const std::string& sTo) {
-  for (std::size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt + sTo.size()))
-    sText.replace(nAt, sFrom.size(), sTo);
+  qvTools::ReplaceAll(sText, sFrom, sTo);
 }
 
 // The player holds the current party's golden ticket and the party is on.

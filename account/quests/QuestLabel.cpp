@@ -2,6 +2,7 @@
 
 #include "account/game/MiniGames.h"
 #include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvTools.h"
 
 namespace {
 
@@ -12,8 +13,7 @@ std::string MiniGameName(int nMiniGameId) {
 }
 
 void ReplaceAll(std::string& sText, std::string_view sToken, const std::string& sBy) {
-  for (std::size_t nAt = sText.find(sToken); nAt != std::string::npos; nAt = sText.find(sToken, nAt + sBy.size()))
-    sText.replace(nAt, sToken.size(), sBy);
+  qvTools::ReplaceAll(sText, sToken, sBy);
 }
 
 std::string Localised(const std::string& sKey, int nMiniGameId) {

@@ -10,6 +10,7 @@
 #include "engine/Context.h"
 #include "engine/Log.h"
 #include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvTools.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
@@ -38,8 +39,7 @@ ShopInfo::Params ReadParams(const qvXmlReader& xr) {
 }
 
 void ReplaceAll(std::string& sText, std::string_view sFrom, std::string_view sTo) {
-  for (std::size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt + sTo.size()))
-    sText.replace(nAt, sFrom.size(), sTo);
+  qvTools::ReplaceAll(sText, sFrom, sTo);
 }
 
 NetworkBDDManager* Backend() { return engine::Context::Require().scene().FindObjectOfType<NetworkBDDManager>(); }

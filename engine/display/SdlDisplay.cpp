@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "engine/Context.h"
@@ -167,6 +168,16 @@ struct SdlDisplay::Impl {
 };
 
 SdlDisplay::SdlDisplay(Context& device) : m_device(device), m(std::make_unique<Impl>()) {}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::OpenOffscreen(Context& device, int width, int height, std::string& why) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  DisplayOptions options;
+  options.width = width;
+  options.height = height;
+  options.softwareRenderer = true;
+  options.hidden = true;
+  return Open(device, options, why);
+}
 
 std::unique_ptr<SdlDisplay> SdlDisplay::Open(Context& device, const DisplayOptions& options, std::string& why) {
   std::unique_ptr<SdlDisplay> display(new SdlDisplay(device));

@@ -45,6 +45,9 @@ class SdlDisplay {
  public:
   // Null, with the reason, when SDL has no video here or the font cannot be read.
   static std::unique_ptr<SdlDisplay> Open(Context& device, const DisplayOptions& options, std::string& why);
+  // A hidden window of that size on SDL's offscreen driver with the software renderer: it draws
+  // exactly what a desktop would, with no display at all (tests, benchmarks).
+  static std::unique_ptr<SdlDisplay> OpenOffscreen(Context& device, int width, int height, std::string& why);
   ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;

@@ -15,13 +15,12 @@
 #include "flow/hud/HudWidgets.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/qvDicTools.h"
+#include "toolkit/qvTools.h"
 
 namespace {
 
 std::string ReplaceValue(std::string sText, const std::string& sValue) {
-  const std::string sMark = "%VALUE%";
-  for (auto at = sText.find(sMark); at != std::string::npos; at = sText.find(sMark, at + sValue.size()))
-    sText.replace(at, sMark.size(), sValue);
+  qvTools::ReplaceAll(sText, "%VALUE%", sValue);
   return sText;
 }
 

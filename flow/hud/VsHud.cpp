@@ -12,6 +12,7 @@
 #include "flow/hud/HudWidgets.h"
 #include "flow/round/PlayerHud.h"
 #include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvTools.h"
 
 void VsHud::Awake() {
   if (auto* anim = GetComponent<engine::Animator>()) {
@@ -22,13 +23,15 @@ void VsHud::Awake() {
   SetRoundValue(1);
 }
 
+std::string VsHud::RoundTitle(int nValue) {
+  std::string sText = qvLanguageManager::instance()->GetString("str_menu_round");
+  qvTools::ReplaceAll(sText, "%VALUE%", std::to_string(nValue));
+  return sText;
+}
+
 void VsHud::SetRoundValue(int nValue) {
   if (!m_roundTxt) return;
-  std::string sText = qvLanguageManager::instance()->GetString("str_menu_round");
-  const std::string sMark = "%VALUE%";
-  if (const auto at = sText.find(sMark); at != std::string::npos)
-    sText.replace(at, sMark.size(), std::to_string(nValue));
-  m_roundTxt->SetText(sText);
+  m_roundTxt->SetText(RoundTitle(nValue));
 }
 
 void VsHud::OnIntermediateAction() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "engine/Component.h"
 #include "engine/Object.h"
@@ -22,7 +23,8 @@ class VsHud : public engine::Component {
   void onFightApparitionAction(std::function<void()> cbk) { m_onFightApparitionAction = std::move(cbk); }
   void endAction(std::function<void()> cbk) { m_endAction = std::move(cbk); }
 
-  // "str_menu_round" with its "%VALUE%" replaced by the round number.
+  // "str_menu_round" with its "%VALUE%" replaced by the round number; the round screen's title too.
+  static std::string RoundTitle(int nValue);
   void SetRoundValue(int nValue);
   void OnIntermediateAction();
   void OnFightApparitionAction();

@@ -6,14 +6,10 @@
 #include "flow/GameSingleton.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/network/MV_NetworkMigrationManager.h"
+#include "flow/states/StateSupport.h"
 
 MV_NetworkManager* MV_NetworkManager::Current() {
   return dynamic_cast<MV_NetworkManager*>(engine::net::NetworkManager::Current());
-}
-
-bool MV_NetworkManager::IsBattleRunning() {
-  const auto battle = BattleContext::instance();
-  return (battle->isBattleLaunched() || battle->isVsLaunched()) && !battle->battleResult().bTaken;
 }
 
 MV_NetworkMigrationManager& MV_NetworkManager::migration() {

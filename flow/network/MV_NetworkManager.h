@@ -26,8 +26,6 @@ class MV_NetworkManager : public engine::net::NetworkManager {
 
   // The device's manager when it is the game's, or null.
   static MV_NetworkManager* Current();
-  // A battle between two devices was launched here and its result is not taken yet.
-  static bool IsBattleRunning();
 
   // Spawns a bot through this device's host-side player (retrying each frame until it can),
   // makes it take over the battle's player 1, then calls endAction. A battle reset meanwhile

@@ -7,11 +7,12 @@
 #include "flow/GameSingleton.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/network/MV_NetworkManager.h"
+#include "flow/states/StateSupport.h"
 
 void MV_NetworkMigrationManager::OnClientDisconnectedFromHost(const engine::net::ConnectionPtr& conn,
                                                               SceneChangeOption& sceneChange) {
   MV_NetworkManager* manager = MV_NetworkManager::Current();
-  if (manager == nullptr || !MV_NetworkManager::IsBattleRunning()) {
+  if (manager == nullptr || !IsBattleRunning()) {
     engine::net::NetworkMigrationManager::OnClientDisconnectedFromHost(conn, sceneChange);
     return;
   }

@@ -806,6 +806,13 @@ void MV_NetworkPlayer::CmdPlayEmoticone(const std::string& sEmoticoneId) {
 
 void MV_NetworkPlayer::CmdPlayJoker(Level nJoker) {
   Report("CmdPlayJoker", 1);
+  // A tap repeated before the host's echo came back must neither charge nor apply it twice.
+  const auto xKind = static_cast<std::uint8_t>(1u << nJoker);
+  if ((m_xJokersThisPhase & xKind) != 0) {
+    engine::LogWarning("CmdPlayJoker: joker " + std::to_string(nJoker) + " was already played in this phase");
+    return;
+  }
+  m_xJokersThisPhase |= xKind;
   CallRpcPlayJoker(nJoker);
 }
 

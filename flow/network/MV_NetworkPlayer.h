@@ -128,6 +128,10 @@ class MV_NetworkPlayer : public engine::net::NetworkBehaviour {
   const std::vector<int>& miniGamesLevel() const { return m_miniGamesLevel; }
   const std::vector<std::string>& emotesId() const { return m_sEmotesId; }
 
+  // Host side: a new joker phase (a round, or the roulette after a relaunch) takes each kind
+  // of joker from this participant once more.
+  void ResetJokerPhase() { m_xJokersThisPhase = 0; }
+
   // Identity and set-up.
   // Makes a freshly spawned player object a bot played by this device.
   static void InitBot(engine::GameObject& bootObj);
@@ -272,6 +276,8 @@ class MV_NetworkPlayer : public engine::net::NetworkBehaviour {
   int m_currentLocalScore = 0;
   std::vector<int> m_miniGamesLevel;
   bool m_bIsIA = false;
+  // Host side: the joker kinds this participant played in the running phase, one bit each.
+  std::uint8_t m_xJokersThisPhase = 0;
   bool m_bIsInit = false;
   int m_deltaScore = 0;
   bool m_bComputeDelta = false;

@@ -18,6 +18,7 @@
 #include "flow/battle/BattleContext.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
+#include "flow/hud/VsHud.h"
 #include "flow/round/FinalResult.h"
 #include "flow/round/HudRoundJokerRoot.h"
 #include "flow/round/LeaderboardRisingHud.h"
@@ -27,6 +28,7 @@
 #include "flow/round/PlayerHud.h"
 #include "flow/round/RoundSceneData.h"
 #include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvTools.h"
 
 namespace {
 
@@ -77,11 +79,7 @@ void RoundHud::Init() {
 
 void RoundHud::SetRoundValue(int nValue) {
   if (!m_roundTxt) return;
-  std::string sText = qvLanguageManager::instance()->GetString("str_menu_round");
-  const std::string sMark = "%VALUE%";
-  if (const auto at = sText.find(sMark); at != std::string::npos)
-    sText.replace(at, sMark.size(), std::to_string(nValue));
-  m_roundTxt->SetText(sText);
+  m_roundTxt->SetText(VsHud::RoundTitle(nValue));
 }
 
 void RoundHud::InitPlayer() {

@@ -22,6 +22,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/VsChampionHud.h"
 #include "flow/hud/VsHud.h"
+#include "flow/network/MV_NetworkManager.h"
 #include "flow/round/HudRoundJokerRoot.h"
 #include "flow/round/MiniGameRoulette.h"
 #include "flow/round/RoundHud.h"
@@ -84,8 +85,15 @@ void GameVsState::Enter() {
   InitState();
 }
 
+void GameVsState::ResetPlayersJokerPhase() {
+  const auto battle = BattleContext::instance();
+  for (int n = 0; n < battle->playerCount(); ++n)
+    if (MV_NetworkPlayer* player = battle->GetPlayer(n)) player->ResetJokerPhase();
+}
+
 void GameVsState::InitState() {
   const auto battle = BattleContext::instance();
+  ResetPlayersJokerPhase();
   battle->battleMultiplier(1);
   battle->isMiniGameEqualizer(false);
   m_bRelaunch = false;
@@ -303,6 +311,7 @@ engine::Routine GameVsState::WaitForRelaunchRouletteRoutine(std::shared_ptr<Game
 
 void GameVsState::CleanJokerPlayed() {
   if (HudRoundJokerRoot* bar = m_roundHud ? m_roundHud->jokerRoot() : nullptr) bar->CleanJokerPlayed();
+  ResetPlayersJokerPhase();
   for (auto& list : m_jokersPlayedList) list.clear();
   m_bJokerPending = {};
   // A relaunch gives the round's other jokers back and stays charged itself.
@@ -377,9 +386,13 @@ void GameVsState::Update() {
     engine::LogWarning("GameVsState: the battle's last reports got no round id; the battle ends without them");
   }
   m_bLeaving = true;
-  if (engine::net::NetworkManager* manager = engine::net::NetworkManager::Current();
-      manager != nullptr && manager->isNetworkActive())
-    manager->StopHost();
+  // Migration is detached first, so that nothing takes this stop for a lost host.
+  if (MV_NetworkManager* manager = MV_NetworkManager::Current()) {
+    manager->StopBattleSession();
+  } else if (engine::net::NetworkManager* plain = engine::net::NetworkManager::Current();
+             plain != nullptr && plain->isNetworkActive()) {
+    plain->StopHost();
+  }
   battle->Reset();
   CloseCurtain(WhileCurrent(Self(), &GameVsState::OnEndTransitionQuit));
 }

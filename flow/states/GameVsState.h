@@ -60,6 +60,8 @@ class GameVsState : public GameStateOf<GameVsState> {
   void ApplyJokerChoice();
   void SetRelaunch() { m_bRelaunch = true; }
   void CleanJokerPlayed();
+  // The host takes each kind of joker once per phase from every participant.
+  void ResetPlayersJokerPhase();
   void ApplyJoker();
   void OnEndTransitionIn();
   void OnServerMinigameRightGiven();

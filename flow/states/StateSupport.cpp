@@ -26,10 +26,9 @@ void ChangeGameState(std::shared_ptr<GameState> newState) {
 engine::Component* StateRoutineOwner() { return GameSingleton::SearchInstance(); }
 
 bool IsBattleRunning() {
-  const GameStateMachine* machine = CurrentStateMachine();
-  if (machine == nullptr) return false;
-  const std::string_view sState = machine->GetTypeOfCurrentState();
-  if (sState != "GameVsState" && sState != "GameMiniGameState") return false;
   const auto battle = BattleContext::instance();
-  return battle->isVsLaunched() && !battle->battleResult().bTaken;
+  if (!(battle->isBattleLaunched() || battle->isVsLaunched()) || battle->battleResult().bTaken) return false;
+  // A backend failure took this device out of its battle, to the wait state.
+  const GameStateMachine* machine = CurrentStateMachine();
+  return machine == nullptr || machine->GetTypeOfCurrentState() != "GameWaitState";
 }

@@ -18,10 +18,10 @@ bool IsCurrentState(const GameState* state);
 void ChangeGameState(std::shared_ptr<GameState> newState);
 // The root component, on which states start their routines; null while there is no root.
 engine::Component* StateRoutineOwner();
-// A launched battle is being played: the versus or mini-game state is current and the battle's
-// result is not taken yet. Only then may a lost opponent be replaced by a bot or the session
-// move to another host; at the end of a battle, in match making or in the hub a peer that leaves
-// has simply left.
+// A launched battle is being played: the host launched it (or its versus launch arrived) and its
+// result is not taken yet. Only then may a lost opponent be replaced by a bot or the session move
+// to another host; at the end of a battle, on a cancel or before the launch a peer that leaves has
+// simply left. A device that a backend failure sent to the wait state plays no battle either.
 bool IsBattleRunning();
 
 // A callback that keeps the state alive and calls the member only while the state is current: a

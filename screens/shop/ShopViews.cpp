@@ -10,6 +10,7 @@
 #include "engine/ui/Sprite.h"
 #include "flow/SceneData.h"
 #include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvTools.h"
 
 namespace shop_views {
 
@@ -116,9 +117,7 @@ engine::ui::RectTransform& Sized(engine::GameObject& root, engine::Vector2 vSize
 }
 
 std::string ReplaceAll(std::string sText, std::string_view sFrom, std::string_view sTo) {
-  if (sFrom.empty()) return sText;
-  for (std::size_t nAt = sText.find(sFrom); nAt != std::string::npos; nAt = sText.find(sFrom, nAt + sTo.size()))
-    sText.replace(nAt, sFrom.size(), sTo);
+  qvTools::ReplaceAll(sText, sFrom, sTo);
   return sText;
 }
 

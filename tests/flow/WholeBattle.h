@@ -55,6 +55,8 @@ inline MiniGameScript Script(int nDevice) {
 class WholeBattle {
  public:
   explicit WholeBattle(int nDevices, bool bLoopbackHttp = false);
+  // Games made from these options (the real mini-games, for instance).
+  explicit WholeBattle(GameHarness::Options options);
 
   static GameHarness::Options Options(int nDevices, bool bLoopbackHttp) {
     GameHarness::Options options;
@@ -202,7 +204,10 @@ class WholeBattle {
   std::vector<int> m_dismissOrder = {0, 1};
 };
 
-inline WholeBattle::WholeBattle(int nDevices, bool bLoopbackHttp) : m_harness(Options(nDevices, bLoopbackHttp)) {
+inline WholeBattle::WholeBattle(int nDevices, bool bLoopbackHttp) : WholeBattle(Options(nDevices, bLoopbackHttp)) {}
+
+inline WholeBattle::WholeBattle(GameHarness::Options options) : m_harness(options) {
+  const int nDevices = options.nDevices;
   m_traces.resize(static_cast<std::size_t>(nDevices));
   m_totals.resize(static_cast<std::size_t>(nDevices));
   m_coins.resize(static_cast<std::size_t>(nDevices));

@@ -195,3 +195,23 @@ TEST(qvToolsArrayTest, ResizeKeepsWhatFits) {
 }
 
 }  // namespace
+
+TEST(qvToolsTextTest, ReplaceAllReplacesEveryOccurrenceOnceAndIgnoresAnEmptyToken) {
+  struct Case {
+    const char* sText;
+    const char* sFrom;
+    const char* sTo;
+    const char* sExpected;
+  } cases[] = {
+      {"Round %VALUE% of %VALUE%", "%VALUE%", "3", "Round 3 of 3"},
+      {"%VALUE%", "%VALUE%", "%VALUE%%VALUE%", "%VALUE%%VALUE%"},  // what it brings in stays
+      {"aaa", "a", "", ""},
+      {"no token", "%VALUE%", "3", "no token"},
+      {"unchanged", "", "x", "unchanged"},  // an empty token would otherwise never end
+  };
+  for (const Case& c : cases) {
+    std::string sText = c.sText;
+    qvTools::ReplaceAll(sText, c.sFrom, c.sTo);
+    EXPECT_EQ(sText, c.sExpected) << c.sText;
+  }
+}

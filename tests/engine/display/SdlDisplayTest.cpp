@@ -56,13 +56,7 @@ class SdlDisplayTest : public testing_support::DeviceTest {
  protected:
   SdlDisplayTest() {
     // The offscreen driver needs no display, so CI draws exactly what a desktop would.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::display::DisplayOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.softwareRenderer = true;
-    options.hidden = true;
-    display = SdlDisplay::Open(device(), options, why);
+    display = SdlDisplay::OpenOffscreen(device(), kWidth, kHeight, why);
     GameObject& root = scene().CreateObject("Canvas");
     root.AddComponent<ui::CanvasScaler>();
     canvas = &root.AddComponent<ui::Canvas>();

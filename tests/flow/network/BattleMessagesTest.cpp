@@ -198,6 +198,27 @@ TEST_F(BattleMessagesTest, AJokerIsPlayerZeroOnItsOwnDeviceAndOneOnTheOther) {
   }
 }
 
+TEST_F(BattleMessagesTest, TheHostTakesEachKindOfJokerOncePerPhaseFromAParticipant) {
+  int nPlayed = 0;
+  Object(kClient, kClientObject)->m_onJokerPlayedDlg = [&nPlayed](int, std::uint8_t) { ++nPlayed; };
+  auto tap = [&](std::uint8_t nJoker) {
+    On(kClient, [&] { Object(kClient, kClientObject)->CallCmdPlayJoker(nJoker); });
+  };
+  // Two taps before the echo, then the other kind.
+  tap(0);
+  tap(0);
+  tap(2);
+  Steps(6);
+  EXPECT_EQ(nPlayed, 2);
+  EXPECT_EQ(wire().Count("H>C RPC RpcPlayJoker"), 2u);
+  EXPECT_EQ(Logged(kHost, LogType::Warning, "CmdPlayJoker: joker 0 was already played in this phase"), 1u);
+  // A new phase takes the kind again.
+  On(kHost, [&] { Object(kHost, kClientObject)->ResetJokerPhase(); });
+  tap(0);
+  Steps(6);
+  EXPECT_EQ(nPlayed, 3);
+}
+
 TEST_F(BattleMessagesTest, MessagesTravelInTheGamesFrames) {
   wire().Clear();
   On(kClient, [&] { Player(kClient, 0)->CallCmdSetReady(3); });

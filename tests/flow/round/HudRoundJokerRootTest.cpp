@@ -246,6 +246,7 @@ TEST_F(BotJokerTest, TheBotDecidesOnceAtItsMomentAndPicksByTheLevelGap) {
     SCOPED_TRACE(testing::Message() << "gap " << c.nGap << ", first draw " << *c.draws.begin());
     SetBotGap(c.nGap);
     m_played.clear();
+    Bot().ResetJokerPhase();  // each case is a round of its own
     device().random().Script({0.5});
     m_round->Init();  // the moment: the middle of the phase
     EXPECT_NEAR(m_round->fJokerBotRatioTime(), 0.5f, 1e-6);

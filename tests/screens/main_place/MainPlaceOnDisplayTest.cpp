@@ -36,13 +36,7 @@ bool Near(Color a, Color b) {
 class MainPlaceOnDisplayTest : public testing_support::DeviceTest {
  protected:
   MainPlaceOnDisplayTest() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::display::DisplayOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.softwareRenderer = true;
-    options.hidden = true;
-    m_display = SdlDisplay::Open(device(), options, m_why);
+    m_display = SdlDisplay::OpenOffscreen(device(), kWidth, kHeight, m_why);
     screen_testing::LoadShippedTexts();
     RegisterFlowContent(device().catalogue());
     RegisterScreensContent(device().catalogue());
