@@ -33,12 +33,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Game seconds per wall second in both drivers: fast enough for CI, slow enough that a device
-// that stalls for a moment stays well inside the other's waits.
-constexpr double kSpeed = 2.0;
-constexpr auto kStartUp = std::chrono::seconds(60);
-// About 70 s of it at twice the real time; the bounds add up to less than ctest's time-out.
-constexpr auto kBattle = std::chrono::seconds(120);
+// The games run on the real clock, as the game does: a battle takes about 140 s. The bounds add
+// up to less than ctest's time-out.
+constexpr auto kStartUp = std::chrono::seconds(45);
+constexpr auto kBattle = std::chrono::seconds(200);
 
 class TempDir {
  public:
@@ -299,7 +297,7 @@ class TwoProcessBattleTest : public ::testing::Test {
       m_drivers[n] = std::make_unique<Process>(
           sName,
           std::vector<std::string>{MERRYVALE_BATTLE_DRIVER, "--server", m_sServerUrl, "--matchmaker", m_sMatchMaker,
-                                   "--speed", std::to_string(kSpeed), "--timeout", "220", "--wait-for-play",
+                                   "--timeout", "280", "--wait-for-play",
                                    // the host's player taps faster: it should win
                                    "--balloon-every", n == kHost ? "0.4" : "1.2"},
           std::vector<std::string>{"XDG_DATA_HOME=" + home.string()}, m_dir.path() / (sName + ".log"));
@@ -353,7 +351,7 @@ class TwoProcessBattleTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return Driver(kHost).Printed("hub") && Driver(kClient).Printed("hub"); }, kStartUp))
         << Logs();
     Driver(kHost).WriteLine("play");
-    ASSERT_TRUE(WaitFor([&] { return Driver(kHost).Printed("hosting"); }, std::chrono::seconds(30))) << Logs();
+    ASSERT_TRUE(WaitFor([&] { return Driver(kHost).Printed("hosting"); }, std::chrono::seconds(20))) << Logs();
     Driver(kClient).WriteLine("play");
   }
 

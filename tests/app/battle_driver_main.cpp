@@ -3,7 +3,7 @@
 // scripted touches: Play on the hub once logged in (at once, or on a "play" line on stdin), the
 // round screen once the final result waits for a touch. Prints one progress line per event on
 // stdout; exits 0 back at the hub after a whole battle, 3 on the time limit.
-//   battle_driver --server URL --matchmaker HOST:PORT [--speed X] [--timeout SECONDS]
+//   battle_driver --server URL --matchmaker HOST:PORT [--timeout SECONDS]
 //                 [--wait-for-play] [--balloon-every SECONDS]
 // With --balloon-every, the player also taps a balloon of the drill's objective colour that often.
 #include <poll.h>
@@ -16,13 +16,13 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "account/backend/NetworkBDDManager.h"
 #include "account/player/GameItem.h"
 #include "account/player/PlayerData.h"
 #include "app/AppSession.h"
 #include "engine/Context.h"
+#include "engine/FrameLoop.h"
 #include "engine/PreferenceStore.h"
 #include "engine/StopSignal.h"
 #include "engine/net/NetworkSystem.h"
@@ -43,9 +43,6 @@ namespace {
 struct Arguments {
   std::string sServerUrl;
   std::string sMatchMaker;
-  // Game seconds per wall second; both devices of a battle must run at the same rate, since
-  // each one's waits are counted in its own game time.
-  double fSpeed = 1.0;
   double fTimeoutSeconds = 300;
   bool bWaitForPlay = false;
   // Game seconds between two balloon taps; none when not positive.
@@ -67,8 +64,6 @@ Arguments Parse(int argc, char** argv) {
       args.sServerUrl = argv[++i];
     } else if (sArg == "--matchmaker" && bHasValue) {
       args.sMatchMaker = argv[++i];
-    } else if (sArg == "--speed" && bHasValue) {
-      if (!number(args.fSpeed)) args.sError = "--speed needs a positive number";
     } else if (sArg == "--timeout" && bHasValue) {
       if (!number(args.fTimeoutSeconds)) args.sError = "--timeout needs a positive number";
     } else if (sArg == "--balloon-every" && bHasValue) {
@@ -169,8 +164,9 @@ class Player {
  private:
   double Now() const { return engine::Context::Require().time().time(); }
 
-  // Touches the hub's play button once: after the tutorial, at the level where every mini-game
-  // and the joker are open, as the whole-battle tests set their accounts.
+  // Touches the hub's play button once, the account first set past the first-time tutorial and
+  // at level 15, as the whole-battle tests set theirs: a new account's first battle is the
+  // tutorial's, against a bot.
   void PlayWhenAsked() {
     if (m_bPlayed) return;
     auto* menu = HudManager::instance()->GetHud<MainPlaceMenu>(GameHudType::mainPlace);
@@ -272,7 +268,7 @@ int main(int argc, char** argv) {
   const Arguments args = Parse(argc, argv);
   if (!args.sError.empty()) {
     std::fprintf(stderr,
-                 "battle_driver: %s\nusage: battle_driver --server URL --matchmaker HOST:PORT [--speed X] "
+                 "battle_driver: %s\nusage: battle_driver --server URL --matchmaker HOST:PORT "
                  "[--timeout SECONDS] [--wait-for-play] [--balloon-every SECONDS]\n",
                  args.sError.c_str());
     return 2;
@@ -288,32 +284,37 @@ int main(int argc, char** argv) {
   engine::Context device(std::move(options));
   AppSession session(device);
   session.UseMatchMaker(args.sMatchMaker);
+  {
+    // Several games on one machine (and several tests at once): each host listens on a port of
+    // its own, which the match maker hands to the joining client.
+    engine::ContextScope scope(device);
+    engine::net::NetworkSystem::Of(device).settings().bEphemeralPorts = true;
+  }
   if (const std::string why = session.Start(args.sServerUrl, {}); !why.empty()) {
     std::fprintf(stderr, "battle_driver: %s\n", why.c_str());
     return 1;
   }
 
-  // Fixed game steps, paced to `fSpeed` times the wall clock; a frame that falls behind is made
-  // up at once, so that game time keeps to the wall clock as the other device's does.
-  using Clock = std::chrono::steady_clock;
-  const int nFps = device.application().targetFrameRate() > 0 ? device.application().targetFrameRate() : 30;
-  const double fStep = 1.0 / nFps;
-  const auto start = Clock::now();
-  const auto deadline =
-      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(args.fTimeoutSeconds));
+  // The game's own frame loop on the real clock: both devices' waits are counted in game time,
+  // which a faster pace would let run ahead of the network's round trips on a busy machine.
   Player player(args.bWaitForPlay, args.fBalloonEvery);
-  for (std::int64_t nFrame = 0;; ++nFrame) {
-    if (stopRequested.load()) return 4;
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(nFrame * fStep / args.fSpeed)));
-    if (Clock::now() >= deadline) {
-      Progress("timeout");
-      return 3;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(args.fTimeoutSeconds));
+  int nExit = 4;  // stopped from outside
+  const engine::EventToken watch = device.AddFrameStep(engine::FramePhase::Render, [&] {
+    if (player.Observe()) {
+      nExit = 0;
+      device.application().RequestQuit();
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      nExit = 3;
+      device.application().RequestQuit();
     }
-    device.Frame(fStep);
-    engine::ContextScope scope(device);
-    if (player.Observe()) break;
-  }
+  });
+  engine::RunFrameLoop(device, {-1, &stopRequested, true});
+  device.RemoveFrameStep(engine::FramePhase::Render, watch);
+  if (nExit == 3) Progress("timeout");
+  if (nExit != 0) return nExit;
   Progress("done");
   return 0;
 }
