@@ -40,6 +40,15 @@ AppSession::~AppSession() {
 
 std::string AppSession::DefaultDatabasePath() { return (engine::UserDataDirectory() / "backend.sqlite").string(); }
 
+engine::ContextOptions AppSession::GameDeviceOptions() {
+  engine::ContextOptions options;
+  options.name = "merryvale";
+  options.echoLog = true;
+  options.preferences = std::make_unique<engine::SqlitePreferenceStore>(engine::UserDataDirectory() / "prefs.sqlite");
+  options.uniqueDeviceId = InstallDeviceId(*options.preferences);
+  return options;
+}
+
 std::string AppSession::InstallDeviceId(engine::IPreferenceStore& preferences) {
   std::string sId = preferences.GetString(kDeviceIdKey);
   if (!sId.empty()) return sId;

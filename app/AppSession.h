@@ -12,6 +12,7 @@ class BackendServer;
 }
 namespace engine {
 class Context;
+struct ContextOptions;
 class IPreferenceStore;
 }  // namespace engine
 
@@ -38,6 +39,9 @@ class AppSession {
   // This install's device id: made once, then kept in the preferences, so that a restart finds
   // the same account and two installs never share one.
   static std::string InstallDeviceId(engine::IPreferenceStore& preferences);
+  // The game's device as its executable makes it: its name, the log on the console, the
+  // preferences under the user's data directory and this install's device id.
+  static engine::ContextOptions GameDeviceOptions();
 
   // Null when the game talks to another backend.
   backend::BackendServer* embeddedBackend() const { return m_server.get(); }

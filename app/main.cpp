@@ -23,12 +23,7 @@ int main(int argc, char** argv) {
   }
   const std::atomic<bool>& stopRequested = engine::InstallStopSignals();
 
-  engine::ContextOptions options;
-  options.name = "merryvale";
-  options.echoLog = true;
-  options.preferences = std::make_unique<engine::SqlitePreferenceStore>(engine::UserDataDirectory() / "prefs.sqlite");
-  options.uniqueDeviceId = AppSession::InstallDeviceId(*options.preferences);
-  engine::Context device(std::move(options));
+  engine::Context device(AppSession::GameDeviceOptions());
   // Before the game starts, so that it lays itself out for the window's screen from the first frame.
   std::unique_ptr<engine::display::SdlDisplay> window;
   std::string sWhyNoWindow;

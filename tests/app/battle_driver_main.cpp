@@ -276,12 +276,7 @@ int main(int argc, char** argv) {
   const std::atomic<bool>& stopRequested = engine::InstallStopSignals();
 
   // As the game's executable makes its device, without a window.
-  engine::ContextOptions options;
-  options.name = "merryvale";
-  options.echoLog = true;
-  options.preferences = std::make_unique<engine::SqlitePreferenceStore>(engine::UserDataDirectory() / "prefs.sqlite");
-  options.uniqueDeviceId = AppSession::InstallDeviceId(*options.preferences);
-  engine::Context device(std::move(options));
+  engine::Context device(AppSession::GameDeviceOptions());
   AppSession session(device);
   session.UseMatchMaker(args.sMatchMaker);
   {
