@@ -63,10 +63,6 @@ const RatingWindow& WindowOf(PlayerData::DifficultySearchMode eMode) {
   return RATING_WINDOWS[0];
 }
 
-void ReplaceAll(std::string& sText, const std::string& sFrom, const std::string& sTo) {
-  qvTools::ReplaceAll(sText, sFrom, sTo);
-}
-
 // The player holds the current party's golden ticket and the party is on.
 bool IsGoldenTicketPartyOn() {
   const PartyManager::PartyInfoPtr party = PartyManager::instance()->GetCurrentParty();
@@ -242,7 +238,7 @@ std::string PlayerData::GetPlayButtonText(BattleType battleType) const {
   const std::shared_ptr<IBackendClientHost> host = IBackendClientHost::Current();
   const bool bPaying = !IsUnlimitedEnergyGame() && !(host && host->WillBeAnInstructorGame());
   const int nCost = CostOf(battleType);
-  ReplaceAll(sLabel, "%VALUE%", bPaying && nCost > 0 ? std::to_string(nCost) : "");
+  qvTools::ReplaceAll(sLabel, "%VALUE%", bPaying && nCost > 0 ? std::to_string(nCost) : "");
   if (IsGoldenTicketPartyOn()) return sLabel + "<sprite=4>";
   return bPaying ? sLabel + "<sprite=2>" : sLabel;
 }

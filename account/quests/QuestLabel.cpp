@@ -12,15 +12,11 @@ std::string MiniGameName(int nMiniGameId) {
   return std::string(MiniGameCatalogue::GetMiniGameName(static_cast<MiniGames>(nMiniGameId)));
 }
 
-void ReplaceAll(std::string& sText, std::string_view sToken, const std::string& sBy) {
-  qvTools::ReplaceAll(sText, sToken, sBy);
-}
-
 std::string Localised(const std::string& sKey, int nMiniGameId) {
   std::string sText = qvLanguageManager::instance()->GetString(sKey);
   if (IsTied(nMiniGameId))
-    ReplaceAll(sText, "%MINIGAME%",
-               qvLanguageManager::instance()->GetString(QuestLabel::GetMiniGameTitleKey(nMiniGameId)));
+    qvTools::ReplaceAll(sText, "%MINIGAME%",
+                        qvLanguageManager::instance()->GetString(QuestLabel::GetMiniGameTitleKey(nMiniGameId)));
   return sText;
 }
 
@@ -54,6 +50,6 @@ std::string QuestLabel::GetTitle(Quests::QuestType questType, int nMiniGameId) {
 std::string QuestLabel::GetLabel(Quests::QuestType questType, int nMiniGameId, int nGoalValue, Subject subject) {
   const LabelKey key = GetLabelKey(questType, nMiniGameId, nGoalValue, subject);
   std::string sText = Localised(key.sKey, nMiniGameId);
-  ReplaceAll(sText, "%VALUE%", std::to_string(key.nValue));
+  qvTools::ReplaceAll(sText, "%VALUE%", std::to_string(key.nValue));
   return sText;
 }

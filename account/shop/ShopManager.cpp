@@ -38,10 +38,6 @@ ShopInfo::Params ReadParams(const qvXmlReader& xr) {
   return params;
 }
 
-void ReplaceAll(std::string& sText, std::string_view sFrom, std::string_view sTo) {
-  qvTools::ReplaceAll(sText, sFrom, sTo);
-}
-
 NetworkBDDManager* Backend() { return engine::Context::Require().scene().FindObjectOfType<NetworkBDDManager>(); }
 
 }  // namespace
@@ -183,7 +179,8 @@ void ShopManager::ShowRewardedAdvert(const std::string& sItemId, const std::stri
 
 void ShopManager::ShowNotEnough(const GameItem& price) {
   std::string sText = qvLanguageManager::instance()->GetString(std::string(NOT_ENOUGH_TEXT_ID));
-  if (IsCurrency(price, GameItem::Currency::WinterEvent)) ReplaceAll(sText, CURRENCY_SPRITE, EVENT_CURRENCY_SPRITE);
+  if (IsCurrency(price, GameItem::Currency::WinterEvent))
+    qvTools::ReplaceAll(sText, CURRENCY_SPRITE, EVENT_CURRENCY_SPRITE);
   if (const std::shared_ptr<IBackendClientHost> host = IBackendClientHost::Current()) host->ShowInfoPopup(sText);
 }
 

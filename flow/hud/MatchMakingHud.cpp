@@ -17,15 +17,6 @@
 #include "toolkit/qvDicTools.h"
 #include "toolkit/qvTools.h"
 
-namespace {
-
-std::string ReplaceValue(std::string sText, const std::string& sValue) {
-  qvTools::ReplaceAll(sText, "%VALUE%", sValue);
-  return sText;
-}
-
-}  // namespace
-
 void MatchMakingHud::Awake() {
   if (auto* anim = GetComponent<engine::Animator>())
     anim->AddEventHandler("EndHideAnim", *this, [this] { EndHideAnim(); });
@@ -65,8 +56,11 @@ void MatchMakingHud::Setup(BattleType battleType, int nFriendDuelOpponentId) {
       const std::string sBlasonId = qvDicTools::GetValueString(friendDico, "sBlasonId", "");
       if (!sBlasonId.empty()) ShowBlason(1, sBlasonId);
       const std::string sName = qvDicTools::GetValueString(friendDico, "sPlayerName", "");
-      if (m_friendTitle)
-        m_friendTitle->SetText(ReplaceValue(qvLanguageManager::instance()->GetString("str_duel_title"), sName));
+      if (m_friendTitle) {
+        std::string sTitle = qvLanguageManager::instance()->GetString("str_duel_title");
+        qvTools::ReplaceAll(sTitle, "%VALUE%", sName);
+        m_friendTitle->SetText(sTitle);
+      }
     }
     ShowBlason(0, player->blasonId());
   }

@@ -387,12 +387,7 @@ void GameVsState::Update() {
   }
   m_bLeaving = true;
   // Migration is detached first, so that nothing takes this stop for a lost host.
-  if (MV_NetworkManager* manager = MV_NetworkManager::Current()) {
-    manager->StopBattleSession();
-  } else if (engine::net::NetworkManager* plain = engine::net::NetworkManager::Current();
-             plain != nullptr && plain->isNetworkActive()) {
-    plain->StopHost();
-  }
+  if (MV_NetworkManager* manager = MV_NetworkManager::Current()) manager->StopBattleSession();
   battle->Reset();
   CloseCurtain(WhileCurrent(Self(), &GameVsState::OnEndTransitionQuit));
 }

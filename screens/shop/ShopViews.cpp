@@ -116,9 +116,4 @@ engine::ui::RectTransform& Sized(engine::GameObject& root, engine::Vector2 vSize
   return rect;
 }
 
-std::string ReplaceAll(std::string sText, std::string_view sFrom, std::string_view sTo) {
-  qvTools::ReplaceAll(sText, sFrom, sTo);
-  return sText;
-}
-
 }  // namespace shop_views

@@ -66,7 +66,4 @@ bool IsKidPackChange(GameItem::ItemType eType, int nIndex);
 // A template's root of a fixed size, centred on its parent (a cell placed by a layout).
 engine::ui::RectTransform& Sized(engine::GameObject& root, engine::Vector2 vSize);
 
-// The localised text with every placeholder replaced.
-std::string ReplaceAll(std::string sText, std::string_view sFrom, std::string_view sTo);
-
 }  // namespace shop_views

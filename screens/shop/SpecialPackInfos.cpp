@@ -16,6 +16,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
 #include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvTools.h"
 
 namespace {
 
@@ -87,14 +88,15 @@ void SpecialPackInfosItem::SetText(const std::string& sTxtId, int nValue, const 
     return;
   }
   const auto languages = qvLanguageManager::instance();
-  std::string sText = shop_views::ReplaceAll(languages->GetString(sTxtId), "%VALUE%", std::to_string(nValue));
+  std::string sText = languages->GetString(sTxtId);
+  qvTools::ReplaceAll(sText, "%VALUE%", std::to_string(nValue));
   if (gameItem != nullptr && gameItem->eType() == Type::Joker) {
     std::string sJoker;
     if (gameItem->nIndex() == static_cast<int>(GameItem::JokerType::DoublePoint))
       sJoker = languages->GetString("str_jokername_double");
     else if (gameItem->nIndex() == static_cast<int>(GameItem::JokerType::Relaunch))
       sJoker = languages->GetString("str_jokername_restart");
-    sText = shop_views::ReplaceAll(std::move(sText), "%JOKERNAME%", sJoker);
+    qvTools::ReplaceAll(sText, "%JOKERNAME%", sJoker);
   }
   m_label->SetText(std::move(sText));
 }

@@ -16,6 +16,7 @@
 #include "tests/screens/shop/ShopScreenFixture.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/localisation/qvLanguageManager.h"
+#include "toolkit/qvTools.h"
 
 namespace {
 
@@ -104,15 +105,18 @@ TEST_F(SpecialOfferTest, TheInformationPopupListsTheContentsAndBuysThroughTheCar
       Hud().GetNoMainPlacePopupObject(NoMainPlacePopup::specialPackInfo)->GetComponent<SpecialPackInfosPopup>();
   ASSERT_NE(infos, nullptr);
   EXPECT_TRUE(Hud().IsNoMainPlacePopupShown(NoMainPlacePopup::specialPackInfo));
-  const auto replace = [](std::string s, const std::string& sValue) {
-    return shop_views::ReplaceAll(std::move(s), "%VALUE%", sValue);
+  const auto replaceIn = [](std::string s, std::string_view sToken, const std::string& sValue) {
+    qvTools::ReplaceAll(s, sToken, sValue);
+    return s;
   };
-  EXPECT_EQ(
-      Labels(infos->list()),
-      (std::vector<std::string>{
-          replace(Text("str_packinfo_gems"), "500"),
-          shop_views::ReplaceAll(replace(Text("str_packinfo_joker"), "1"), "%JOKERNAME%", Text("str_jokername_double")),
-          replace(Text("str_packinfo_emotes"), "2"), replace(Text("str_packinfo_blasons"), "3")}));
+  const auto replace = [&](std::string s, const std::string& sValue) {
+    return replaceIn(std::move(s), "%VALUE%", sValue);
+  };
+  EXPECT_EQ(Labels(infos->list()),
+            (std::vector<std::string>{
+                replace(Text("str_packinfo_gems"), "500"),
+                replaceIn(replace(Text("str_packinfo_joker"), "1"), "%JOKERNAME%", Text("str_jokername_double")),
+                replace(Text("str_packinfo_emotes"), "2"), replace(Text("str_packinfo_blasons"), "3")}));
   const auto& lines = infos->list().lines();
   EXPECT_EQ(lines[0]->image()->sprite(), lines[0]->sprites()[0]);
   EXPECT_TRUE(lines[0]->image()->gameObject().activeSelf());
