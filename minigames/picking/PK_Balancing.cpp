@@ -18,8 +18,7 @@ Sequence ReadSequence(const qvXmlReader& xr) {
   s.nLanes = xr.GetAttributeInt("nLanes", s.nLanes);
   s.itemsBySecond = xr.GetAttributeFloat("itemsBySecond", s.itemsBySecond);
   // One weight per kind, named as the kind; a kind left out weighs nothing.
-  for (PK_ItemType type : qvEnumValueList<PK_ItemType>)
-    s.itemsWeight[type] = xr.GetAttributeFloat(qvEnumName(type), 0);
+  for (PK_ItemType type : qvEnumValueList<PK_ItemType>) s.itemsWeight[type] = xr.GetAttributeFloat(qvEnumName(type), 0);
   return s;
 }
 

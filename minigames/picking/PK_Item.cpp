@@ -14,7 +14,9 @@
 namespace {
 
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(PK_Item::SCENE_DATA).Float(sId, fDefault); }
-float Duration(std::string_view sId, float fDefault) { return SceneData::Of(PK_Item::SCENE_DATA).Duration(sId, fDefault); }
+float Duration(std::string_view sId, float fDefault) {
+  return SceneData::Of(PK_Item::SCENE_DATA).Duration(sId, fDefault);
+}
 
 std::shared_ptr<const engine::ui::Sprite> LoadSprite(const std::string& sPath, int nWidth, int nHeight) {
   if (auto loaded = engine::ui::Sprite::Load(sPath)) return loaded;
@@ -161,8 +163,7 @@ engine::Routine PK_Item::PlayReboundRoutine(float fNewX, float fFlyingSpeed) {
   for (float e = 0; e < fDuration; e = static_cast<float>(context().time().time() - fStart)) {
     const float u = e / fDuration;
     const float fBulge = m_flyingNormalCurve.Evaluate(u) * m_flyingNormalMultiplier;
-    transform().SetLocalPosition(
-        {vStart.x + u * dx + fBulge * n.x, vStart.y + u * dy + fBulge * n.y, vStart.z});
+    transform().SetLocalPosition({vStart.x + u * dx + fBulge * n.x, vStart.y + u * dy + fBulge * n.y, vStart.z});
     co_await engine::NextFrame{};
   }
   transform().SetLocalPosition(vTarget);

@@ -99,9 +99,9 @@ void PK_NetworkConfig::InitGameItemFallDataWithSeed(std::uint32_t nSeed) {
       const float s = ComputeItemSizeTime(type);
       const int nLane = ComputeItemLaneId(sequence.nLanes, d1, s, laneBusyEnd);
       // The second half's lane is drawn and reserved even when the item finds no lane.
-      const int nLane2 =
-          type == itemType::doubleTouch ? ComputeItemLaneId(sequence.nLanes, ComputeSecondEndItemDate(t), s, laneBusyEnd)
-                                        : 0;
+      const int nLane2 = type == itemType::doubleTouch
+                             ? ComputeItemLaneId(sequence.nLanes, ComputeSecondEndItemDate(t), s, laneBusyEnd)
+                             : 0;
       if (nLane >= 0) {
         fEarliestEnd = std::min(fEarliestEnd, d1);
         m_itemSpawnQueue.push_back({t, nLane, nLane2, type});
@@ -155,7 +155,8 @@ int PK_NetworkConfig::ComputeItemLaneId(int nSequenceLane, float fItemEndDate, f
   for (int i = 0; i < nLanes; ++i)
     if (fItemEndDate > fLaneBusyEndDate[static_cast<std::size_t>(i)] + fItemSizeTime) candidates.push_back(i);
   if (candidates.empty()) return -1;
-  const int nLane = candidates[static_cast<std::size_t>(TwRndHandler::RndRange(0, static_cast<int>(candidates.size())))];
+  const int nLane =
+      candidates[static_cast<std::size_t>(TwRndHandler::RndRange(0, static_cast<int>(candidates.size())))];
   fLaneBusyEndDate[static_cast<std::size_t>(nLane)] = fItemEndDate;
   return nLane;
 }

@@ -233,11 +233,10 @@ PK_Item* PK_Picking::SpawnItem(int nLaneId, int nReboundLaneId, PK_ItemType type
   const engine::Vector3 vStart{ComputeItemXFromLaneId(nLaneId, m_nTotalLane), fITEM_START_Y, 0};
   PK_Item* item = m_itemPool.GetInstance(vStart, root != nullptr ? &root->transform() : nullptr);
   if (item == nullptr) return nullptr;
-  item->Setup(
-      type, m_pickingData.referenceSpeed * m_itemSpeedRatio[type], fPICKZONEY - m_pickingData.fTolerance,
-      Bound(*this, [](PK_Picking& g, PK_Item& i) { g.DeleteItem(i); }),
-      Bound(*this, [](PK_Picking& g, PK_Item& i) { g.OnItemFallout(i); }), nLaneId, nReboundLaneId,
-      Bound(*this, [](PK_Picking& g) { return g.GetMoveMultiplier(); }));
+  item->Setup(type, m_pickingData.referenceSpeed * m_itemSpeedRatio[type], fPICKZONEY - m_pickingData.fTolerance,
+              Bound(*this, [](PK_Picking& g, PK_Item& i) { g.DeleteItem(i); }),
+              Bound(*this, [](PK_Picking& g, PK_Item& i) { g.OnItemFallout(i); }), nLaneId, nReboundLaneId,
+              Bound(*this, [](PK_Picking& g) { return g.GetMoveMultiplier(); }));
   return item;
 }
 
@@ -287,9 +286,9 @@ bool PK_Picking::IsItemPick(PK_Item& item) {
     if (PK_Item* second = SpawnItem(item.nReboundLineId(), -1, itemType::doubleTouchOther)) {
       second->fSpeed(fSpeed);
       second->transform().SetLocalPosition(vPos);
-      second->StartRoutine(second->PlayReboundRoutine(ComputeItemXFromLaneId(item.nReboundLineId(), m_nTotalLane),
-                                                      m_pickingData.referenceSpeed *
-                                                          m_itemSpeedRatio[itemType::doubleTouchOther]));
+      second->StartRoutine(
+          second->PlayReboundRoutine(ComputeItemXFromLaneId(item.nReboundLineId(), m_nTotalLane),
+                                     m_pickingData.referenceSpeed * m_itemSpeedRatio[itemType::doubleTouchOther]));
     }
     item.RemoveSecondSprite();
   }

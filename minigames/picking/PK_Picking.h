@@ -80,16 +80,13 @@ class PK_Picking : public MiniGame, public PK_PickingTypes {
   const std::vector<int>& pickingStats() const { return m_pickingStats; }
   const qvObjectPool<PK_Item>& itemPool() const { return m_itemPool; }
   const qvObjectPool<PK_Basket>& basketPool() const { return m_basketPool; }
-  const std::optional<std::vector<PK_NetworkConfig::ItemBotInfo>>& botItemInfoList() const {
-    return m_botItemInfoList;
-  }
+  const std::optional<std::vector<PK_NetworkConfig::ItemBotInfo>>& botItemInfoList() const { return m_botItemInfoList; }
 
  protected:
   // The creation hook: the pools, the records and points, the configuration.
   void Awake() override;
 
  private:
-
   engine::Ref<PK_NetworkConfig> m_networkConfig;
   engine::Ref<PickingHud> m_hud;
   PickingData m_pickingData;

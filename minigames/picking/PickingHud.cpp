@@ -14,7 +14,9 @@
 namespace {
 
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(PK_Item::SCENE_DATA).Float(sId, fDefault); }
-float Duration(std::string_view sId, float fDefault) { return SceneData::Of(PK_Item::SCENE_DATA).Duration(sId, fDefault); }
+float Duration(std::string_view sId, float fDefault) {
+  return SceneData::Of(PK_Item::SCENE_DATA).Duration(sId, fDefault);
+}
 
 std::shared_ptr<engine::AnimatorController> BuildSlotController() {
   auto controller = std::make_shared<engine::AnimatorController>();
@@ -54,8 +56,8 @@ void PickingHud::Build(engine::GameObject& root) {
   // The buttons' row under the pick line; the canvas and the world share their units, the world's
   // origin at the bottom of the screen.
   const float fHeight = Value("Slots.Height", 360);
-  engine::GameObject& slots =
-      hud_widgets::Child(root, "Slots", {0, PK_PickingTypes::fPICKZONEY - 960}, {PK_PickingTypes::fITEM_LAUNCH_WIDTH, fHeight});
+  engine::GameObject& slots = hud_widgets::Child(root, "Slots", {0, PK_PickingTypes::fPICKZONEY - 960},
+                                                 {PK_PickingTypes::fITEM_LAUNCH_WIDTH, fHeight});
   auto& layout = slots.AddComponent<engine::ui::HorizontalLayoutGroup>();
   layout.SetChildControlSize(true, true);
   layout.SetChildForceExpand(true, true);

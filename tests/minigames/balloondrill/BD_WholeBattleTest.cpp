@@ -1,5 +1,5 @@
 // The balloon drill as the round flow plays it: the real mini-game manager draws it (the only game
-// of this build), in whole battles between two games in one process and against the bot.
+// the test leaves it), in whole battles between two games in one process and against the bot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "tests/flow/WholeBattle.h"
+#include "tests/minigames/framework/PlayOnly.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class RoundsSeen {
 
 TEST(BalloonDrillWholeBattleTest, TwoGamesPlayEveryRoundOfABattleOnTheBalloonDrill) {
   WholeBattle battle(RealGames(2));
+  for (int n : {kHost, kClient}) battle.On(n, [] { probe::PlayOnly(MiniGames::BalloonDrill); });
   RoundsSeen seen(battle);
   battle.harness().network().SetLatency(0.1);
   battle.Play(kHost);
@@ -83,6 +85,7 @@ TEST(BalloonDrillWholeBattleTest, TwoGamesPlayEveryRoundOfABattleOnTheBalloonDri
 
 TEST(BalloonDrillWholeBattleTest, AGameAloneFindsTheBotAndItsBotScoresOnTheBalloonDrill) {
   WholeBattle battle(RealGames(1));
+  battle.On(kHost, [] { probe::PlayOnly(MiniGames::BalloonDrill); });
   RoundsSeen seen(battle);
   battle.Play(kHost);
   ASSERT_TRUE(battle.RunBattle(40000)) << battle.StateName(kHost);

@@ -124,9 +124,9 @@ TEST_F(PK_ScheduleTest, OneLaneTakesEveryThirdDrawAndTheFirstEndSetsTheWarmUp) {
 // The second half's lane is drawn, and its lane held, even for an item that found no lane, so
 // the items after it wait until the held lane is free again.
 TEST_F(PK_ScheduleTest, TheSecondLaneIsDrawnAndHeldEvenWhenTheItemFindsNone) {
-  Config& c = config(Record({MakeSequence(0, 1, 2, Only({{Type::basic, 1}})),
-                             MakeSequence(0.5f, 1, 2, Only({{Type::doubleTouch, 1}})),
-                             MakeSequence(1, 1, 2, Only({{Type::basic, 1}}))}));
+  Config& c = config(
+      Record({MakeSequence(0, 1, 2, Only({{Type::basic, 1}})), MakeSequence(0.5f, 1, 2, Only({{Type::doubleTouch, 1}})),
+              MakeSequence(1, 1, 2, Only({{Type::basic, 1}}))}));
   const std::vector<Spawn> spawns = Queue(c);
   ASSERT_GE(spawns.size(), 2u);
   EXPECT_EQ(spawns[0], (Spawn{0, 0, 0, Type::basic}));
@@ -152,8 +152,8 @@ TEST_F(PK_ScheduleTest, ADrawPastEveryWeightTakesTheLastKindThatWeighs) {
     float r;
     Type expected;
   };
-  const Case cases[] = {{0, Type::basic}, {1.99f, Type::basic}, {2, Type::doubleTouch}, {2.5f, Type::doubleTouch},
-                        {3, Type::doubleTouch}, {3.5f, Type::doubleTouch}};
+  const Case cases[] = {{0, Type::basic},          {1.99f, Type::basic},   {2, Type::doubleTouch},
+                        {2.5f, Type::doubleTouch}, {3, Type::doubleTouch}, {3.5f, Type::doubleTouch}};
   for (const Case& k : cases) EXPECT_EQ(Config::ItemTypeAtDraw(w, k.r), k.expected) << k.r;
   EXPECT_EQ(Config::ItemTypeAtDraw(Ratios(1), 5), Type::doubleTouchOther);
 }
@@ -256,11 +256,10 @@ TEST_F(PK_ScheduleTest, AnUnknownRecordBuildsNoSchedule) {
 // generators in between: the same queue and warm-up factor, entry for entry.
 TEST(PK_TwoDeviceScheduleTest, TheLevelDigestIsTheSameOnBothDevicesForManySeeds) {
   engine::Simulation sim(2);
-  const Data data = Record({MakeSequence(0, 3, 1.6f, Only({{Type::basic, 4}, {Type::fast, 2}, {Type::doubleTouch, 1},
-                                                          {Type::bad, 2}})),
-                            MakeSequence(10, 4, 2, Only({{Type::basic, 3}, {Type::fast, 3}, {Type::doubleTouch, 2},
-                                                        {Type::bad, 3}}))},
-                           480);
+  const Data data = Record(
+      {MakeSequence(0, 3, 1.6f, Only({{Type::basic, 4}, {Type::fast, 2}, {Type::doubleTouch, 1}, {Type::bad, 2}})),
+       MakeSequence(10, 4, 2, Only({{Type::basic, 3}, {Type::fast, 3}, {Type::doubleTouch, 2}, {Type::bad, 3}}))},
+      480);
   Weights ratios;
   ratios[Type::basic] = 1;
   ratios[Type::fast] = 1.5f;
