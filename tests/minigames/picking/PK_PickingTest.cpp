@@ -126,8 +126,11 @@ TEST_F(PK_PickingTest, PlaysTheScheduleFromTheCountdownToTheEnd) {
   ASSERT_TRUE(RunUntil([&] { return game->itemPool().GetUsedInstanceCount() > 0; }));
   EXPECT_EQ(game->miniGameState(), State::countdown);
   EXPECT_FLOAT_EQ(game->GetMoveMultiplier(), config->fWarmUpSpeedMultiplier());
+  const float fWarmUpStart = config->fGameStartTime();
   ASSERT_TRUE(RunUntil([&] { return game->miniGameState() == State::playing; }));
   EXPECT_EQ(game->GetMoveMultiplier(), 1);
+  // The bot's plan counts on a 3-2-1 of 3 s.
+  EXPECT_NEAR(game->fStartTimer() - fWarmUpStart, PK_NetworkConfig::WARMUP_TIME, 0.05);
   const double fStart = On([] { return engine::Context::Require().time().time(); });
   Step();
   EXPECT_EQ(game->hud()->m_timer->text(), std::to_string(game->pickingData().gameTime));
@@ -184,12 +187,14 @@ TEST_F(PK_PickingTest, ACatchScoresByItsDistanceToThePickLine) {
     }
     Step();
   }
-  // The perfect catch shows its word, a line break and the doubled points.
-  On([&] {
+  // The perfect catch shows its word, a line break and the doubled points, with its own sound.
+  const std::string sSound = On([&] {
     ClearItems(*game);
     Place(*game, 1, Type::basic, PK_PickingTypes::fPICKZONEY);
     game->OnSlotPress(1);
+    return engine::CurrentSoundSystem().oneShots().back().path;
   });
+  EXPECT_EQ(sSound, game->m_itemsSoundPerfect[Type::basic]);
   EXPECT_EQ(On([] { return LastWinText(); }),
             On([] { return qvLanguageManager::instance()->GetString("str_miniGamePerfect"); }) + "\n" +
                 std::to_string(2 * p));
