@@ -446,6 +446,8 @@ void DS_DrawShape::ShowNeedle(Vector3 vPos) {
   if (needle == nullptr) return;
   needle->transform().SetPosition(vPos);
   needle->gameObject().SetActive(true);
+  // A stroke starts with the needle moving; it stops once the finger rests.
+  needle->SetBool("Move", true);
 }
 
 void DS_DrawShape::EndNeedle(bool bHide) {
