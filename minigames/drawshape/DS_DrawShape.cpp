@@ -195,7 +195,8 @@ engine::Routine DS_DrawShape::FindNetworkConfigRoutine() {
 void DS_DrawShape::SetupNetworkConfigDelegate() {
   DS_NetworkConfig* config = m_networkConfig.Get();
   if (config == nullptr) return;
-  config->onShapeGenerationRefresh(Bound(*this, [](DS_DrawShape& g, const Shape& points) { g.GenerateModelShape(points); }));
+  config->onShapeGenerationRefresh(
+      Bound(*this, [](DS_DrawShape& g, const Shape& points) { g.GenerateModelShape(points); }));
   config->recoverGameData(Bound(*this, [](DS_DrawShape& g, int n) { return g.RecoverGameData(n); }));
 }
 
@@ -230,9 +231,8 @@ void DS_DrawShape::Init() {
   m_playerShape.SetUseContinuousLines(false);
   m_playerShape.SetBorderSize(0);
   m_playerShape.ClearLines();
-  m_playerShape.SetOnUpdateMesh(Bound(*this, [](DS_DrawShape& g, engine::Mesh& mesh) {
-    ShowMesh(g.m_playerMeshFilter.Get(), &mesh);
-  }));
+  m_playerShape.SetOnUpdateMesh(
+      Bound(*this, [](DS_DrawShape& g, engine::Mesh& mesh) { ShowMesh(g.m_playerMeshFilter.Get(), &mesh); }));
   if (engine::MeshFilter* filter = m_playerMeshFilter.Get()) {
     filter->SetSharedMesh(m_playerShape.mesh());
     if (!m_drawColors.empty())

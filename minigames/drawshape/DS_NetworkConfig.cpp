@@ -80,8 +80,8 @@ void DS_NetworkConfig::GenerateShape(const engine::GameObject* modelPlaneRect, s
   const float w = W / static_cast<float>(C);
   const float h = H / static_cast<float>(R);
   qvRndArray bag(static_cast<std::uint32_t>(C * R));
-  const int n = TwRndHandler::RndRange(static_cast<int>(m_gameData->pointsCount.x),
-                                       static_cast<int>(m_gameData->pointsCount.y));
+  const int n =
+      TwRndHandler::RndRange(static_cast<int>(m_gameData->pointsCount.x), static_cast<int>(m_gameData->pointsCount.y));
   Shape points;
   points.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) {

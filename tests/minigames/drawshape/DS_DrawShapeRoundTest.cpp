@@ -34,7 +34,8 @@ class DS_DrawShapeRoundTest : public battle_test::TwoDeviceBattle, public ::test
         PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
       });
     RunToVersus();
-    for (int n = 0; n < 2; ++n) On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::DrawShape); });
+    for (int n = 0; n < 2; ++n)
+      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::DrawShape); });
     wire().Clear();
   }
 
@@ -63,8 +64,10 @@ class DS_DrawShapeRoundTest : public battle_test::TwoDeviceBattle, public ::test
   }
   // Until the device shows the shape of that number.
   bool Shows(int n, int nShape) {
-    return RunUntil([&] { return !Game(n).shownShapes().empty() && Game(n).shownShapes().back() == nShape &&
-                                 Game(n).modelShape() != nullptr; });
+    return RunUntil([&] {
+      return !Game(n).shownShapes().empty() && Game(n).shownShapes().back() == nShape &&
+             Game(n).modelShape() != nullptr;
+    });
   }
   // A finger along the device's model, one sample a frame.
   void Trace(int n, int nSamples) {

@@ -100,8 +100,8 @@ TEST_F(DS_NetworkConfigTest, AFixedSeedGivesTheSamePointsInTheirCells) {
   EXPECT_EQ(nSteps, 13);
   ASSERT_EQ(shape.size(), 4u);
   // Cells 10, 0, 6 and 3 of the 3 x 4 grid, worked out by hand from the generator's states.
-  const Shape golden = {{104.463928f, 1090.07275f}, {-338.063782f, 579.302124f}, {-136.702988f, 1033.3551f},
-                        {-304.473602f, 692.119507f}};
+  const Shape golden = {
+      {104.463928f, 1090.07275f}, {-338.063782f, 579.302124f}, {-136.702988f, 1033.3551f}, {-304.473602f, 692.119507f}};
   for (std::size_t i = 0; i < golden.size(); ++i) EXPECT_EQ(shape[i], golden[i]) << "point " << i;
   std::set<int> cells;
   for (const engine::Vector2& p : shape) cells.insert(CellOf(p, Record({4, 4})));

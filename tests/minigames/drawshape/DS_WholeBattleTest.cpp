@@ -71,7 +71,8 @@ class RoundsSeen {
 void ExpectOnlyTheSoundParameterMissing(WholeBattle& battle, int n, std::size_t nRounds) {
   auto& harness = battle.harness();
   EXPECT_EQ(harness.CountLogged(n, engine::LogType::Exception), 0u) << n;
-  EXPECT_EQ(harness.CountLogged(n, engine::LogType::Error, "bGood parameter not found in drawShapeSound"), nRounds) << n;
+  EXPECT_EQ(harness.CountLogged(n, engine::LogType::Error, "bGood parameter not found in drawShapeSound"), nRounds)
+      << n;
   EXPECT_EQ(harness.CountLogged(n, engine::LogType::Error), nRounds) << n;
 }
 

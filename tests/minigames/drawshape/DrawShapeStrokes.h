@@ -16,9 +16,15 @@ inline engine::Vector2 Screen(const DS_DrawShape& game, engine::Vector2 vWorld) 
   return {v.x, v.y};
 }
 // Each takes effect at the next frame.
-inline void Press(const DS_DrawShape& game, engine::Vector2 v) { engine::Input::Current().TouchDown(0, Screen(game, v)); }
-inline void Move(const DS_DrawShape& game, engine::Vector2 v) { engine::Input::Current().TouchMove(0, Screen(game, v)); }
-inline void Release(const DS_DrawShape& game, engine::Vector2 v) { engine::Input::Current().TouchUp(0, Screen(game, v)); }
+inline void Press(const DS_DrawShape& game, engine::Vector2 v) {
+  engine::Input::Current().TouchDown(0, Screen(game, v));
+}
+inline void Move(const DS_DrawShape& game, engine::Vector2 v) {
+  engine::Input::Current().TouchMove(0, Screen(game, v));
+}
+inline void Release(const DS_DrawShape& game, engine::Vector2 v) {
+  engine::Input::Current().TouchUp(0, Screen(game, v));
+}
 
 // The model's samples, in the order the curve runs; empty while no shape is shown.
 inline std::vector<engine::Vector2> ModelSamples(const DS_DrawShape& game) {
