@@ -206,9 +206,12 @@ std::optional<DS_DrawShapeTypes::DrawShapeData> DS_DrawShape::RecoverGameData(in
     engine::LogError("DS_DrawShape: no record " + std::to_string(nDataId) + " for the host's level");
     return std::nullopt;
   }
-  // This device keeps timing the round, and drawing, with its own record.
+  const DrawShapeData& hostRecord = balancing->m_datas[static_cast<std::size_t>(nDataId)];
+  // The line's width and the fade stay this device's own; the round lasts as long as the host's,
+  // so that both devices end it together whatever their records say.
+  m_drawShapeData.gameTime = hostRecord.gameTime;
   ReportMiniGameReady();
-  return balancing->m_datas[static_cast<std::size_t>(nDataId)];
+  return hostRecord;
 }
 
 void DS_DrawShape::ServerRefreshAsk(int nAskId) {

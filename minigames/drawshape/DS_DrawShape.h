@@ -90,8 +90,8 @@ class DS_DrawShape : public MiniGame, public DS_DrawShapeTypes {
 
   void SetupNetworkConfigDelegate();
   engine::Routine FindNetworkConfigRoutine();
-  // The record of that index, and this device's player ready; none (logged) for an index this
-  // device has no record of.
+  // The record of that index, whose game time this device's round takes, and this device's player
+  // ready; none (logged) for an index this device has no record of.
   std::optional<DrawShapeData> RecoverGameData(int nDataId);
   void GenerateModelShape(const Shape& points);
   void OnNextShape();

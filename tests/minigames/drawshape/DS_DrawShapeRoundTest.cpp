@@ -184,6 +184,23 @@ TEST_P(DS_DrawShapeRoundTest, BothDevicesDrawTheHostsShapesAndEndTogether) {
   }
 }
 
+// The client times the round with the host's record, its own copy of the record of the host's
+// index, even where that lasts longer or shorter than the record the client chose; it keeps its
+// own line width.
+TEST_P(DS_DrawShapeRoundTest, TheClientTimesTheRoundWithTheHostsRecord) {
+  DS_DrawShape* host = Enter(kHost);
+  DS_DrawShape* client = Enter(kClient);
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(client, nullptr);
+  const float fOwnWidth = client->drawShapeData().fShapeWidth;
+  On(kClient, [&] { client->m_drawShapeBalancing->m_datas.at(host->nMiniGameDataSelected()).gameTime = 20; });
+  ASSERT_TRUE(RunUntil([&] { return ReadyOf(kClient) == Ready::miniGameReady; }));
+  EXPECT_EQ(client->drawShapeData().gameTime, 20);
+  EXPECT_EQ(client->drawShapeData().fShapeWidth, fOwnWidth);
+  EXPECT_EQ(host->drawShapeData().gameTime, 30);
+  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
+}
+
 // Both players want the next shape in the same frame, again and again: the host's own shape and
 // the answer to the client's request cross, and still each device goes through the shapes one by
 // one, the same shapes on both.
