@@ -35,13 +35,18 @@ engine::AnimationCurve ReadCurve(qvXmlReader& xr) {
 }
 
 void CheckData(const DS_DrawShapeTypes::DrawShapeData& data, const std::string& sName) {
-  const int nMin = static_cast<int>(data.pointsCount.x);
-  const int nMax = static_cast<int>(data.pointsCount.y);
-  DesignTable::Require(nMin >= DS_Balancing::MIN_POINTS,
+  // Compared as read before they are truncated, so that no value (nor a NaN) reaches the truncation.
+  DesignTable::Require(data.pointsCount.x >= DS_Balancing::MIN_POINTS,
                        sName + " pointsCount gives fewer than " + std::to_string(DS_Balancing::MIN_POINTS) + " points");
-  DesignTable::Require(nMax >= nMin, sName + " pointsCount max is below min");
+  DesignTable::Require(data.pointsCount.y <= DS_Balancing::MAX_POINTS,
+                       sName + " pointsCount gives more than " + std::to_string(DS_Balancing::MAX_POINTS) + " points");
+  DesignTable::Require(static_cast<int>(data.pointsCount.y) >= static_cast<int>(data.pointsCount.x),
+                       sName + " pointsCount max is below min");
   DesignTable::Require(data.nGridColumnCount >= 1 && data.nGridRowCount >= 1, sName + " grid has no cell");
-  DesignTable::Require(data.nGridColumnCount * data.nGridRowCount <= DS_Balancing::MAX_GRID_CELLS,
+  // Each side first, so that the product cannot overflow.
+  DesignTable::Require(data.nGridColumnCount <= DS_Balancing::MAX_GRID_CELLS &&
+                           data.nGridRowCount <= DS_Balancing::MAX_GRID_CELLS &&
+                           data.nGridColumnCount * data.nGridRowCount <= DS_Balancing::MAX_GRID_CELLS,
                        sName + " grid has more than " + std::to_string(DS_Balancing::MAX_GRID_CELLS) + " cells");
   DesignTable::Require(data.fShapeWidth > 0, sName + " fShapeWidth is not above 0");
   DesignTable::Require(data.fModelFadeOutTime > 0, sName + " fModelFadeOutTime is not above 0");

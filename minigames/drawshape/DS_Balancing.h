@@ -16,6 +16,7 @@ class DS_Balancing : public engine::Component, public DS_DrawShapeTypes {
   // A closed curve needs three points; a grid bigger than this is no design anybody draws on a phone.
   static constexpr int MIN_POINTS = 3;
   static constexpr int MAX_GRID_CELLS = 64;
+  static constexpr int MAX_POINTS = 64;
 
   struct Records {
     std::vector<DrawShapeBootData> m_bootDatas;
@@ -24,9 +25,9 @@ class DS_Balancing : public engine::Component, public DS_DrawShapeTypes {
 
   // Reads a text of the table; raises DesignTableError naming the table when it does not read or
   // when a record could not be played: no record or no bot, more than 255 records, fewer than
-  // three points or a point range upside down, a grid without cells or of more than
-  // MAX_GRID_CELLS, a width or a fade time that is not above 0, a bot without curves, a curve
-  // without keys, or a final-score range upside down.
+  // three points or more than MAX_POINTS or a point range upside down, a grid without cells or of
+  // more than MAX_GRID_CELLS, a width or a fade time that is not above 0, a bot without curves, a
+  // curve without keys, or a final-score range upside down.
   static Records ReadRecords(std::string_view sXml);
   // The device's resource; an error is logged and leaves both arrays empty.
   void LoadResource();
