@@ -5,6 +5,7 @@
 
 #include "account/player/PlayerData.h"
 #include "engine/Simulation.h"
+#include "engine/net/NetworkWriter.h"
 #include "minigames/MiniGamesContent.h"
 #include "minigames/drawshape/DS_DrawShape.h"
 #include "tests/flow/network/BattleTestSupport.h"
@@ -232,6 +233,39 @@ TEST_P(DS_DrawShapeRoundTest, BothAskingForTheNextShapeInTheSameFrameShowTheSame
   ExpectEveryShapeShownOnceInOrder(kClient);
   // The same points on the screen of both.
   EXPECT_EQ(draw_strokes::ModelSamples(Game(kHost)), draw_strokes::ModelSamples(Game(kClient)));
+  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
+}
+
+// A shape message that is short, or that goes the wrong way, is dropped with an error; the lists
+// stay as they were and in step.
+TEST_P(DS_DrawShapeRoundTest, MisusedShapeMessagesAreLoggedAndDropped) {
+  StartPlay();
+  ASSERT_TRUE(Shows(kClient, 0));
+  const std::uint32_t nNetId = Config(kHost).netId();
+  const std::size_t nClientErrors = Logged(kClient, engine::LogType::Error, "");
+  // The seed without its flag.
+  Inject(kHost, battle_test::CallFrame(false, DS_NetworkConfig::kRpcRpcSentShapeDatas, nNetId,
+                                       [](engine::net::NetworkWriter& w) { w.WritePackedUInt32(77); }));
+  // A remote call from the client to the host.
+  Inject(kClient, battle_test::CallFrame(false, DS_NetworkConfig::kRpcRpcSentShapeDatas, nNetId,
+                                         [](engine::net::NetworkWriter& w) {
+                                           w.WritePackedUInt32(77);
+                                           w.WriteBool(true);
+                                         }));
+  // And one sent from the client, which never leaves it.
+  On(kClient, [&] { Game(kClient).networkConfig()->CallRpcSentShapeDatas(78, true); });
+  Steps(GetParam() + 3);
+  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), nClientErrors + 2);
+  EXPECT_EQ(Logged(kClient, engine::LogType::Error, "RpcSentShapeDatas: "), 1u) << "the short one";
+  EXPECT_EQ(Logged(kClient, engine::LogType::Error, "RPC Function RpcSentShapeDatas called on client."), 1u);
+  EXPECT_EQ(Logged(kHost, engine::LogType::Error, "RPC RpcSentShapeDatas called on server."), 1u);
+  EXPECT_EQ(Config(kHost).shapeList().size(), 1u);
+  EXPECT_EQ(Config(kClient).shapeList().size(), 1u);
+  EXPECT_EQ(Game(kClient).shownShapes(), std::vector<int>{0});
+  // The next shape still comes, the same on both.
+  NextShape(kClient);
+  ASSERT_TRUE(Shows(kClient, 1));
+  ExpectSameShapes();
   for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
 }
 
