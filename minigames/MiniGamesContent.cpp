@@ -5,6 +5,7 @@
 #include "flow/FlowContent.h"
 #include "flow/hud/HudManager.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
+#include "minigames/drawshape/DS_DrawShape.h"
 #include "minigames/framework/MiniGameManager.h"
 #include "minigames/framework/MiniGamePlayerPanel.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
@@ -12,6 +13,7 @@
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
+  RegisterDrawShapeContent(catalogue);
   RegisterPickingContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);

@@ -54,6 +54,7 @@ class RoundsSeen {
 
 TEST(BalloonDrillWholeBattleTest, TwoGamesPlayEveryRoundOfABattleOnTheBalloonDrill) {
   WholeBattle battle(RealGames(2));
+  ASSERT_TRUE(battle.harness().RunUntilLoggedIn());
   for (int n : {kHost, kClient}) battle.On(n, [] { probe::PlayOnly(MiniGames::BalloonDrill); });
   RoundsSeen seen(battle);
   battle.harness().network().SetLatency(0.1);
@@ -85,6 +86,7 @@ TEST(BalloonDrillWholeBattleTest, TwoGamesPlayEveryRoundOfABattleOnTheBalloonDri
 
 TEST(BalloonDrillWholeBattleTest, AGameAloneFindsTheBotAndItsBotScoresOnTheBalloonDrill) {
   WholeBattle battle(RealGames(1));
+  ASSERT_TRUE(battle.harness().RunUntilLoggedIn());
   battle.On(kHost, [] { probe::PlayOnly(MiniGames::BalloonDrill); });
   RoundsSeen seen(battle);
   battle.Play(kHost);

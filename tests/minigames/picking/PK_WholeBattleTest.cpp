@@ -54,6 +54,7 @@ class RoundsSeen {
 
 TEST(PickingWholeBattleTest, TwoGamesPlayEveryRoundOfABattleOnThePicking) {
   WholeBattle battle(RealGames(2));
+  ASSERT_TRUE(battle.harness().RunUntilLoggedIn());
   for (int n : {kHost, kClient}) battle.On(n, [] { probe::PlayOnly(MiniGames::Picking); });
   RoundsSeen seen(battle);
   battle.harness().network().SetLatency(0.1);
@@ -84,6 +85,7 @@ TEST(PickingWholeBattleTest, TwoGamesPlayEveryRoundOfABattleOnThePicking) {
 
 TEST(PickingWholeBattleTest, AGameAloneFindsTheBotAndItsBotScoresOnThePicking) {
   WholeBattle battle(RealGames(1));
+  ASSERT_TRUE(battle.harness().RunUntilLoggedIn());
   battle.On(kHost, [] { probe::PlayOnly(MiniGames::Picking); });
   RoundsSeen seen(battle);
   battle.Play(kHost);
