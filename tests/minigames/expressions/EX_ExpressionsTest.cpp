@@ -373,3 +373,38 @@ TEST_F(EX_ExpressionsTest, ABotReactingTooLateGainsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The schedule outlasts the round; a host that still runs out of it says so, once.
+TEST_F(EX_ExpressionsTest, AHostThatRunsOutOfCharactersSaysSo) {
+  EX_Expressions* game = Playing();
+  ASSERT_NE(game, nullptr);
+  const std::size_t nLeft = game->networkConfig()->itemSpawnQueue().size();
+  const int nUsed = game->itemPool().GetUsedInstanceCount();
+  On([&] { game->networkConfig()->fGameStartTime(game->networkConfig()->fGameStartTime() - 100); });
+  Step(2);
+  EXPECT_TRUE(game->networkConfig()->itemSpawnQueue().empty());
+  EXPECT_GE(game->itemPool().GetUsedInstanceCount(), nUsed + static_cast<int>(nLeft) - 1)
+      << "every one due came out; the pool grew for them";
+  Step(3);
+  EXPECT_EQ(m_harness.CountLogged(0, engine::LogType::Error, "bad initial compute"), 1u);
+}
+
+// A record index this device does not hold is refused: nothing is built from it.
+TEST_F(EX_ExpressionsTest, ARecordIndexTheDeviceDoesNotHoldIsRefused) {
+  EX_Expressions* game = Enter();
+  ASSERT_NE(game, nullptr);
+  const std::uint8_t nSelected = game->nMiniGameDataSelected();
+  EXPECT_FALSE(On([&] { return game->RecoverGameData(200); }));
+  EXPECT_FALSE(On([&] { return game->RecoverGameData(-1); }));
+  EXPECT_EQ(game->nMiniGameDataSelected(), nSelected);
+  EXPECT_EQ(m_harness.CountLogged(0, engine::LogType::Error, "no record 200"), 1u);
+  const auto record = On([&] { return game->RecoverGameData(1); });
+  ASSERT_TRUE(record);
+  EXPECT_EQ(game->nMiniGameDataSelected(), 1);
+  EXPECT_EQ(record->sequencesArray.size(), game->gameData().sequencesArray.size());
+  EXPECT_EQ(game->networkConfig()->m_expressionRoot.Get(), game);
+}
+
+}  // namespace
