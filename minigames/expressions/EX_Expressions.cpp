@@ -63,7 +63,8 @@ void EX_Expressions::Build(engine::GameObject& root) {
   eye.AddComponent<engine::Physics2DRaycaster>();
 
   std::vector<engine::Ref<EX_MoveConfig>> spots;
-  const int nSpots = static_cast<int>(data.Float("Spot.Count", HIDE_SPOT_COUNT_DEFAULT));
+  // Tuned numbers are held to what a screen can show before they become counts and orders.
+  const int nSpots = static_cast<int>(std::clamp(data.Float("Spot.Count", HIDE_SPOT_COUNT_DEFAULT), 0.0f, 32.0f));
   for (int i = 0; i < nSpots; ++i) {
     const Spot& def = kSpots[static_cast<std::size_t>(i) % std::size(kSpots)];
     const std::string sId = "Spot" + std::to_string(i);
@@ -71,7 +72,8 @@ void EX_Expressions::Build(engine::GameObject& root) {
     auto& spot = object.AddComponent<EX_MoveConfig>();
     spot.m_vStartPoint = {data.Float(sId + ".StartX", def.vStart.x), data.Float(sId + ".StartY", def.vStart.y), 0};
     spot.m_vEndPoint = {data.Float(sId + ".EndX", def.vEnd.x), data.Float(sId + ".EndY", def.vEnd.y), 0};
-    spot.m_nOrderLayer = static_cast<int>(data.Float(sId + ".Order", static_cast<float>(def.nOrder)));
+    spot.m_nOrderLayer =
+        static_cast<int>(std::clamp(data.Float(sId + ".Order", static_cast<float>(def.nOrder)), -1000.0f, 1000.0f));
     spots.emplace_back(&spot);
   }
   engine::GameObject* itemTemplate = scene.Instantiate(EX_Character::TEMPLATE, &root.transform(), false);
