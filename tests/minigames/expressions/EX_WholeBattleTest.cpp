@@ -109,4 +109,40 @@ TEST(ExpressionsWholeBattleTest, AGameAloneFindsTheBotAndItsBotScoresOnTheExpres
   EXPECT_EQ(battle.harness().CountLogged(kHost, engine::LogType::Error), 0u);
 }
 
+// The link is cut half-way through a round: each game goes on hosting alone, and the bot that
+// takes the lost player's place catches faces in the rest of the running round.
+TEST(ExpressionsWholeBattleTest, ALinkCutDuringARoundLeavesEachGameToFinishItAgainstABot) {
+  WholeBattle battle(RealGames(2));
+  OpenExpressionsOnly(battle);
+  battle.harness().network().SetLatency(0.1);
+  battle.Play(kHost);
+  ASSERT_TRUE(battle.RunUntil(
+      [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
+  battle.Play(kClient);
+  battle.DismissInOrder({kHost, kClient}, 1.0);
+  auto game = [&](int n) {
+    return battle.On(n, [] { return engine::Context::Require().scene().FindObjectOfType<EX_Expressions>(); });
+  };
+  auto playing = [&](int n) {
+    EX_Expressions* g = game(n);
+    return g != nullptr && g->miniGameState() == MiniGame::MiniGameState::playing;
+  };
+  ASSERT_TRUE(battle.RunUntil([&] { return playing(kHost) && playing(kClient); }, 20000));
+  for (int i = 0; i < 8 * 32; ++i) battle.Step();
+  ASSERT_TRUE(playing(kHost));
+  battle.harness().network().Kill("device0", "device1");
+  auto opponent = [&](int n) { return battle.On(n, [] { return BattleContext::instance()->GetPlayer(1); }); };
+  ASSERT_TRUE(battle.RunUntil([&] { return opponent(kHost) != nullptr && opponent(kHost)->isBot(); }));
+  ASSERT_TRUE(playing(kHost)) << "the round runs on";
+  const int nTakenOver = opponent(kHost)->currentLocalScore();
+  ASSERT_TRUE(battle.RunUntil([&] { return !playing(kHost); }, 3000));
+  EXPECT_GT(opponent(kHost)->currentLocalScore(), nTakenOver) << "the bot caught faces in the running round";
+  ASSERT_TRUE(battle.RunBattle(40000)) << battle.StateName(kHost) << " / " << battle.StateName(kClient);
+  for (int n : {kHost, kClient}) {
+    EXPECT_TRUE(battle.result(n).bTaken) << n;
+    EXPECT_EQ(battle.harness().CountLogged(n, engine::LogType::Exception), 0u) << n;
+    EXPECT_EQ(battle.harness().CountLogged(n, engine::LogType::Error, "bad initial compute"), 0u) << n;
+  }
+}
+
 }  // namespace
