@@ -253,14 +253,15 @@ void EX_NetworkConfig::CallRpcRecoverGameData(std::uint8_t nGameDataId, std::uin
 void EX_NetworkConfig::RpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {
   // The host built its round from this very seed when the controller was created.
   if (isServer()) return;
-  m_nGameDataId = nGameDataId;
-  m_nInitSeed = nInitSeed;
   if (m_recoverGameData) {
     std::optional<ExpressionsData> data = m_recoverGameData(nGameDataId);
-    // A record this device does not hold builds nothing: the client never reports ready.
+    // A record this device does not hold builds nothing and changes nothing: the client never
+    // reports ready.
     if (!data) return;
     m_gameData = std::move(*data);
   }
+  m_nGameDataId = nGameDataId;
+  m_nInitSeed = nInitSeed;
   EX_Expressions* root = m_expressionRoot.Get();
   if (root == nullptr) {
     engine::LogError("EX_NetworkConfig: the round's data came before its controller; nothing is built");

@@ -146,6 +146,42 @@ TEST_P(EX_ExpressionsRoundTest, BothDevicesPlayTheHostsFacesAndEndTogether) {
   EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
 }
 
+// The host's answer as it could arrive damaged or with an index this device holds no record of:
+// the client keeps the round it built, and says why.
+TEST_P(EX_ExpressionsRoundTest, ADamagedOrUnknownAnswerLeavesTheClientsRoundAsItWas) {
+  EX_Expressions* host = Enter(kHost);
+  EX_Expressions* client = Enter(kClient);
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(client, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return ReadyOf(kClient) == Ready::miniGameReady; }));
+  EX_NetworkConfig& config = *client->networkConfig();
+  const std::vector<Spawn> built = Queue(*client);
+  const std::vector<std::uint16_t> wanted = config.goodExpressionArray();
+  const std::uint32_t nNetId = config.netId();
+  const std::uint8_t nRecord = client->nMiniGameDataSelected();
+  using W = engine::net::NetworkWriter;
+  Inject(kHost, battle_test::CallFrame(false, EX_NetworkConfig::kRpcRpcRecoverGameData, nNetId,
+                                       [](W& w) { w.WritePackedUInt32(1); }));
+  Steps(GetParam() + 2);
+  EXPECT_EQ(Logged(kClient, engine::LogType::Error, "RpcRecoverGameData"), 1u);
+  Inject(kHost, battle_test::CallFrame(false, EX_NetworkConfig::kRpcRpcRecoverGameData, nNetId, [](W& w) {
+           w.WritePackedUInt32(200);
+           w.WritePackedUInt32(77);
+         }));
+  Steps(GetParam() + 2);
+  EXPECT_EQ(Logged(kClient, engine::LogType::Error, "no record 200"), 1u);
+  EXPECT_EQ(client->nMiniGameDataSelected(), nRecord);
+  EXPECT_EQ(config.m_nGameDataId, nRecord);
+  EXPECT_EQ(config.m_nInitSeed, host->networkConfig()->m_nInitSeed);
+  // What is left of its schedule is what it built.
+  const std::vector<Spawn> left = Queue(*client);
+  ASSERT_LE(left.size(), built.size());
+  EXPECT_TRUE(std::equal(left.begin(), left.end(), built.end() - static_cast<std::ptrdiff_t>(left.size())));
+  EXPECT_EQ(config.goodExpressionArray(), wanted);
+  EXPECT_EQ(client->hud()->slots().size(), host->hud()->slots().size()) << "the slots are made once";
+  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
+}
+
 INSTANTIATE_TEST_SUITE_P(Latency, EX_ExpressionsRoundTest, ::testing::Values(4, 24),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::to_string(info.param) + "Frames";

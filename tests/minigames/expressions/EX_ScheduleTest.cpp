@@ -330,6 +330,7 @@ TEST_F(EX_ScheduleTest, AReceivedIndexAndSeedRebuildTheHostsRound) {
   c.RpcRecoverGameData(7, 555);
   EXPECT_FALSE(c.bIsInitialized());
   EXPECT_EQ(nBuilt, 0);
+  EXPECT_EQ(c.m_nInitSeed, 0u) << "a refused record changes nothing";
   // Without its controller the configuration cannot know the spots; it says so.
   c.RpcRecoverGameData(2, 555);
   EXPECT_EQ(nBuilt, 0);
