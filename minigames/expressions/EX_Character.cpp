@@ -33,9 +33,12 @@ std::shared_ptr<engine::AnimatorController> BuildController() {
   controller->AddTrigger("Found");
   controller->AddTrigger("Wrong");
   controller->AddState("Emote_idle", Duration("Character.Idle", 1.2f), true);
-  // A tapped character stays where its animation leaves it until the round ends.
-  controller->AddState("Found", Duration("Character.Found", 0.5f));
-  controller->AddState("Wrong", Duration("Character.Wrong", 0.5f));
+  // A tapped character never goes back to its pool during the round; its animation ends with it
+  // out of sight, so that it hides nothing behind it.
+  controller->AddState("Found", Duration("Character.Found", 0.5f))
+      .AddEvent(Duration("Character.Found", 0.5f), "OnEndTappedAnim");
+  controller->AddState("Wrong", Duration("Character.Wrong", 0.5f))
+      .AddEvent(Duration("Character.Wrong", 0.5f), "OnEndTappedAnim");
   controller->AddAnyStateTransition("Found").When("Found");
   controller->AddAnyStateTransition("Wrong").When("Wrong");
   return controller;
@@ -71,6 +74,20 @@ void EX_Character::RegisterTemplates(engine::Catalogue& catalogue) {
 
 double EX_Character::Now() const { return context().time().time(); }
 
+void EX_Character::Awake() {
+  if (m_animator) m_animator->AddEventHandler("OnEndTappedAnim", *this, [this] { OnEndTappedAnim(); });
+}
+
+void EX_Character::SetShown(bool bShown) {
+  for (auto& renderer : m_spriteRenderers)
+    if (renderer) renderer->SetEnabled(bShown);
+  for (auto& renderer : m_glowSpriteRenderers)
+    if (renderer) renderer->SetEnabled(bShown);
+  if (m_collider) m_collider->SetEnabled(bShown);
+}
+
+void EX_Character::OnEndTappedAnim() { SetShown(false); }
+
 void EX_Character::Setup(const SpriteArray& sprites, std::uint16_t nExpressionMask,
                          engine::AnimationCurve apparitionCurve, EX_MoveConfig& moveConfig, const ItemSpawnInfo& spawn,
                          DeleteActionDlg deleteItemAction, OnPressActionDlg onItemPressAction) {
@@ -83,6 +100,7 @@ void EX_Character::Setup(const SpriteArray& sprites, std::uint16_t nExpressionMa
   m_state = CharacterState::appear;
   m_stateTimer = m_fSetupTimer = Now();
   m_bFound = false;
+  SetShown(true);
   SetOrderLayer(moveConfig.m_nOrderLayer);
   for (std::size_t i = 0; i < m_spriteRenderers.size() && i < sprites.size(); ++i)
     if (engine::SpriteRenderer* renderer = m_spriteRenderers[i].Get(); renderer != nullptr && sprites[i])

@@ -54,6 +54,9 @@ class EX_Character : public engine::Component, public engine::ui::IPointerDownHa
   void Found();
   void BadMove();
   void KillMeSoftly();
+  // The end of "Found" and "Wrong": the character leaves the scene's view and touches, without
+  // going back to its pool.
+  void OnEndTappedAnim();
 
   // A touch on the character's collider.
   void OnPointerDown(engine::ui::PointerEventData& eventData) override;
@@ -67,11 +70,13 @@ class EX_Character : public engine::Component, public engine::ui::IPointerDownHa
   EX_MoveConfig* moveConfig() const { return m_moveConfig.Get(); }
 
  protected:
+  void Awake() override;
   void Update() override;
 
  private:
   void Tapped(const char* sTrigger);
   void SetOrderLayer(int nOrder);
+  void SetShown(bool bShown);
   double Now() const;
 
   DeleteActionDlg m_deleteAction;

@@ -289,6 +289,15 @@ TEST_F(EX_ExpressionsTest, ATappedCharacterNeverGoesBackToItsPool) {
   EXPECT_EQ(found->state(), CharacterState::found);
   EXPECT_TRUE(found->gameObject().activeSelf());
   EXPECT_FALSE(missed->gameObject().activeSelf());
+  // Its animation over, it is out of sight and out of reach: a character coming out of the same
+  // spot takes the touches.
+  EXPECT_FALSE(found->m_collider->enabled());
+  for (const auto& renderer : found->m_spriteRenderers) EXPECT_FALSE(renderer->enabled());
+  EX_Character* next = Put(*game, Decoy(*game), 0);
+  Step(4);
+  Tap(*next);
+  EXPECT_TRUE(next->bFound());
+  EXPECT_EQ(game->gameStats(), (std::vector<int>{1, 1}));
 }
 
 // The arrival curve may overshoot: the character passes its end point and comes back; the time
