@@ -18,7 +18,7 @@ namespace {
 using Part = EX_ExpressionsTypes::CharacterPart;
 
 constexpr const char* kPartNames[] = {"Body", "LeftEye", "RightEye", "Mouth"};
-// Where the face's pieces sit on the body.
+// Where the face's parts sit on the body.
 constexpr engine::Vector3 kPartOffsets[] = {{0, 0, 0}, {-38, 40, 0}, {38, 40, 0}, {0, -30, 0}};
 
 float Value(std::string_view sId, float fDefault) {

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kPartNames[] = {"Body", "LeftEye", "RightEye", "Mouth"};
-// Where the face's pieces sit in the slot.
+// Where the face's parts sit in the slot.
 constexpr engine::Vector2 kPartPlaces[] = {{0, 20}, {-30, 50}, {30, 50}, {0, -5}};
 constexpr engine::Vector2 kPartSizes[] = {{180, 210}, {50, 50}, {50, 50}, {90, 50}};
 
