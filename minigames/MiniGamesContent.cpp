@@ -6,6 +6,7 @@
 #include "flow/hud/HudManager.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "minigames/drawshape/DS_DrawShape.h"
+#include "minigames/expressions/EX_Expressions.h"
 #include "minigames/framework/MiniGameManager.h"
 #include "minigames/framework/MiniGamePlayerPanel.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
@@ -15,6 +16,7 @@ void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
   RegisterDrawShapeContent(catalogue);
   RegisterPickingContent(catalogue);
+  RegisterExpressionsContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)
