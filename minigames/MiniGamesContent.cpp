@@ -5,12 +5,14 @@
 #include "flow/FlowContent.h"
 #include "flow/hud/HudManager.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
+#include "minigames/conveyorbelt/CB_ConveyorBelt.h"
 #include "minigames/framework/MiniGameManager.h"
 #include "minigames/framework/MiniGamePlayerPanel.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
+  RegisterConveyorBeltContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)
