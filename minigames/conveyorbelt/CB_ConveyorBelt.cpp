@@ -206,8 +206,10 @@ std::optional<CB_ConveyorBeltTypes::ConveyorBeltData> CB_ConveyorBelt::RecoverGa
     return std::nullopt;
   }
   ReportMiniGameReady();
-  // This device keeps timing the round with its own record; its configuration plays the host's.
-  return balancing->m_conveyorBeltDatas[static_cast<std::size_t>(nDataId)];
+  // The round is timed with the host's record too, so that both devices end it together whatever
+  // their own levels chose.
+  m_conveyorBeltData = balancing->m_conveyorBeltDatas[static_cast<std::size_t>(nDataId)];
+  return m_conveyorBeltData;
 }
 
 void CB_ConveyorBelt::ServerRefreshAsk(int nAskId) {

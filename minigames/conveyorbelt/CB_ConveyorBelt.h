@@ -66,7 +66,8 @@ class CB_ConveyorBelt : public MiniGame, public CB_ConveyorBeltTypes {
   int ComputeFreeSpotCount() const;
   engine::Routine FindNetworkConfigRoutine();
   void SetupNetworkConfigDelegate();
-  // The record of that index; none (logged) for an index this device has no record of.
+  // The host's record of that index, which then times this device's round too; none (logged)
+  // for an index this device has no record of.
   std::optional<ConveyorBeltData> RecoverGameData(int nDataId);
   void SetConveyorSpeed(float fSpeed);
   float GetBeltSpeed() const { return m_fConveyorSpeed; }
@@ -78,6 +79,7 @@ class CB_ConveyorBelt : public MiniGame, public CB_ConveyorBeltTypes {
 
   CB_NetworkConfig* networkConfig() const { return m_networkConfig.Get(); }
   ConveyorBeltHud* hud() const { return m_hud.Get(); }
+  // The record that times the round: the host's, on every device.
   const ConveyorBeltData& conveyorBeltData() const { return m_conveyorBeltData; }
   const ConveyorBeltBootData& currentBoot() const { return m_currentBoot; }
   const std::vector<int>& conveyorBeltStats() const { return m_conveyorBeltStats; }

@@ -110,7 +110,9 @@ TEST_P(CB_ConveyorBeltRoundTest, BothDevicesPlayTheHostsOrdersAndMealsAndEndToge
   EXPECT_EQ(c.nGameDataId(), host->nMiniGameDataSelected());
   EXPECT_EQ(c.gameData()->sequencesArray.size(), h.gameData()->sequencesArray.size());
   EXPECT_EQ(c.gameData()->nElementsCount, h.gameData()->nElementsCount);
-  // Both devices time the round alike: every record has the same time.
+  // The client times the round with the host's record, not the one its own level chose.
+  EXPECT_EQ(client->conveyorBeltData().nElementsCount, host->conveyorBeltData().nElementsCount);
+  EXPECT_EQ(client->conveyorBeltData().sequencesArray.size(), host->conveyorBeltData().sequencesArray.size());
   EXPECT_EQ(client->conveyorBeltData().gameTime, host->conveyorBeltData().gameTime);
   // The same pictures, the same 100 orders and the same 50 marks; the client's meal times count
   // from its copy's creation, so they come later by the time the host's answer took.
