@@ -1,10 +1,25 @@
 #include "minigames/conveyorbelt/CB_Belt.h"
 
 #include "engine/Context.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
-void CB_Belt::Awake() { FetchMaterial(); }
+CB_Belt::CB_Belt() = default;
+CB_Belt::~CB_Belt() = default;
+
+void CB_Belt::Awake() {
+  FetchMaterial();
+  engine::MeshFilter* filter = GetComponent<engine::MeshFilter>();
+  if (filter == nullptr || filter->sharedMesh() != nullptr) return;
+  m_quad = std::make_unique<engine::Mesh>("ConveyorBelt");
+  m_quad->SetVertices({{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}});
+  m_quad->SetTriangles({0, 1, 2, 0, 2, 3});
+  m_quad->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  const engine::Color grey = engine::Color::FromBytes(96, 92, 88);
+  m_quad->SetColors({grey, grey, grey, grey});
+  filter->SetSharedMesh(m_quad.get());
+}
 
 void CB_Belt::FetchMaterial() { m_mainMaterial = GetComponent<engine::MeshRenderer>(); }
 

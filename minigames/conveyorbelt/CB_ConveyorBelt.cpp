@@ -53,6 +53,7 @@ CB_Belt& BuildBelt(engine::GameObject& root, int nBeltSize) {
   engine::GameObject& belt = root.scene().CreateObject("Belt", &root.transform());
   belt.transform().SetPosition({0, Value("Belt.Y", 810), 10});
   belt.transform().SetLocalScale({static_cast<float>(nBeltSize), Value("Belt.Height", 2200), 1});
+  belt.AddComponent<engine::MeshFilter>();
   auto& renderer = belt.AddComponent<engine::MeshRenderer>();
   auto material = std::make_shared<engine::Material>("ConveyorBelt");
   material->SetMainTexture(std::make_shared<engine::Texture2D>("Textures/ConveyorBelt/Belt",

@@ -195,8 +195,10 @@ TEST_P(CB_ConveyorBeltRoundTest, BatchesPastTheFirstAreTheSameOnBothDevices) {
   const std::vector<Order> clientTaken = On(kClient, [&] { return TakeUntilLow(*client); });
   EXPECT_GT(clientTaken.size(), 150u) << "the host's batch had reached the client";
   Steps(2 * GetParam() + 6);
+  // The client asked when its queue fell to one order, and again when the game showed the last
+  // one before the answer came.
   const std::size_t nAsks = wire().Count("C>H CMD CmdRefreshAsk") - 1;
-  EXPECT_GE(nAsks, 1u);
+  EXPECT_EQ(nAsks, 2u);
   EXPECT_EQ(wire().Count("H>C RPC RpcSentOrderSeed"), 1 + nAsks) << "one batch an ask";
 
   const std::vector<Order> hostSeen = OrdersSeen(*host, nHostShown, hostTaken);

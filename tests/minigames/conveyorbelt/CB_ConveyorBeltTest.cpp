@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "account/player/PlayerData.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/net/NetworkManager.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "flow/hud/HudManager.h"
 #include "minigames/MiniGamesContent.h"
@@ -95,6 +97,10 @@ TEST_F(CB_ConveyorBeltTest, PlaysTheHostsOrdersAndMealsFromTheCountdownToTheEnd)
   EXPECT_EQ(game->hud()->m_timer->text(), "");
   EXPECT_EQ(game->fConveyorSpeed(), config->gameData()->sequencesArray.front().conveyorSpeed);
   EXPECT_EQ(game->m_belt->fSpeed(), game->fConveyorSpeed() / 1024);
+  const engine::MeshFilter* beltMesh = game->m_belt->GetComponent<engine::MeshFilter>();
+  ASSERT_NE(beltMesh, nullptr);
+  ASSERT_NE(beltMesh->sharedMesh(), nullptr) << "a display draws the belt";
+  EXPECT_EQ(beltMesh->sharedMesh()->triangles().size(), 6u);
   EXPECT_EQ(config->reorderEltId(), (std::array<int, 6>{0, 1, 2, 3, 4, 5}));
 
   // Orders and meals arrive during the countdown; nobody can grab a meal yet.
