@@ -31,11 +31,14 @@ TEST_F(CB_BalancingTest, TheShippedRecordsLoadAndEndTheRoundTogether) {
     gameTimes.insert(data.gameTime);
     EXPECT_GE(data.m_playerLevelAccepted.x, 1) << "levels count from 1";
     EXPECT_LE(data.m_playerLevelAccepted.x, data.m_playerLevelAccepted.y);
-    // A batch of orders reads the phase of the device that draws it: the order chances are the
-    // same in every phase of a record, so that the devices' batches agree.
+    // A batch reads the phases on the clock of the device that draws it: the chances are the
+    // same in every phase of a record, so that the devices' marks and orders agree.
     for (const auto& s : data.sequencesArray) {
-      EXPECT_EQ(s.isNotEltPercent, data.sequencesArray.front().isNotEltPercent);
-      EXPECT_EQ(s.anyColorPercent, data.sequencesArray.front().anyColorPercent);
+      const auto& first = data.sequencesArray.front();
+      EXPECT_EQ(s.goodMealPercent, first.goodMealPercent);
+      EXPECT_EQ(s.maxBadMealInRow, first.maxBadMealInRow);
+      EXPECT_EQ(s.isNotEltPercent, first.isNotEltPercent);
+      EXPECT_EQ(s.anyColorPercent, first.anyColorPercent);
     }
   }
   // Each device times the round with its own record.
