@@ -18,9 +18,9 @@ constexpr int CURVE_CHECK_STEPS = 200;
 engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
   const std::optional<std::string> sText = xr.GetAttribute(sAttr);
   if (!sText) return vDefault;
-  const std::vector<std::string_view> pieces = DesignTable::Split(*sText, "|");
-  DesignTable::Require(pieces.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers min|max");
-  return {qvXmlReader::ParseInvariantFloat(pieces[0]), qvXmlReader::ParseInvariantFloat(pieces[1])};
+  const std::vector<std::string_view> values = DesignTable::Split(*sText, "|");
+  DesignTable::Require(values.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers min|max");
+  return {qvXmlReader::ParseInvariantFloat(values[0]), qvXmlReader::ParseInvariantFloat(values[1])};
 }
 
 Sequence ReadSequence(const qvXmlReader& xr) {
