@@ -5,6 +5,7 @@
 #include "flow/FlowContent.h"
 #include "flow/hud/HudManager.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
+#include "minigames/conveyorbelt/CB_ConveyorBelt.h"
 #include "minigames/drawshape/DS_DrawShape.h"
 #include "minigames/expressions/EX_Expressions.h"
 #include "minigames/framework/MiniGameManager.h"
@@ -17,6 +18,7 @@ void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterDrawShapeContent(catalogue);
   RegisterPickingContent(catalogue);
   RegisterExpressionsContent(catalogue);
+  RegisterConveyorBeltContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)

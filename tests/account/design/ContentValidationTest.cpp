@@ -70,6 +70,18 @@ TEST_F(ContentValidationTest, ContainersKeepTheirEndTags) {
     content_testing::ExpectContainersClosed(sPath, *device().resources().LoadText(std::string(sPath)), containers);
 }
 
+// The conveyor belt's records: a record or a bot written as an empty-element tag would swallow
+// the next one's phases or curves; its title and rules are in every language.
+TEST_F(ContentValidationTest, TheConveyorBeltsRecordsKeepTheirEndTagsAndItsTextsAreThere) {
+  constexpr std::string_view sPath = "GameDesign/ConveyorBelt";
+  const std::optional<std::string> sText = device().resources().LoadText(std::string(sPath));
+  ASSERT_TRUE(sText.has_value());
+  content_testing::ExpectContainersClosed(sPath, *sText,
+                                          {"CONVEYORBELT", "CONVEYORBELTDATAS", "BOOTDATAS", "DATA", "BOOT", "CURVE"});
+  EXPECT_EQ(MissingTexts({"str_miniGameTitle_ConveyorBelt", "str_collection_ConveyorBelt_rules"}),
+            std::vector<std::string>{});
+}
+
 TEST_F(ContentValidationTest, TheFirstTimeTutorialIsOneChainFromItsFirstStepToItsEnd) {
   const auto& tutos = TutorialManager::TUTOS_DICTIONARY();
   std::set<std::string> chain;
