@@ -8,9 +8,11 @@
 #include "minigames/framework/MiniGameManager.h"
 #include "minigames/framework/MiniGamePlayerPanel.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
+#include "minigames/greatclimbing/GC_GreatClimbing.h"
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
+  RegisterGreatClimbingContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)
