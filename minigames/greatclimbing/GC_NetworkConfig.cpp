@@ -90,6 +90,8 @@ void GC_NetworkConfig::StartGrowth(const GreatClimbingData& gameData) {
   m_nGrownAreas = 0;
   TwRndHandler::RndSeed(m_nGlobalInitSeed);
   CreateFirstGrip();
+  // The first area goes on from the first grip's draws, before anything else can draw.
+  GrowArea(0);
 }
 
 void GC_NetworkConfig::CreateFirstGrip() {

@@ -22,7 +22,7 @@ class Catalogue;
 // record index and seed to the clients.
 //
 // The wall is grown in areas of AREA_ROWS rows, all columns, one after the other. Area 0 follows
-// the first grip on the host's seed itself; every later area k restarts the seeded generator from
+// the first grip on the host's seed itself, at once; every later area k restarts the seeded generator from
 // AreaSeed(host's seed, k) and expands exactly the grips of its rows, and a finished area's grips
 // leave the growth for their cells. So the grips of every area depend only on the seed, never on
 // which cells each device's view asked for first: both devices build the same wall everywhere.
@@ -49,7 +49,8 @@ class GC_NetworkConfig : public engine::net::NetworkBehaviour, public GC_GreatCl
   void computeAltFunc(ComputeAltDlg dlg) { m_computeAltFunc = std::move(dlg); }
   void recoverGameData(RecoverGameDataDlg dlg) { m_recoverGameData = std::move(dlg); }
 
-  // Host: the record, its index and the cell size; draws the seed and grows the first grip.
+  // Host: the record, its index and the cell size; draws the seed, grows the first grip and the
+  // first area.
   void Init(const GreatClimbingData& gameData, std::uint8_t nGameData, float fWallEltSize);
   // Every device that receives the host's record: the same first grip from the host's seed. The
   // cell cache stays.
