@@ -28,7 +28,7 @@ std::vector<GC_Grip*> Grips(const GC_GreatClimbing& game, Test test) {
     GC_Grip* grip = ref.Get();
     if (grip == nullptr || !grip->gameObject().activeInHierarchy() || !test(*grip)) continue;
     const engine::Vector2 v = ScreenOf(game, GripPoint(*grip));
-    if (v.x < 120 || v.x > 960 || v.y < 200 || v.y > 1400) continue;
+    if (v.x < 60 || v.x > 1020 || v.y < 60 || v.y > 1400) continue;
     if (engine::Physics2D::Current().OverlapPointAll(GripPoint(*grip)).size() == 1) found.push_back(grip);
   }
   return found;
