@@ -221,6 +221,31 @@ TEST_F(GC_GreatClimbingTest, ReleasingEveryGripWaitsThenFallsToTheStartWithoutLo
   EXPECT_EQ(stats->at(1), 150) << "centimetres fallen";
 }
 
+// The fall ramps up along a quarter sine to its full speed; without a ramp time it starts at full
+// speed rather than dividing by zero.
+TEST_F(GC_GreatClimbingTest, TheFallRampsUpToItsFullSpeed) {
+  for (const float fRamp : {0.8f, 0.0f}) {
+    GC_GreatClimbing* game = Playing();
+    game->m_fTimeBeforeFall = 0.5f;
+    game->m_fTimeToReachFallSpeed = fRamp;
+    game->m_fFallSpeed = 320;
+    Grab(*game, 0);
+    Drag(0, {0, -1800});
+    Lift(0);
+    ASSERT_TRUE(RunUntil([&] { return Height(*game) < 1800; }));
+    if (fRamp > 0) {
+      const float fFirst = 1800 - Height(*game);
+      EXPECT_LT(fFirst, 320.0f / 32) << "the ramp starts slow";
+      Step(static_cast<int>(fRamp * 32) + 1);
+    }
+    const float fBefore = Height(*game);
+    Step();
+    EXPECT_FLOAT_EQ(fBefore - Height(*game), 320.0f / 32) << "full speed, ramp " << fRamp;
+    On([&] { m_round.Exit(); });
+    Step(3);
+  }
+}
+
 TEST_F(GC_GreatClimbingTest, AnObstacleTakesItsHitsBeforeTheGripCanBeHeldAndKeepsThemOffScreen) {
   GC_GreatClimbing* game = Playing();
   GC_Grip* grip = On([&] { return gt::Grips(*game, [](const GC_Grip& g) { return g.isAvailable(); }); }).front();
