@@ -11,14 +11,16 @@
 #include "minigames/framework/MiniGameManager.h"
 #include "minigames/framework/MiniGamePlayerPanel.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
+#include "minigames/greatclimbing/GC_GreatClimbing.h"
 #include "minigames/picking/PK_Picking.h"
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
+  RegisterConveyorBeltContent(catalogue);
+  RegisterGreatClimbingContent(catalogue);
   RegisterDrawShapeContent(catalogue);
   RegisterPickingContent(catalogue);
   RegisterExpressionsContent(catalogue);
-  RegisterConveyorBeltContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)
