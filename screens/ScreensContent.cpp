@@ -15,6 +15,8 @@
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
+#include "screens/quests/QuestItemPopup.h"
+#include "screens/quests/QuestPopup.h"
 #include "screens/rewards/SpecialEventRewardItem.h"
 #include "screens/shop/AdReward.h"
 #include "screens/shop/EnergyPopups.h"
@@ -43,6 +45,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::shop)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ShopPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::quests)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &QuestPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -73,6 +77,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   for (const char* sPlus : {"ItemPlus", "ItemPlusGold"})
     templates.emplace_back(std::string(ShopInfo::sSPECIALOFFER_FILE_PATH) + sPlus, &ShopSpecialOffer::BuildItemPlus);
   templates.emplace_back(HudManager::kAdRewardTemplate, &AdReward::Build);
+  // The quests, progression and party screens' cells.
+  templates.emplace_back(QuestItemPopup::kTemplateName, &QuestItemPopup::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
