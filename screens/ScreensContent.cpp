@@ -15,6 +15,9 @@
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
+#include "screens/progression/LevelUpPopup.h"
+#include "screens/progression/ProgressionObjectiveItem.h"
+#include "screens/progression/ProgressionPopup.h"
 #include "screens/quests/QuestItemPopup.h"
 #include "screens/quests/QuestPopup.h"
 #include "screens/rewards/SpecialEventRewardItem.h"
@@ -47,6 +50,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ShopPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::quests)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &QuestPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::progression)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProgressionPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -63,6 +68,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::AdReward, &AdRewardPopup::Build},
       {NoMainPlacePopup::NotEnoughPopup, &NoEnoughTicketPopup::Build},
       {NoMainPlacePopup::unlimitedPack, &InfiniteTicketsPopup::Build},
+      {NoMainPlacePopup::levelUp, &LevelUpPopup::Build},
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   // The shop's cells and the art the offers name by default.
@@ -79,6 +85,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(HudManager::kAdRewardTemplate, &AdReward::Build);
   // The quests, progression and party screens' cells.
   templates.emplace_back(QuestItemPopup::kTemplateName, &QuestItemPopup::Build);
+  templates.emplace_back(ProgressionObjectiveItem::kTemplateName, &ProgressionObjectiveItem::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
