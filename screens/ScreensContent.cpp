@@ -28,6 +28,11 @@
 #include "screens/shop/ShopPurchaseFbk.h"
 #include "screens/shop/ShopSpecialOffer.h"
 #include "screens/shop/SpecialPackInfos.h"
+#include "screens/special_event/SpecialEventInfoItem.h"
+#include "screens/special_event/SpecialEventPopup.h"
+#include "screens/special_event/SpecialEventRankLine.h"
+#include "screens/special_event/SpecialEventRankedPlayer.h"
+#include "screens/special_event/SpecialEventStepsList.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "screens/tutorial/FtueMainPlaceIntro.h"
 
@@ -52,6 +57,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &QuestPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::progression)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProgressionPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::castle)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &SpecialEventPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -86,6 +93,10 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   // The quests, progression and party screens' cells.
   templates.emplace_back(QuestItemPopup::kTemplateName, &QuestItemPopup::Build);
   templates.emplace_back(ProgressionObjectiveItem::kTemplateName, &ProgressionObjectiveItem::Build);
+  templates.emplace_back(SpecialEventInfoItem::kTemplateName, &SpecialEventInfoItem::Build);
+  templates.emplace_back(SpecialEventRankLine::kTemplateName, &SpecialEventRankLine::Build);
+  templates.emplace_back(SpecialEventRankedPlayer::kTemplateName, &SpecialEventRankedPlayer::Build);
+  templates.emplace_back(SpecialEventStepsList::kTemplateName, &SpecialEventStepsList::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
