@@ -11,6 +11,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "flow/SceneData.h"
 #include "screens/quests/QuestItemPopup.h"
 #include "screens/quests/QuestPopup.h"
 #include "tests/testing/screens/ScreenHarness.h"
@@ -91,6 +92,14 @@ class QuestPopupTest : public screen_testing::ScreenTest {
     while (device().time().realtimeSinceStartup() < fEnd) Step();
   }
 };
+
+TEST_F(QuestPopupTest, TheScreensNumbersReadFromTheirSceneFile) {
+  const SceneData& data = SceneData::Of("SceneData/QuestScreens");
+  EXPECT_TRUE(data.Has("QuestItem.ClaimLength"));
+  EXPECT_FLOAT_EQ(data.Float("Progression.StartDelay", 0), 2.0f);
+  EXPECT_FLOAT_EQ(data.Float("RankedPlayer.OwnerScale", 0), 1.06f);
+  EXPECT_EQ(CountLogged(engine::LogType::Error, "QuestScreens"), 0u);
+}
 
 TEST_F(QuestPopupTest, OneCellPerSlotRunningQuestsFirstThenWaitingThenClosedSlots) {
   struct Case {
