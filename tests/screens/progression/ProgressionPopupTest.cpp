@@ -313,3 +313,34 @@ TEST_F(ProgressionPopupTest, TheTabsRewardsTurnToGemsWhenTheKidPackArrives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgressionPopupTest, TheTutorialLiftsTheRewardAndObjectiveAreasAndTheNextLevelButtonEndsItsStep) {
+  TutorialManager::LoadXml(R"(<TUTORIALS>
+    <TUTORIAL sId="P1" endTuto="levelWin" nextTuto="P2"/>
+    <TUTORIAL sId="P2" endTuto="claimLevel" mainPlacePopupText="str_progression_nextLevel" highlight="progressionObjectives" y="-900" bPopupBlockInput="false" nextTuto="P3"/>
+    <TUTORIAL sId="P3" endTuto="quitQuest"/>
+  </TUTORIALS>)");
+  Player().DeserializeDatas("sTutoId:P1");
+  SetLevel(0, R"([{"sObjectiveId":"o_play","nCurrentValue":5},{"sObjectiveId":"o_up","nCurrentValue":2}])", true);
+  ProgressionPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  FinishAnimations();
+  EXPECT_EQ(Player().sCurrentTutorial(), "P2") << "the complete level ends the step that waits for it";
+  EXPECT_TRUE(popup->closeButton()->interactable());
+  QuestProgressionTab& tab = *popup->progressionTab();
+  const std::vector<IFTUEPopupHud::FtueHighlightedObject> lifted = popup->ComputeHighlightList(1 << 1);
+  ASSERT_EQ(lifted.size(), 2u);
+  EXPECT_EQ(lifted[0].m_root, tab.rewardRoot());
+  EXPECT_EQ(lifted[1].m_root, tab.objectiveRoot());
+  EXPECT_EQ(lifted[1].m_normalParent, &tab.transform());
+  EXPECT_EQ(lifted[1].m_nParentChildId, tab.objectiveRoot()->GetSiblingIndex());
+  EXPECT_TRUE(popup->ComputeHighlightList(1 << 0).empty());
+  Wait(4);
+  ASSERT_TRUE(tab.nextLevelBkgAndButtonRoot()->activeSelf());
+  ASSERT_TRUE(Press(tab.nextLevelButton()));
+  EXPECT_EQ(Player().sCurrentTutorial(), "P3");
+}
+
+}  // namespace
