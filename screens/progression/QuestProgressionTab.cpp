@@ -154,9 +154,9 @@ engine::Routine QuestProgressionTab::NewLevelAnim(std::function<void()> onEndNew
   co_await engine::WaitSeconds(Delay("Progression.StartDelay", 2.0f));
   if (m_rewardRootAnimator) m_rewardRootAnimator->SetBool(kReadyBool, true);
   co_await engine::WaitSeconds(Delay("Progression.RewardsDelay", 0.5f));
-  for (ProgressionObjectiveItem* cell : objectivesList()) {
-    const engine::Ref<ProgressionObjectiveItem> cellRef(cell);
-    if (cellRef) cellRef->GetOut();
+  // Handles, not pointers: a cell may go while the routine waits.
+  for (const engine::Ref<ProgressionObjectiveItem>& cell : std::vector(m_objectivesList)) {
+    if (cell) cell->GetOut();
     co_await engine::WaitSeconds(fCellDelay);
   }
   if (m_NextLevelBkgAndButtonRoot) m_NextLevelBkgAndButtonRoot->SetActive(true);
@@ -168,9 +168,8 @@ engine::Routine QuestProgressionTab::NewLevelAnim(std::function<void()> onEndNew
   if (m_rewardRootAnimator) m_rewardRootAnimator->SetBool(kReadyBool, false);
   co_await engine::WaitSeconds(Delay("Progression.RewardsDelay", 0.5f));
   // The next level's cells: closing the level-up popup has moved the player on.
-  for (ProgressionObjectiveItem* cell : objectivesList()) {
-    const engine::Ref<ProgressionObjectiveItem> cellRef(cell);
-    if (cellRef) cellRef->GetIn();
+  for (const engine::Ref<ProgressionObjectiveItem>& cell : std::vector(m_objectivesList)) {
+    if (cell) cell->GetIn();
     co_await engine::WaitSeconds(fCellDelay);
   }
   if (onEndNewLevelAnim) onEndNewLevelAnim();

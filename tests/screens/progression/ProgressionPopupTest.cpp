@@ -48,6 +48,7 @@ constexpr const char* kLevels = R"(<LEVELUP>
   <GET eType="Currency" eIndex="Real" nValue="5" nSpriteId="-1"/>
  </LEVEL>
  <LEVEL nLevel="3">
+  <OBJECTIVE sId="l3_a" questType="gamePlayed" nGoalValue="4"/><OBJECTIVE sId="l3_b" questType="gameWin" nGoalValue="4"/>
   <GET eType="Currency" eIndex="Virtual" nValue="1" nSpriteId="0"/><GET eType="Currency" eIndex="Virtual" nValue="2" nSpriteId="0"/>
   <GET eType="Currency" eIndex="Virtual" nValue="3" nSpriteId="0"/><GET eType="Currency" eIndex="Virtual" nValue="4" nSpriteId="0"/>
   <GET eType="Currency" eIndex="Virtual" nValue="5" nSpriteId="0"/>
@@ -341,6 +342,30 @@ TEST_F(ProgressionPopupTest, TheTutorialLiftsTheRewardAndObjectiveAreasAndTheNex
   ASSERT_TRUE(tab.nextLevelBkgAndButtonRoot()->activeSelf());
   ASSERT_TRUE(Press(tab.nextLevelButton()));
   EXPECT_EQ(Player().sCurrentTutorial(), "P3");
+}
+
+}  // namespace
+
+namespace {
+
+// The claim's reply may take cells away while the new level's cells slide in, one by one.
+TEST_F(ProgressionPopupTest, CellsTakenAwayWhileTheySlideInAreSkipped) {
+  SetLevel(2, R"([{"sObjectiveId":"l2_win","nCurrentValue":3}])", true);
+  ProgressionPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  QuestProgressionTab& tab = *popup->progressionTab();
+  Wait(3.2);
+  ASSERT_TRUE(Press(tab.nextLevelButton()));
+  Step(2);
+  ASSERT_NE(LevelUp(), nullptr);
+  LevelUp()->Close();
+  ASSERT_EQ(tab.objectivesList().size(), 2u) << "level 3 has two objectives";
+  Wait(0.45 + 0.5 + 0.1);  // the popup hides, then the first cell comes in
+  EXPECT_FALSE(popup->bIsInteractable());
+  Reply("progression.claimLevelWin", 0, R"({"nLevel":3,"aItemsGet":[],"xAvailableGame":63,"objectives":[]})");
+  EXPECT_TRUE(tab.objectivesList().empty());
+  Wait(1.5);
+  EXPECT_TRUE(popup->bIsInteractable()) << "the sequence ends without the cells it lost";
 }
 
 }  // namespace
