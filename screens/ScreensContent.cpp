@@ -15,6 +15,11 @@
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
+#include "screens/progression/LevelUpPopup.h"
+#include "screens/progression/ProgressionObjectiveItem.h"
+#include "screens/progression/ProgressionPopup.h"
+#include "screens/quests/QuestItemPopup.h"
+#include "screens/quests/QuestPopup.h"
 #include "screens/rewards/SpecialEventRewardItem.h"
 #include "screens/shop/AdReward.h"
 #include "screens/shop/EnergyPopups.h"
@@ -23,6 +28,11 @@
 #include "screens/shop/ShopPurchaseFbk.h"
 #include "screens/shop/ShopSpecialOffer.h"
 #include "screens/shop/SpecialPackInfos.h"
+#include "screens/special_event/SpecialEventInfoItem.h"
+#include "screens/special_event/SpecialEventPopup.h"
+#include "screens/special_event/SpecialEventRankLine.h"
+#include "screens/special_event/SpecialEventRankedPlayer.h"
+#include "screens/special_event/SpecialEventStepsList.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "screens/tutorial/FtueMainPlaceIntro.h"
 
@@ -43,6 +53,12 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::shop)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ShopPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::quests)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &QuestPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::progression)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProgressionPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::castle)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &SpecialEventPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -59,6 +75,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::AdReward, &AdRewardPopup::Build},
       {NoMainPlacePopup::NotEnoughPopup, &NoEnoughTicketPopup::Build},
       {NoMainPlacePopup::unlimitedPack, &InfiniteTicketsPopup::Build},
+      {NoMainPlacePopup::levelUp, &LevelUpPopup::Build},
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   // The shop's cells and the art the offers name by default.
@@ -73,6 +90,13 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   for (const char* sPlus : {"ItemPlus", "ItemPlusGold"})
     templates.emplace_back(std::string(ShopInfo::sSPECIALOFFER_FILE_PATH) + sPlus, &ShopSpecialOffer::BuildItemPlus);
   templates.emplace_back(HudManager::kAdRewardTemplate, &AdReward::Build);
+  // The quests, progression and party screens' cells.
+  templates.emplace_back(QuestItemPopup::kTemplateName, &QuestItemPopup::Build);
+  templates.emplace_back(ProgressionObjectiveItem::kTemplateName, &ProgressionObjectiveItem::Build);
+  templates.emplace_back(SpecialEventInfoItem::kTemplateName, &SpecialEventInfoItem::Build);
+  templates.emplace_back(SpecialEventRankLine::kTemplateName, &SpecialEventRankLine::Build);
+  templates.emplace_back(SpecialEventRankedPlayer::kTemplateName, &SpecialEventRankedPlayer::Build);
+  templates.emplace_back(SpecialEventStepsList::kTemplateName, &SpecialEventStepsList::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);

@@ -58,6 +58,13 @@ TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
       {HudManager::HudTemplateName(GameHudType::mainPlace), {"NameCreated"}, {}, ""},
       {HudManager::HudTemplateName(GameHudType::mainPlaceNight), {"NameCreated"}, {}, ""},
       {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::shop), {}, {"Purchase"}, "ShopPurchaseFbk"},
+      {HudManager::PopupTemplateName(NoMainPlacePopup::levelUp), {"OKButton"}, {"LevelUp_close"}, ""},
+      {"Cells/QuestItemPopup", {"Completed!"}, {"Completed"}, ""},
+      {"Cells/ProgressionObjectiveItem", {"LevelUp"}, {}, ""},
+      {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::progression),
+       {"ReadyToLevelUp"},
+       {},
+       "Panel/Tab/Rewards"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sTemplate);

@@ -23,9 +23,13 @@ TEST_F(MainPlacePopupTest, EveryBuildingPopupKnowsItsBuildingAndClosesWithItsSou
     EXPECT_EQ(title->gameObject().GetComponent<engine::ui::Text>()->text(),
               qvLanguageManager::instance()->GetString("str_batiment_" + std::string(qvEnumName(eBatiment))));
     EXPECT_TRUE(FinishAnimations());
-    const std::size_t nSounds = SoundsPlayed(MainPlacePopup::kDefaultCloseSound);
+    // The castle closes with a sound of its own, every other building with the default one.
+    const std::string sSound =
+        eBatiment == Batiment::castle ? "event:/MainPlace/CastleClose" : MainPlacePopup::kDefaultCloseSound;
+    EXPECT_EQ(popup->sCloseSound(), sSound);
+    const std::size_t nSounds = SoundsPlayed(sSound);
     Tap(engine::ui::EventSystem::PathOf(popup->gameObject()) + "/Panel/CloseButton");
-    EXPECT_EQ(SoundsPlayed(MainPlacePopup::kDefaultCloseSound), nSounds + 1);
+    EXPECT_EQ(SoundsPlayed(sSound), nSounds + 1);
     EXPECT_TRUE(FinishAnimations());
     EXPECT_FALSE(Hud().IsPopupShown());
     EXPECT_FALSE(popup->gameObject().activeSelf());
