@@ -15,6 +15,9 @@
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
+#include "screens/profile/ChangeNamePopup.h"
+#include "screens/profile/ProfilPopup.h"
+#include "screens/profile/ProfilTabItem.h"
 #include "screens/rewards/SpecialEventRewardItem.h"
 #include "screens/shop/AdReward.h"
 #include "screens/shop/EnergyPopups.h"
@@ -43,6 +46,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::shop)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ShopPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::home)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProfilPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -76,6 +81,11 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
+  // The profile's rename popup and its tabs' cells.
+  templates.emplace_back(ChangeNamePopup::kTemplateName, &ChangeNamePopup::Build);
+  templates.emplace_back(BlasonTabItem::kTemplateName, &BlasonTabItem::Build);
+  templates.emplace_back(TitleTabItem::kTemplateName, &TitleTabItem::Build);
+  templates.emplace_back(EmoticoneTabItem::kTemplateName, &EmoticoneTabItem::Build);
   return templates;
 }
 

@@ -58,6 +58,7 @@ TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
       {HudManager::HudTemplateName(GameHudType::mainPlace), {"NameCreated"}, {}, ""},
       {HudManager::HudTemplateName(GameHudType::mainPlaceNight), {"NameCreated"}, {}, ""},
       {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::shop), {}, {"Purchase"}, "ShopPurchaseFbk"},
+      {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::home), {"ProfilAd_visible"}, {}, "Panel/BannerAd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sTemplate);
