@@ -1,6 +1,8 @@
 #include "screens/ScreensContent.h"
 
 #include "flow/hud/HudManager.h"
+#include "screens/collection/CollectionMiniGameRoulette.h"
+#include "screens/collection/NewMiniGamePopup.h"
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceMenu.h"
@@ -64,6 +66,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::AdReward, &AdRewardPopup::Build},
       {NoMainPlacePopup::NotEnoughPopup, &NoEnoughTicketPopup::Build},
       {NoMainPlacePopup::unlimitedPack, &InfiniteTicketsPopup::Build},
+      {NoMainPlacePopup::newMiniGameUnlock, &NewMiniGamePopup::Build},
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   // The shop's cells and the art the offers name by default.
@@ -78,6 +81,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   for (const char* sPlus : {"ItemPlus", "ItemPlusGold"})
     templates.emplace_back(std::string(ShopInfo::sSPECIALOFFER_FILE_PATH) + sPlus, &ShopSpecialOffer::BuildItemPlus);
   templates.emplace_back(HudManager::kAdRewardTemplate, &AdReward::Build);
+  templates.emplace_back(CollectionMiniGameRoulette::kTemplateName, &CollectionMiniGameRoulette::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
