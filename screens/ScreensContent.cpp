@@ -2,6 +2,8 @@
 
 #include "flow/hud/HudManager.h"
 #include "screens/collection/CollectionMiniGameRoulette.h"
+#include "screens/collection/CollectionPopup.h"
+#include "screens/collection/MiniGameStatsPopup.h"
 #include "screens/collection/NewMiniGamePopup.h"
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceBatiment.h"
@@ -50,6 +52,8 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ShopPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::home)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProfilPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::collection)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &CollectionPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -90,6 +94,9 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(BlasonTabItem::kTemplateName, &BlasonTabItem::Build);
   templates.emplace_back(TitleTabItem::kTemplateName, &TitleTabItem::Build);
   templates.emplace_back(EmoticoneTabItem::kTemplateName, &EmoticoneTabItem::Build);
+  // The collection's statistics popup and its rows.
+  templates.emplace_back(MiniGameStatsPopup::kTemplateName, &MiniGameStatsPopup::Build);
+  templates.emplace_back(StatsLine::kTemplateName, &StatsLine::Build);
   return templates;
 }
 
