@@ -59,6 +59,8 @@ TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
       {HudManager::HudTemplateName(GameHudType::mainPlaceNight), {"NameCreated"}, {}, ""},
       {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::shop), {}, {"Purchase"}, "ShopPurchaseFbk"},
       {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::home), {"ProfilAd_visible"}, {}, "Panel/BannerAd"},
+      {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::collection), {"LevelUp"}, {"LevelUp"}, ""},
+      {"Collection/MiniGameStatsPopup", {"Back"}, {"Record_open"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sTemplate);
