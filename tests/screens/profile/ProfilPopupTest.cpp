@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "account/shop/ShopManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "screens/popups/InfoPopup.h"
@@ -273,6 +275,55 @@ TEST_F(ProfilPopupTest, TheBannerHidesWhenTheShopSellsNothing) {
   ASSERT_NE(banner, nullptr);
   EXPECT_FALSE(banner->animator()->GetBool(ProfilBannerAd::kVisibleBool));
   EXPECT_FALSE(banner->ComputeNextItemToShow());
+}
+
+// The banner turns through the blasons and emotes on sale, then the weekly ones, passing over
+// an empty list and what the player owns.
+TEST_F(ProfilPopupTest, TheBannerShowsEachPieceOnSaleInTurnAndHidesDuringATutorialStep) {
+  ShopManager::LoadXml(R"(<SHOP><CONTEXT sContextId="CustoPacks">
+    <ITEM sItemId="BlasonRare" sTextId="str_shop_custo_blason"><SPEND eType="Currency" eIndex="Virtual" nValue="500"/><GET eType="Custom" eIndex="BlasonRare" nValue="1"/></ITEM>
+   </CONTEXT></SHOP>)");
+  PlayerShopData& shop = Player().playerShopData();
+  shop.m_sBlasonsIds = {"b1", "b3", "b2"};
+  shop.m_sEmoticonesIds = {"e0"};
+  shop.m_sWeeklyBlasonsIds = std::vector<std::string>{"b3"};
+  shop.m_sWeeklyEmoticonesIds = std::vector<std::string>{"e4"};
+  ProfilPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  ProfilBannerAd* banner = popup->bannerAd();
+  ASSERT_NE(banner, nullptr);
+  Step();
+  struct Shown {
+    int nList;
+    int nItem;
+    std::string sSprite;
+  };
+  auto now = [&] {
+    return Shown{banner->nListId(), banner->nItemId(),
+                 banner->itemImage()->sprite() ? banner->itemImage()->sprite()->path() : ""};
+  };
+  auto path = [](const Customisation::SpritePtr& sprite) { return sprite ? sprite->path() : std::string(); };
+  const Shown expected[] = {{0, 0, path(Customisation::GetBlason("b1"))},
+                            {0, 1, path(Customisation::GetBlason("b2"))},
+                            {1, 0, path(Customisation::GetEmoticone("e0"))},
+                            {3, 0, path(Customisation::GetEmoticone("e4"))},
+                            {0, 0, path(Customisation::GetBlason("b1"))}};
+  for (const Shown& e : expected) {
+    SCOPED_TRACE(std::to_string(e.nList) + "/" + std::to_string(e.nItem));
+    const Shown s = now();
+    EXPECT_EQ(s.nList, e.nList);
+    EXPECT_EQ(s.nItem, e.nItem);
+    EXPECT_EQ(s.sSprite, e.sSprite);
+    banner->CheckNextItemToShow();
+  }
+  Step();
+  EXPECT_TRUE(banner->animator()->GetBool(ProfilBannerAd::kVisibleBool));
+  popup->ClosePopup();
+  ASSERT_TRUE(FinishAnimations());
+
+  Player().DeserializeDatas("sTutoId:T1");
+  ASSERT_EQ(Open(), popup);
+  EXPECT_FALSE(banner->gameObject().activeSelf()) << "no shop banner while a tutorial step runs";
 }
 
 }  // namespace
