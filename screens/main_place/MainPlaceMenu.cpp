@@ -55,9 +55,11 @@ void SetShown(const engine::Ref<engine::ui::Button>& button, bool bShown) {
   if (button) button->gameObject().SetActive(bShown);
 }
 
-NetworkBDDManager* Backend() {
-  GameSingleton* root = GameSingleton::SearchInstance();
-  return root != nullptr ? root->networkManager() : nullptr;
+// The game's backend client: the root's, or the one of the scene where the hub runs without it.
+NetworkBDDManager* Backend(const engine::Component& hub) {
+  if (GameSingleton* root = GameSingleton::SearchInstance(); root != nullptr && root->networkManager() != nullptr)
+    return root->networkManager();
+  return hub.gameObject().scene().FindObjectOfType<NetworkBDDManager>(true);
 }
 
 // True when the coins pay the cheapest next level of any mini-game; false when every one is at
@@ -140,6 +142,7 @@ void MainPlaceMenu::Awake() {
   if (m_progressionButton)
     m_progressionButton->onClick().Add(*this, [this] { OnBatimentPress(static_cast<int>(Batiment::progression)); });
   CreateBatiments();
+  LogBatiments();
   m_partySpecialEvent = GameParams::GetGameSpecialEvent();
   PlaceEvent(m_partySpecialEvent);
   CreateNotifications();
@@ -168,6 +171,14 @@ void MainPlaceMenu::CreateBatiments() {
       m_castleEmoteObject[0]->transform().SetParent(&object->transform(), true);
     m_batimentsArray[i] = object;
   }
+}
+
+void MainPlaceMenu::LogBatiments() const {
+  std::string sBuilt, sMissing;
+  for (int n = 0; n < kBuildingSlots; ++n)
+    (m_batimentsArray[static_cast<std::size_t>(n)] ? sBuilt : sMissing) += " " + BuildingName(n);
+  engine::LogInfo(std::string("Hub (") + (m_bDay ? "day" : "night") + ") buildings:" + sBuilt +
+                  (sMissing.empty() ? std::string() : "; without template:" + sMissing));
 }
 
 void MainPlaceMenu::CreateNotifications() {
@@ -468,7 +479,7 @@ bool MainPlaceMenu::CheckTutorialPopup(bool& bAllowMessage) {
     int xMask = 0;
     for (MiniGames miniGame : *step->m_miniGamesUnlock) xMask |= 1 << static_cast<int>(miniGame);
     player->UpdateAvailableGame(xMask);
-    if (NetworkBDDManager* backend = Backend()) backend->UnlockMiniGame(xMask);
+    if (NetworkBDDManager* backend = Backend(*this)) backend->UnlockMiniGame(xMask);
     OpenNewMiniGamePopup(*step->m_miniGamesUnlock, [self = engine::Ref<MainPlaceMenu>(this)] {
       if (self) self->OnEndInstructorPopup();
     });
@@ -476,10 +487,16 @@ bool MainPlaceMenu::CheckTutorialPopup(bool& bAllowMessage) {
   if (step->m_handAnchor != Anchor::None) hud->ShowHandCursor(ComputeHandPositionForAnchor(step->m_handAnchor, {}));
   if (step->m_nWelcomePackAlert > 0) player->SetWelcomePackAlert(step->m_nWelcomePackAlert);
   if (step->m_tutoEndFlag != TutorialManager::tutoCondition::none)
-    if (NetworkBDDManager* backend = Backend()) backend->SaveTutorialMaskDone(static_cast<int>(step->m_tutoEndFlag));
+    if (NetworkBDDManager* backend = Backend(*this))
+      backend->SaveTutorialMaskDone(static_cast<int>(step->m_tutoEndFlag));
   bAllowMessage = step->m_bAllowMessage;
   if (m_detailsRoot) m_detailsRoot->SetActive(bDetails);
   UpdatePlayButtonText();
+  if (bShown || step->m_miniGamesUnlock)
+    engine::LogInfo("Hub tutorial: " + std::string(!bShown                       ? "new mini-game popup"
+                                                   : !step->m_bHasInstructor     ? "bubble " + step->m_sPopupTxt
+                                                   : step->m_bMainPlaceFtueIntro ? "instructor intro"
+                                                                                 : "instructor " + step->m_sPopupTxt));
   return bShown;
 }
 
@@ -528,6 +545,11 @@ void MainPlaceMenu::OpenNewMiniGamePopup(std::vector<MiniGames> miniGames, std::
 // --- The come-back chain -------------------------------------------------------------------------
 
 void MainPlaceMenu::OnComeBackAfterPopupHide() {
+  const std::string sOpened = RunComeBackChain();
+  engine::LogInfo("Hub come-back after the popups: " + sOpened);
+}
+
+std::string MainPlaceMenu::RunComeBackChain() {
   const auto player = PlayerData::instance();
   HudManager* hud = HudManager::instance();
   if (!player->miniGamesUnlocked().empty()) {
@@ -539,25 +561,25 @@ void MainPlaceMenu::OnComeBackAfterPopupHide() {
     OpenNewMiniGamePopup(std::move(unlocked), [self = engine::Ref<MainPlaceMenu>(this)] {
       if (self) self->OnComeBackAfterMiniGameUnlock();
     });
-    return;
+    return "new mini-game popup";
   }
   if (m_bOpenCastle) {
     m_bOpenCastle = false;
     OnBatimentPress(static_cast<int>(Batiment::castle));
-    return;
+    return "castle";
   }
   if (m_bOpenShop) {
     m_bOpenShop = false;
     OpenShopToTab(m_shopToOpenTab);
-    return;
+    return "shop on its " + std::string(qvEnumName(m_shopToOpenTab)) + " tab";
   }
   CheckTutorialBatiments();
   bool bAllowMessage = true;
-  CheckTutorialPopup(bAllowMessage);
-  if (!player->IsFTUEEnded()) return;
+  const bool bTutorial = CheckTutorialPopup(bAllowMessage);
+  if (!player->IsFTUEEnded()) return bTutorial ? "tutorial step " + player->sCurrentTutorial() : "nothing (tutorial)";
   if (!hud->IsPopupShown() && player->levelInfos().bLevelComplete()) {
     hud->ShowPopup(Batiment::progression);
-    return;
+    return "progression";
   }
   const qvJsonListPtr& duels = player->duelsList();
   if (duels && !duels->empty()) {
@@ -565,10 +587,12 @@ void MainPlaceMenu::OnComeBackAfterPopupHide() {
     BattleContext::instance()->SetDuelInfo(false, qvDicTools::GetValueInt32(duel, "nDuelId", 0),
                                            qvDicTools::GetValueInt32(duel, "nHostId", 0));
     hud->ShowNoMainPlacePopup(NoMainPlacePopup::duel, true);
-    return;
+    return "duel";
   }
   NoMainPlacePopup ePending = NoMainPlacePopup::RatePopup;
-  if (player->HasPopupToShow(ePending)) hud->ShowNoMainPlacePopup(ePending, true);
+  if (!player->HasPopupToShow(ePending)) return "nothing";
+  hud->ShowNoMainPlacePopup(ePending, true);
+  return std::string(qvEnumName(ePending));
 }
 
 void MainPlaceMenu::OnComeBackAfterMiniGameUnlock() {

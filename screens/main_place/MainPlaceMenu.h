@@ -162,7 +162,10 @@ class MainPlaceMenu : public engine::Component, public IMainPlaceMenu, public IS
 
  private:
   void CreateBatiments();
+  void LogBatiments() const;
   void CreateNotifications();
+  // The first due request or popup; what it opened, for the log.
+  std::string RunComeBackChain();
   void Subscribe();
   void SetPlayButtonVisible(bool bVisible);
   void OpenNewMiniGamePopup(std::vector<MiniGames> miniGames, std::function<void()> onEndDlg);
