@@ -18,6 +18,7 @@
 #include "screens/popups/IntroPopup.h"
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
+#include "screens/popups/SpecialEventStartPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
 #include "screens/profile/ChangeNamePopup.h"
 #include "screens/profile/ProfilPopup.h"
@@ -44,6 +45,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(SpecialEventRewardItem::kTemplateName, &SpecialEventRewardItem::Build);
   templates.emplace_back(QuestMainPlaceItem::kTemplateName, &QuestMainPlaceItem::Build);
   templates.emplace_back(MainPlaceBatiment::kTemplateName, &MainPlaceBatiment::Build);
+  for (auto& [sName, build] : MainPlaceMenu::PartTemplates()) templates.emplace_back(sName, std::move(build));
   templates.emplace_back(QuestMainPlaceButton::kTemplateName, &QuestMainPlaceButton::Build);
   for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
     if (eBatiment == IMainPlaceMenu::placeBatiment::options)
@@ -63,6 +65,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::InfoPopup, &InfoPopup::Build},
       {NoMainPlacePopup::intro, &IntroPopup::Build},
       {NoMainPlacePopup::specialCurrency, &SpecialCurrencyPopup::Build},
+      {NoMainPlacePopup::specialEventStart, &SpecialEventStartPopup::Build},
       {NoMainPlacePopup::GoldenTicketPopup, &GoldenTicketPopup::Build},
       {NoMainPlacePopup::FtuePopup, &FtuePopup::Build},
       {NoMainPlacePopup::RatePopup, &StoreStarsPopup::Build},
