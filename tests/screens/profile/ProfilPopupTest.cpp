@@ -10,6 +10,9 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "flow/hud/PopupRoot.h"
+#include "screens/collection/CollectionPopup.h"
+#include "screens/main_place/MainPlaceMenu.h"
 #include "screens/popups/InfoPopup.h"
 #include "screens/profile/ChangeNamePopup.h"
 #include "screens/profile/ProfilBannerAd.h"
@@ -324,6 +327,33 @@ TEST_F(ProfilPopupTest, TheBannerShowsEachPieceOnSaleInTurnAndHidesDuringATutori
   Player().DeserializeDatas("sTutoId:T1");
   ASSERT_EQ(Open(), popup);
   EXPECT_FALSE(banner->gameObject().activeSelf()) << "no shop banner while a tutorial step runs";
+}
+
+// The hub's buildings open these popups through the HUD manager, and the mask closes them
+// through their own close, which sends the worn pieces for the house.
+TEST_F(ProfilPopupTest, TheHubsHomeAndCollectionBuildingsOpenTheirPopups) {
+  Player().bIsNewPlayer(false);
+  Hud().ShowMainPlace();
+  auto* hub = Hud().GetHud<MainPlaceMenu>(GameHudType::mainPlace);
+  ASSERT_NE(hub, nullptr);
+  hub->OnBatimentPress(static_cast<int>(IMainPlaceMenu::placeBatiment::home));
+  ASSERT_TRUE(FinishAnimations());
+  auto* profil = Hud().GetPopup<ProfilPopup>(IMainPlaceMenu::placeBatiment::home);
+  ASSERT_NE(profil, nullptr);
+  EXPECT_TRUE(profil->gameObject().activeSelf());
+  scene().FindObjectOfType<PopupRoot>()->OnMaskClick();
+  ASSERT_TRUE(FinishAnimations());
+  EXPECT_FALSE(profil->gameObject().activeSelf());
+  EXPECT_EQ(Count("user.updateDatas"), 1u);
+
+  hub->OnBatimentPress(static_cast<int>(IMainPlaceMenu::placeBatiment::collection));
+  ASSERT_TRUE(FinishAnimations());
+  auto* collection = Hud().GetPopup<CollectionPopup>(IMainPlaceMenu::placeBatiment::collection);
+  ASSERT_NE(collection, nullptr);
+  EXPECT_TRUE(collection->gameObject().activeSelf());
+  scene().FindObjectOfType<PopupRoot>()->OnMaskClick();
+  ASSERT_TRUE(FinishAnimations());
+  EXPECT_FALSE(Hud().IsPopupShown());
 }
 
 }  // namespace
