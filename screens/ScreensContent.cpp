@@ -1,6 +1,10 @@
 #include "screens/ScreensContent.h"
 
 #include "flow/hud/HudManager.h"
+#include "screens/collection/CollectionMiniGameRoulette.h"
+#include "screens/collection/CollectionPopup.h"
+#include "screens/collection/MiniGameStatsPopup.h"
+#include "screens/collection/NewMiniGamePopup.h"
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceMenu.h"
@@ -14,7 +18,11 @@
 #include "screens/popups/IntroPopup.h"
 #include "screens/popups/MainPlacePopup.h"
 #include "screens/popups/SpecialCurrencyPopup.h"
+#include "screens/popups/SpecialEventStartPopup.h"
 #include "screens/popups/StoreStarsPopup.h"
+#include "screens/profile/ChangeNamePopup.h"
+#include "screens/profile/ProfilPopup.h"
+#include "screens/profile/ProfilTabItem.h"
 #include "screens/progression/LevelUpPopup.h"
 #include "screens/progression/ProgressionObjectiveItem.h"
 #include "screens/progression/ProgressionPopup.h"
@@ -47,6 +55,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(SpecialEventRewardItem::kTemplateName, &SpecialEventRewardItem::Build);
   templates.emplace_back(QuestMainPlaceItem::kTemplateName, &QuestMainPlaceItem::Build);
   templates.emplace_back(MainPlaceBatiment::kTemplateName, &MainPlaceBatiment::Build);
+  for (auto& [sName, build] : MainPlaceMenu::PartTemplates()) templates.emplace_back(sName, std::move(build));
   templates.emplace_back(QuestMainPlaceButton::kTemplateName, &QuestMainPlaceButton::Build);
   for (auto eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>) {
     if (eBatiment == IMainPlaceMenu::placeBatiment::options)
@@ -59,6 +68,10 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProgressionPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::castle)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &SpecialEventPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::home)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProfilPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::collection)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &CollectionPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -68,6 +81,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::InfoPopup, &InfoPopup::Build},
       {NoMainPlacePopup::intro, &IntroPopup::Build},
       {NoMainPlacePopup::specialCurrency, &SpecialCurrencyPopup::Build},
+      {NoMainPlacePopup::specialEventStart, &SpecialEventStartPopup::Build},
       {NoMainPlacePopup::GoldenTicketPopup, &GoldenTicketPopup::Build},
       {NoMainPlacePopup::FtuePopup, &FtuePopup::Build},
       {NoMainPlacePopup::RatePopup, &StoreStarsPopup::Build},
@@ -76,6 +90,7 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::NotEnoughPopup, &NoEnoughTicketPopup::Build},
       {NoMainPlacePopup::unlimitedPack, &InfiniteTicketsPopup::Build},
       {NoMainPlacePopup::levelUp, &LevelUpPopup::Build},
+      {NoMainPlacePopup::newMiniGameUnlock, &NewMiniGamePopup::Build},
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   // The shop's cells and the art the offers name by default.
@@ -97,9 +112,18 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(SpecialEventRankLine::kTemplateName, &SpecialEventRankLine::Build);
   templates.emplace_back(SpecialEventRankedPlayer::kTemplateName, &SpecialEventRankedPlayer::Build);
   templates.emplace_back(SpecialEventStepsList::kTemplateName, &SpecialEventStepsList::Build);
+  templates.emplace_back(CollectionMiniGameRoulette::kTemplateName, &CollectionMiniGameRoulette::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
+  // The profile's rename popup and its tabs' cells.
+  templates.emplace_back(ChangeNamePopup::kTemplateName, &ChangeNamePopup::Build);
+  templates.emplace_back(BlasonTabItem::kTemplateName, &BlasonTabItem::Build);
+  templates.emplace_back(TitleTabItem::kTemplateName, &TitleTabItem::Build);
+  templates.emplace_back(EmoticoneTabItem::kTemplateName, &EmoticoneTabItem::Build);
+  // The collection's statistics popup and its rows.
+  templates.emplace_back(MiniGameStatsPopup::kTemplateName, &MiniGameStatsPopup::Build);
+  templates.emplace_back(StatsLine::kTemplateName, &StatsLine::Build);
   return templates;
 }
 

@@ -1,8 +1,15 @@
 #include "screens/main_place/HeaderHud.h"
 
+#include <cstdio>
+
+#include "account/backend/NetworkBDDManager.h"
 #include "account/design/Customisation.h"
+#include "account/party/EventInfo.h"
+#include "account/party/EventManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -10,9 +17,27 @@
 #include "engine/ui/Text.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
+#include "flow/hud/IPopups.h"
 #include "flow/states/GameMainPlaceState.h"
 #include "flow/states/GameStateMachine.h"
 #include "flow/states/StateSupport.h"
+#include "toolkit/localisation/qvLanguageManager.h"
+
+namespace {
+
+std::string Text(const std::string& sKey) { return qvLanguageManager::instance()->GetString(sKey); }
+
+std::string Replace(std::string sText, std::string_view sFrom, const std::string& sTo) {
+  const auto n = sText.find(sFrom);
+  if (n != std::string::npos) sText.replace(n, sFrom.size(), sTo);
+  return sText;
+}
+
+int CurrencyValue(GameItem::Currency eCurrency) {
+  return PlayerData::instance()->inventory().GetItemValue(GameItem::ItemType::Currency, static_cast<int>(eCurrency));
+}
+
+}  // namespace
 
 void HeaderHud::SetText(TextSlot eSlot, const std::string& sText) {
   if (auto& label = m_texts[static_cast<std::size_t>(eSlot)]) label->SetText(sText);
@@ -30,7 +55,10 @@ void HeaderHud::Refresh() {
                                                               static_cast<int>(GameItem::Currency::Virtual))));
   SetText(HardCurrency, std::to_string(inventory.GetItemValue(GameItem::ItemType::Currency,
                                                               static_cast<int>(GameItem::Currency::Real))));
+  SetEnergyTimer(0);
   SetButtonEnable(false);
+  CheckUnlimitedLifeGame();
+  CheckSpecialCurrency();
 }
 
 void HeaderHud::SetLevel(int nLevel) { SetText(Level, std::to_string(nLevel + 1)); }
@@ -40,6 +68,75 @@ void HeaderHud::SetTitle(const std::string& sTitleId) { SetText(Title, Customisa
 void HeaderHud::SetBlason(const std::string& sBlasonId) {
   if (!m_blasonImg) return;
   if (const auto sprite = Customisation::GetBlason(sBlasonId)) m_blasonImg->SetSprite(sprite);
+  if (const auto blason = Customisation::BLASONS_DICTIONARY().Find(sBlasonId))
+    blason->CheckIfSparkles(m_blasonfxSparkles, m_blasonImg->transform(),
+                            HudManager::instance()->blasonfxSparklesPrefab(HudManager::SparklesSize::small));
+}
+
+std::string HeaderHud::TimerText(int nEnergyTimer) {
+  const int nTimer = nEnergyTimer < 0 ? 0 : nEnergyTimer;
+  char sBuffer[32];
+  std::snprintf(sBuffer, sizeof sBuffer, "%02d:%02d", nTimer / 60, nTimer % 60);
+  return sBuffer;
+}
+
+void HeaderHud::SetEnergyTimer(int nEnergyTimer) {
+  if (!m_energyRemainTimeTxt) return;
+  m_energyRemainTimeTxt->SetText(nEnergyTimer == 0
+                                     ? Text("str_header_energyFull")
+                                     : Replace(Text("str_header_energyTimer"), "%VALUE%", TimerText(nEnergyTimer)));
+}
+
+void HeaderHud::CheckUnlimitedLifeGame() {
+  if (m_energyRoot) m_energyRoot->SetActive(!PlayerData::instance()->IsUnlimitedEnergyGame());
+}
+
+void HeaderHud::CheckSpecialCurrency() {
+  const auto events = EventManager::instance();
+  const GameItem::Currency eCurrency = events->GetCurrentSpecialCurrency();
+  if (eCurrency == GameItem::Currency::Count) {
+    if (m_specialCurrencyObject) m_specialCurrencyObject->SetActive(false);
+    return;
+  }
+  if (m_specialCurrencyValueText) m_specialCurrencyValueText->SetText(std::to_string(CurrencyValue(eCurrency)));
+  if (m_specialCurrencyObject) m_specialCurrencyObject->SetActive(true);
+  const auto event = events->GetCurrentEvent();
+  if (m_specialCurrencyInfoText)
+    m_specialCurrencyInfoText->SetText(
+        Replace(Text("str_specialcurrency_headertext"), "%DATE%", event ? event->GetEndDateString() : std::string()));
+}
+
+void HeaderHud::CheckSpecialCurrencyUpdate(GameItem::Currency eCurrency) {
+  if (eCurrency != EventManager::instance()->GetCurrentSpecialCurrency()) return;
+  if (m_specialCurrencyValueText) m_specialCurrencyValueText->SetText(std::to_string(CurrencyValue(eCurrency)));
+}
+
+void HeaderHud::OnItemValueChangedCallback(GameItem::ItemType eType, int nIndex, int nValue, int, bool) {
+  switch (eType) {
+    case GameItem::ItemType::Custom:
+      if (nIndex == static_cast<int>(GameItem::CustoType::KidPack)) CheckUnlimitedLifeGame();
+      return;
+    case GameItem::ItemType::Energy:
+      SetEnergy(nValue);
+      return;
+    case GameItem::ItemType::Currency:
+      if (nIndex == static_cast<int>(GameItem::Currency::Real))
+        SetText(HardCurrency, std::to_string(nValue));
+      else if (nIndex == static_cast<int>(GameItem::Currency::Virtual))
+        SetText(SoftCurrency, std::to_string(nValue));
+      else
+        CheckSpecialCurrencyUpdate(static_cast<GameItem::Currency>(nIndex));
+      return;
+    default:
+      return;
+  }
+}
+
+void HeaderHud::OnUserUpdate(bool, const std::string&) { Refresh(); }
+
+void HeaderHud::OnSpecialCurrencyBtn() {
+  engine::GameObject* popup = HudManager::instance()->ShowNoMainPlacePopup(NoMainPlacePopup::specialCurrency, true);
+  if (auto* currency = popup != nullptr ? popup->GetComponent<ISpecialCurrencyPopup>() : nullptr) currency->Setup();
 }
 
 void HeaderHud::SetEnergy(int nEnergy) {
@@ -73,8 +170,25 @@ void HeaderHud::Awake() {
   player->customisation().m_onBlasonChange.Add(*this, [this](const std::string& sId) { SetBlason(sId); });
   player->customisation().m_onTitleChange.Add(*this, [this](const std::string& sId) { SetTitle(sId); });
   player->m_onLevelChange.Add(*this, [this](int nLevel) { SetLevel(nLevel); });
-  if (m_headerBtns[0]) m_headerBtns[0]->onClick().Add(*this, [this] { OnEnergyAddBtn(); });
-  if (m_headerBtns[1]) m_headerBtns[1]->onClick().Add(*this, [this] { OnGemsAddBtn(); });
+  player->m_onEnergyTimerChange.Add(*this, [this](int nTimer) { SetEnergyTimer(nTimer); });
+  player->m_onEndFTUE.Add(*this, [this] { CheckUnlimitedLifeGame(); });
+  m_itemToken = player->inventory().AddCallback(
+      [self = engine::Ref<HeaderHud>(this)](GameItem::ItemType eType, int nIndex, int nValue, int nOld, bool bAdd) {
+        if (self) self->OnItemValueChangedCallback(eType, nIndex, nValue, nOld, bAdd);
+      });
+  if (auto* backend = gameObject().scene().FindObjectOfType<NetworkBDDManager>(true))
+    backend->onEndUserGotCbk([self = engine::Ref<HeaderHud>(this)](bool bError, const std::string& sName) {
+      if (self) self->OnUserUpdate(bError, sName);
+    });
+  if (m_headerBtns[EnergyAdd]) m_headerBtns[EnergyAdd]->onClick().Add(*this, [this] { OnEnergyAddBtn(); });
+  if (m_headerBtns[GemsAdd]) m_headerBtns[GemsAdd]->onClick().Add(*this, [this] { OnGemsAddBtn(); });
+  if (m_headerBtns[SpecialCurrency])
+    m_headerBtns[SpecialCurrency]->onClick().Add(*this, [this] { OnSpecialCurrencyBtn(); });
+}
+
+void HeaderHud::OnDestroy() {
+  if (m_itemToken) PlayerData::instance()->inventory().RemoveCallback(m_itemToken);
+  m_itemToken = {};
 }
 
 void HeaderHud::Update() {
@@ -98,14 +212,58 @@ void HeaderHud::Build(engine::GameObject& root) {
   for (const auto& [eSlot, vPos] : labels)
     hud.m_texts[static_cast<std::size_t>(eSlot)] = &hud_widgets::AddLabel(root, names[eSlot], vPos, {180, 60});
   hud.m_blasonImg = &hud_widgets::AddImage(hud_widgets::Child(root, "Blason", {-400, 0}, {120, 120}));
-  hud.m_headerBtns[0] = &hud_widgets::AddButton(root, "EnergyAdd", {90, 0}, {60, 60});
-  hud.m_headerBtns[1] = &hud_widgets::AddButton(root, "GemsAdd", {500, 0}, {60, 60});
+  hud.m_headerBtns[EnergyAdd] = &hud_widgets::AddButton(root, "EnergyAdd", {90, 0}, {60, 60});
+  hud.m_headerBtns[GemsAdd] = &hud_widgets::AddButton(root, "GemsAdd", {500, 0}, {60, 60});
+  // The energy count and its timer hide together while energy is unlimited.
+  engine::GameObject& energy = hud_widgets::Child(root, "EnergyGroup", {0, -60}, {220, 60});
+  hud.m_energyRoot = &energy;
+  hud.m_texts[Energy]->transform().SetParent(&energy.transform(), true);
+  hud.m_energyRemainTimeTxt = &hud_widgets::AddLabel(energy, "EnergyTimer", {0, -10}, {220, 50});
+  engine::GameObject& special = hud_widgets::Child(root, "SpecialCurrency", {300, -140}, {420, 70});
+  hud.m_specialCurrencyObject = &special;
+  hud.m_specialCurrencyValueText = &hud_widgets::AddLabel(special, "Value", {-120, 0}, {160, 60});
+  hud.m_specialCurrencyInfoText = &hud_widgets::AddLabel(special, "Info", {80, 0}, {240, 60});
+  hud.m_headerBtns[SpecialCurrency] = &hud_widgets::AddButton(special, "SpecialCurrencyButton", {180, 0}, {60, 60});
+  special.SetActive(false);
 }
 
 std::vector<std::string> HeaderHud::MissingFields() const {
   std::vector<std::string> missing;
   for (const auto& text : m_texts) RequireField(missing, "m_texts", text);
   RequireField(missing, "m_blasonImg", m_blasonImg);
+  RequireField(missing, "m_energyRoot", m_energyRoot);
+  RequireField(missing, "m_energyRemainTimeTxt", m_energyRemainTimeTxt);
+  RequireField(missing, "m_specialCurrencyObject", m_specialCurrencyObject);
+  RequireField(missing, "m_specialCurrencyValueText", m_specialCurrencyValueText);
+  RequireField(missing, "m_specialCurrencyInfoText", m_specialCurrencyInfoText);
   for (const auto& button : m_headerBtns) RequireField(missing, "m_headerBtns", button);
   return missing;
+}
+
+// --- HomeButton ----------------------------------------------------------------------------------
+
+void HomeButton::Start() {
+  OnBlasonChange(PlayerData::instance()->blasonId());
+  PlayerData::instance()->customisation().m_onBlasonChange.Add(*this,
+                                                               [this](const std::string& sId) { OnBlasonChange(sId); });
+}
+
+void HomeButton::OnBlasonChange(const std::string& sBlasonId) {
+  const auto sprite = Customisation::GetBlason(sBlasonId);
+  for (const auto& image : m_blasonImg)
+    if (image) image->SetSprite(sprite);
+}
+
+std::vector<std::string> HomeButton::MissingFields() const {
+  std::vector<std::string> missing;
+  if (m_blasonImg.empty()) missing.emplace_back("m_blasonImg");
+  return missing;
+}
+
+HomeButton& HomeButton::AddTo(engine::GameObject& home) {
+  auto& button = home.AddComponent<HomeButton>();
+  auto& image = hud_widgets::AddImage(hud_widgets::Child(home, "Blason", {0, 40}, {90, 90}));
+  image.SetRaycastTarget(false);
+  button.m_blasonImg.emplace_back(&image);
+  return button;
 }

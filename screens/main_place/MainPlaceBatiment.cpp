@@ -6,6 +6,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "flow/SceneData.h"
 #include "flow/hud/HudWidgets.h"
 
@@ -41,11 +42,15 @@ std::vector<std::string> MainPlaceBatiment::MissingFields() const {
 void MainPlaceBatiment::Build(engine::GameObject& root) {
   const SceneData& data = SceneData::Of("SceneData/Screens");
   const float fSize = data.Float("Batiment.Size", 260);
-  hud_widgets::Stretch(root);
+  // The building is its own button, so that showing and hiding it is one switch.
+  auto& rect = root.GetComponent<engine::ui::RectTransform>() != nullptr
+                   ? *root.GetComponent<engine::ui::RectTransform>()
+                   : root.AddComponent<engine::ui::RectTransform>();
+  rect.SetSizeDelta({fSize, fSize});
   auto& batiment = root.AddComponent<MainPlaceBatiment>();
-  auto& button = hud_widgets::AddButton(root, "Button", {0, 0}, {fSize, fSize});
-  batiment.m_btn = &button;
-  batiment.m_batimentImage = button.gameObject().GetComponent<engine::ui::Image>();
+  batiment.m_batimentImage = &hud_widgets::AddImage(root);
+  batiment.m_btn = &root.AddComponent<engine::ui::Button>();
+  batiment.m_btn->SetTargetGraphic(batiment.m_batimentImage.Get());
 }
 
 void FxConstruction::PlayCompleteAnim() {

@@ -1,21 +1,51 @@
 #include "screens/popups/SpecialCurrencyPopup.h"
 
+#include "account/party/EventInfo.h"
 #include "account/party/EventManager.h"
 #include "account/player/PlayerData.h"
 #include "engine/GameObject.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
+#include "screens/main_place/MainPlaceMenu.h"
+#include "toolkit/localisation/qvLanguageManager.h"
+
+namespace {
+
+std::string Text(const std::string& sKey) { return qvLanguageManager::instance()->GetString(sKey); }
+
+// The hub the main-place state shows now: a party that ended while the popup was open may have
+// swapped the day and the night hub.
+MainPlaceMenu* ShownHub() {
+  HudManager* hud = HudManager::instance();
+  for (GameHudType eType : {GameHudType::mainPlace, GameHudType::mainPlaceNight})
+    if (hud->IsHudShown(eType))
+      if (auto* hub = hud->GetHud<MainPlaceMenu>(eType)) return hub;
+  return nullptr;
+}
+
+}  // namespace
 
 void SpecialCurrencyPopup::Setup() {
   const auto events = EventManager::instance();
-  const GameItem::Currency currency = events->GetCurrentSpecialCurrency();
+  const GameItem::Currency eCurrency = events->GetCurrentSpecialCurrency();
+  if (eCurrency == GameItem::Currency::Count) return;
+  const std::string sName(qvEnumName(eCurrency));
   const auto event = events->GetCurrentEvent();
-  const bool bRunning = currency != GameItem::Currency::Count && event != nullptr;
+  std::string sInfo = Text("str_newcurrency_infotext_" + sName);
+  if (const auto n = sInfo.find("%DATE%"); n != std::string::npos)
+    sInfo.replace(n, 6, event ? event->GetEndDateString() : std::string());
+  if (m_title) m_title->SetText(Text("str_newcurrency_title_" + sName));
+  if (m_bodyText) m_bodyText->SetText(Text("str_newcurrency_bodytext_" + sName));
+  if (m_infoText) m_infoText->SetText(sInfo);
   if (m_valueText)
-    m_valueText->SetText(bRunning ? std::to_string(PlayerData::instance()->inventory().GetItemValue(
-                                        GameItem::ItemType::Currency, static_cast<int>(currency)))
-                                  : std::string());
-  if (m_dateText) m_dateText->SetText(bRunning ? event->GetEndDateString() : std::string());
+    m_valueText->SetText(std::to_string(
+        PlayerData::instance()->inventory().GetItemValue(GameItem::ItemType::Currency, static_cast<int>(eCurrency))));
+}
+
+void SpecialCurrencyPopup::OnShop() {
+  // The request is set after the close: the hide ends in a later frame, so the chain sees it.
+  Close();
+  if (MainPlaceMenu* hub = ShownHub()) hub->OnOpenCustomShopAsk();
 }
 
 void SpecialCurrencyPopup::Close() {
@@ -23,24 +53,34 @@ void SpecialCurrencyPopup::Close() {
 }
 
 void SpecialCurrencyPopup::Awake() {
-  if (auto* button = gameObject().transform().Find("Panel/CloseButton"))
-    if (auto* press = button->gameObject().GetComponent<engine::ui::Button>())
-      press->onClick().Add(*this, [this] { Close(); });
+  const std::pair<const char*, void (SpecialCurrencyPopup::*)()> buttons[] = {
+      {"Panel/CloseButton", &SpecialCurrencyPopup::Close}, {"Panel/ShopButton", &SpecialCurrencyPopup::OnShop}};
+  for (const auto& [sPath, action] : buttons)
+    if (auto* button = gameObject().transform().Find(sPath))
+      if (auto* press = button->gameObject().GetComponent<engine::ui::Button>())
+        press->onClick().Add(*this, [this, action] { (this->*action)(); });
 }
 
 void SpecialCurrencyPopup::Build(engine::GameObject& root) {
   hud_widgets::Stretch(root);
-  engine::GameObject& panel = hud_widgets::Child(root, "Panel", {0, 0}, {900, 900});
+  engine::GameObject& panel = hud_widgets::Child(root, "Panel", {0, 0}, {900, 1000});
   hud_widgets::AddImage(panel);
   auto& popup = root.AddComponent<SpecialCurrencyPopup>();
-  popup.m_valueText = &hud_widgets::AddLabel(panel, "Value", {0, 150}, {700, 150});
-  popup.m_dateText = &hud_widgets::AddLabel(panel, "Date", {0, -50}, {700, 150});
-  hud_widgets::AddButton(panel, "CloseButton", {380, 380}, {120, 120});
+  popup.m_title = &hud_widgets::AddLabel(panel, "Title", {0, 380}, {760, 120});
+  popup.m_valueText = &hud_widgets::AddLabel(panel, "Value", {0, 230}, {400, 120});
+  popup.m_bodyText = &hud_widgets::AddLabel(panel, "Body", {0, 40}, {760, 220});
+  popup.m_infoText = &hud_widgets::AddLabel(panel, "Info", {0, -180}, {760, 140});
+  hud_widgets::AddButton(panel, "CloseButton", {380, 430}, {120, 120});
+  auto& shop = hud_widgets::AddButton(panel, "ShopButton", {0, -380}, {460, 140});
+  hud_widgets::AddLabel(shop.gameObject(), "Label", {0, 0}, {440, 120})
+      .SetText(qvLanguageManager::instance()->GetString("str_newcurrency_shop"));
 }
 
 std::vector<std::string> SpecialCurrencyPopup::MissingFields() const {
   std::vector<std::string> missing;
+  RequireField(missing, "m_title", m_title);
+  RequireField(missing, "m_bodyText", m_bodyText);
+  RequireField(missing, "m_infoText", m_infoText);
   RequireField(missing, "m_valueText", m_valueText);
-  RequireField(missing, "m_dateText", m_dateText);
   return missing;
 }

@@ -193,7 +193,7 @@ void FTUEPopupHud::OnInstructorPress() {
 
 void FTUEPopupHud::OnNameChange(const std::string& sName) {
   if (m_validButton)
-    m_validButton->SetInteractable(qvUtf16::FromUtf8(sName).size() >= static_cast<std::size_t>(kMinNameLength));
+    m_validButton->SetInteractable(qvUtf16::CountUnits(sName) >= static_cast<std::size_t>(kMinNameLength));
 }
 
 void FTUEPopupHud::OnValid() {

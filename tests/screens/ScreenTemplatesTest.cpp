@@ -65,6 +65,9 @@ TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
        {"ReadyToLevelUp"},
        {},
        "Panel/Tab/Rewards"},
+      {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::home), {"ProfilAd_visible"}, {}, "Panel/BannerAd"},
+      {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::collection), {"LevelUp"}, {"LevelUp"}, ""},
+      {"Collection/MiniGameStatsPopup", {"Back"}, {"Record_open"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sTemplate);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "account/player/PlayerData.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/anim/Animator.h"
@@ -13,6 +14,13 @@
 #include "toolkit/qvDicTools.h"
 
 namespace screen_testing {
+
+IBackendClientHost::WornCustomisation ScreenBackendHost::GetWornCustomisation() {
+  const auto player = PlayerData::instance();
+  WornCustomisation worn{player->blasonId(), player->titleId(), {}};
+  for (const auto& sId : player->emoticonesId()) worn.sEmoticones.push_back(sId);
+  return worn;
+}
 
 qvJsonObjectPtr ScreenBackendHost::GetLoginParams() {
   m_calls.push_back("GetLoginParams");

@@ -28,7 +28,8 @@ class ScreenBackendHost : public IBackendClientHost {
   std::string m_sStateName = "GameMainPlaceState";
 
   qvJsonObjectPtr GetLoginParams() override;
-  WornCustomisation GetWornCustomisation() override { return {}; }
+  // What the player wears, as the game's own host reads it.
+  WornCustomisation GetWornCustomisation() override;
   void RecordPurchase(const std::string& sItemId, const std::string&, const std::string&) override {
     m_calls.push_back("RecordPurchase:" + sItemId);
   }
