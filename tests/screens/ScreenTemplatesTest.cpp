@@ -10,6 +10,9 @@
 #include "engine/ui/RectTransform.h"
 #include "screens/ScreenContract.h"
 #include "screens/ScreensContent.h"
+#include "screens/collection/NewMiniGamePopup.h"
+#include "screens/main_place/MainPlaceBatiment.h"
+#include "screens/main_place/MainPlaceMenu.h"
 #include "tests/testing/screens/ScreenHarness.h"
 
 namespace {
@@ -58,6 +61,11 @@ TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
       {HudManager::HudTemplateName(GameHudType::mainPlace), {"NameCreated"}, {}, ""},
       {HudManager::HudTemplateName(GameHudType::mainPlaceNight), {"NameCreated"}, {}, ""},
       {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::shop), {}, {"Purchase"}, "ShopPurchaseFbk"},
+      {HudManager::PopupTemplateName(NoMainPlacePopup::newMiniGameUnlock),
+       {NewMiniGamePopup::kOutTrigger},
+       {NewMiniGamePopup::kComeInState},
+       ""},
+      {MainPlaceMenu::kFxConstructionTemplate, {FxConstruction::kUnlockTrigger}, {"Complete"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sTemplate);
