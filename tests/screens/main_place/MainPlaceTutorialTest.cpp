@@ -188,7 +188,7 @@ TEST_F(MainPlaceTutorialTest, ThePostBadgeCountsTheInboxWhateverTheUpdatesCarry)
   EXPECT_EQ(post->nValue(), 0);
 }
 
-TEST_F(MainPlaceTutorialTest, TheHomeBadgeCountsPiecesWonWhileShownAndClearsOnTheBuilding) {
+TEST_F(MainPlaceTutorialTest, TheHomeBadgeCountsCustomisationsWonWhileShownAndClearsOnTheBuilding) {
   MainPlaceNotificationsPopup* home = Hub().notification(Batiment::home);
   ASSERT_NE(home, nullptr);
   Hub().OnCustomAcquisitionAdd(GameItem::CustoType::BlasonRare, "b1");
