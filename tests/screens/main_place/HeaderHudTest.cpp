@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "account/design/Customisation.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyManager.h"
 #include "account/player/PlayerData.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -123,6 +125,18 @@ TEST_F(HeaderHudTest, TheCurrencyButtonOpensThePopupWithTheEventsTextsAndItsShop
   ASSERT_TRUE(FinishAnimations());
   ASSERT_TRUE(Hud().GetPopupObject(Batiment::shop)->activeSelf());
   EXPECT_EQ(Hud().GetPopup<ShopPopup>(Batiment::shop)->currentTab(), ShopPopup::shopTabs::custo);
+}
+
+TEST_F(HeaderHudTest, ASparklingBlasonGetsItsSparklesAndAPlainOneLosesThem) {
+  Customisation::Init();
+  auto sparkles = [this] {
+    auto* effect = Header().blasonImg()->gameObject().GetComponentInChildren<engine::ParticleSystem>();
+    return effect != nullptr && !effect->gameObject().IsPendingDestroy();
+  };
+  PlayerData::instance()->customisation().m_onBlasonChange("bls_Ins_00");
+  EXPECT_TRUE(sparkles());
+  PlayerData::instance()->customisation().m_onBlasonChange("bls_000");
+  EXPECT_FALSE(sparkles());
 }
 
 TEST_F(HeaderHudTest, WithoutAHubThePlusButtonsDoNothing) {
