@@ -504,6 +504,7 @@ void MainPlaceMenu::ShowPopupAfterFtueIntro() {
   if (m_InstructorImage) m_InstructorImage->gameObject().SetActive(true);
   const auto step = TutorialManager::GetTutoData(PlayerData::instance()->sCurrentTutorial(), false);
   if (!step) return;
+  engine::LogInfo("Hub tutorial: instructor " + step->m_sPopupTxt + " after the intro");
   HudManager::instance()->ShowFTUEPopupV2(*step, kInstructorBubblePos, {}, [self = engine::Ref<MainPlaceMenu>(this)] {
     if (self) self->OnEndInstructorPopup();
   });

@@ -17,7 +17,7 @@ class Text;
 
 // The popup that presents a special event's currency: its title, body and information text with
 // the event's end date, the amount held, and a button to the shop's customisation tab, where the
-// event's pieces are sold.
+// event's blasons and emotes are sold.
 class SpecialCurrencyPopup : public engine::Component, public ISpecialCurrencyPopup, public IScreenContract {
  public:
   // Fills the texts for the running event's currency; without an event the last ones stay.

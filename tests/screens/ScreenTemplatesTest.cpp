@@ -10,6 +10,9 @@
 #include "engine/ui/RectTransform.h"
 #include "screens/ScreenContract.h"
 #include "screens/ScreensContent.h"
+#include "screens/collection/NewMiniGamePopup.h"
+#include "screens/main_place/MainPlaceBatiment.h"
+#include "screens/main_place/MainPlaceMenu.h"
 #include "tests/testing/screens/ScreenHarness.h"
 
 namespace {
@@ -68,6 +71,11 @@ TEST_F(ScreenTemplatesTest, TheAnimatorNamesTheCodeUsesExist) {
       {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::home), {"ProfilAd_visible"}, {}, "Panel/BannerAd"},
       {HudManager::PopupTemplateName(IMainPlaceMenu::placeBatiment::collection), {"LevelUp"}, {"LevelUp"}, ""},
       {"Collection/MiniGameStatsPopup", {"Back"}, {"Record_open"}, ""},
+      {HudManager::PopupTemplateName(NoMainPlacePopup::newMiniGameUnlock),
+       {NewMiniGamePopup::kOutTrigger},
+       {NewMiniGamePopup::kComeInState},
+       ""},
+      {MainPlaceMenu::kFxConstructionTemplate, {FxConstruction::kUnlockTrigger}, {"Complete"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sTemplate);

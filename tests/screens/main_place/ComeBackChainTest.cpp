@@ -213,4 +213,11 @@ TEST_F(ComeBackChainTest, PlayIsIgnoredWhileAPopupIsOpenOrADuelIsAsked) {
   EXPECT_FALSE(Hud().IsNoMainPlacePopupShown(NoMainPlacePopup::NotEnoughPopup));
 }
 
+TEST_F(ComeBackChainTest, AShopAskedForWhileAPopupIsOpenIsRefusedWithoutAShopToAsk) {
+  Hud().ShowPopup(Batiment::options);
+  Hub().OpenShopToEnergy();
+  EXPECT_EQ(Hud().GetPopupObject(Batiment::shop), nullptr) << "refused, and never made";
+  EXPECT_TRUE(Hud().GetPopupObject(Batiment::options)->activeSelf());
+}
+
 }  // namespace

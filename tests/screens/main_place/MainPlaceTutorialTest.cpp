@@ -188,7 +188,7 @@ TEST_F(MainPlaceTutorialTest, ThePostBadgeCountsTheInboxWhateverTheUpdatesCarry)
   EXPECT_EQ(post->nValue(), 0);
 }
 
-TEST_F(MainPlaceTutorialTest, TheHomeBadgeCountsPiecesWonWhileShownAndClearsOnTheBuilding) {
+TEST_F(MainPlaceTutorialTest, TheHomeBadgeCountsCustomisationsWonWhileShownAndClearsOnTheBuilding) {
   MainPlaceNotificationsPopup* home = Hub().notification(Batiment::home);
   ASSERT_NE(home, nullptr);
   Hub().OnCustomAcquisitionAdd(GameItem::CustoType::BlasonRare, "b1");
@@ -220,6 +220,13 @@ TEST_F(MainPlaceTutorialTest, EveryBuildingHasItsBadgeAndPlacesItsBubbleAndHand)
     const engine::Vector3 vBuilding = Hub().building(e)->transform().position();
     EXPECT_GT(vTop.y, vBuilding.y);
     EXPECT_FLOAT_EQ(Hub().ComputeHandPositionForBatiment(e).y, vBuilding.y - 960);
+    // The badge stands on the building's anchor and moves with it.
+    const engine::Vector3 vBadge = Hub().notification(e)->transform().position();
+    const engine::Vector3 vAnchor = Hub().ComputePositionForBatiment(e, true);
+    EXPECT_NEAR(vBadge.x, vAnchor.x, 0.01f);
+    EXPECT_NEAR(vBadge.y, vAnchor.y, 0.01f);
+    EXPECT_NE(vAnchor.x, vBuilding.x);
+    EXPECT_EQ(Hub().notification(e)->transform().parent(), &Hub().building(e)->transform());
   }
   EXPECT_EQ(Hub().ComputePositionForBatiment(Batiment::progression), engine::Vector3{}) << "no building: the origin";
 }
