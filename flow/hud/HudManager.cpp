@@ -1,5 +1,8 @@
 #include "flow/hud/HudManager.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "account/game/GameParams.h"
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
@@ -159,6 +162,11 @@ void HudManager::PlayPopupRootShow() {
 }
 
 void HudManager::HidePopupWithRoot() {
+  m_hidingPopups.emplace();
+  for (const auto& popup : m_popupArray)
+    if (popup && popup->activeSelf()) m_hidingPopups->push_back(popup);
+  for (const auto& popup : m_noMainPlacePopupArray)
+    if (popup && popup->activeSelf()) m_hidingPopups->push_back(popup);
   if (engine::Animator* animator = m_popupRoot ? m_popupRoot->animator() : nullptr)
     animator->SetTrigger(PopupRoot::kHideTrigger);
 }
@@ -246,13 +254,19 @@ void HudManager::OnPopupShown() {
 }
 
 void HudManager::OnPopupHide() {
+  const std::optional<std::vector<engine::Ref<engine::GameObject>>> hiding = std::exchange(m_hidingPopups, {});
+  auto wasHiding = [&hiding](const engine::GameObject* popup) {
+    return !hiding ||
+           std::any_of(hiding->begin(), hiding->end(), [popup](const auto& ref) { return ref.Get() == popup; });
+  };
   for (const auto& popup : m_popupArray)
-    if (popup) popup->SetActive(false);
+    if (popup && wasHiding(popup.Get())) popup->SetActive(false);
   // The new player's intro stays on screen until the intro itself ends.
   const bool bKeepIntro = PlayerData::instance()->bIsNewPlayer();
   for (NoMainPlacePopup ePopup : qvEnumValueList<NoMainPlacePopup>) {
     if (bKeepIntro && ePopup == NoMainPlacePopup::intro) continue;
-    if (engine::GameObject* popup = m_noMainPlacePopupArray[Index(ePopup)].Get()) popup->SetActive(false);
+    engine::GameObject* popup = m_noMainPlacePopupArray[Index(ePopup)].Get();
+    if (popup != nullptr && wasHiding(popup)) popup->SetActive(false);
   }
   if (m_popupMask) m_popupMask->gameObject().SetActive(false);
   if (const auto cbk = m_onPopupHide) cbk();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +218,9 @@ class HudManager : public qvSingletonComponent<HudManager> {
   std::array<engine::Ref<engine::GameObject>, kGameHudTypeCount> m_hudArray;
   std::array<engine::Ref<engine::GameObject>, IMainPlaceMenu::kBatimentCount> m_popupArray;
   std::array<engine::Ref<engine::GameObject>, qvEnumValueList<NoMainPlacePopup>.size()> m_noMainPlacePopupArray;
+  // The popups open when the root's hide began: its end closes these, not one opened meanwhile
+  // (an error or a lack of currency answered during the animation). None when no hide runs.
+  std::optional<std::vector<engine::Ref<engine::GameObject>>> m_hidingPopups;
   engine::Ref<engine::GameObject> m_waitingMask;
   InterfaceRef<IFTUEPopupHud> m_ftuePopupHud;
   InterfaceRef<IFTUEPopupHud> m_ftuePopupHudV2;

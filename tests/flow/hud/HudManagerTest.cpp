@@ -162,6 +162,32 @@ TEST_F(HudManagerTest, TheHideEndHidesEveryPopupButANewPlayersIntroAndCallsBackO
   }
 }
 
+// A popup with its own animation opened while the root's hide plays (an error or a lack of
+// currency answered meanwhile) stays: the hide's end closes only what was open when it began.
+TEST_F(HudManagerTest, APopupOpenedDuringTheHideAnimationOutlivesItsEnd) {
+  HudManager& hud = Hud();
+  int nCalls = 0;
+  hud.onPopupHide([&] { ++nCalls; });
+  hud.ShowPopup(Batiment::quests);
+  PastPopupAnimation();
+  hud.HidePopup(Batiment::quests);
+  Step(2);
+  engine::GameObject* info = hud.ShowNoMainPlacePopup(NoMainPlacePopup::InfoPopup, false);
+  ASSERT_NE(info, nullptr);
+  PastPopupAnimation();
+  EXPECT_EQ(nCalls, 1);
+  EXPECT_FALSE(hud.GetPopupObject(Batiment::quests)->activeSelf());
+  EXPECT_TRUE(info->activeSelf()) << "opened after the hide began";
+  // The next hide closes it like any other open popup.
+  hud.ShowNoMainPlacePopup(NoMainPlacePopup::duel, true);
+  PastPopupAnimation();
+  hud.HideNoMainPlacePopup(NoMainPlacePopup::duel, true);
+  PastPopupAnimation();
+  EXPECT_FALSE(info->activeSelf());
+  EXPECT_FALSE(hud.IsNoMainPlacePopupShown(NoMainPlacePopup::duel));
+  EXPECT_EQ(nCalls, 2);
+}
+
 TEST_F(HudManagerTest, TheMaskClosesTheBuildingPopupItWasOpenedFor) {
   HudManager& hud = Hud();
   hud.ShowPopup(Batiment::shop);
