@@ -1,5 +1,6 @@
 #include "minigames/picking/PK_Picking.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -35,7 +36,7 @@ auto Bound(PK_Picking& game, F call) {
 
 // Fall speed ratios by kind: the fast ones fall quicker, the second half of a double-touch item
 // flies up quickly and falls at its first half's speed.
-constexpr float kSpeedRatio[] = {1.0f, 1.5f, 0.9f, 1.1f, 1.8f};
+constexpr std::array<float, qvEnumValueList<PK_ItemType>.size()> kSpeedRatio = {1.0f, 1.5f, 0.9f, 1.1f, 1.8f};
 
 }  // namespace
 
@@ -58,9 +59,9 @@ void PK_Picking::Build(engine::GameObject& root) {
   game.m_miniGameHudPrefab = PickingHud::TEMPLATE;
   game.m_sMusicAmbName = "event:/Picking/Ambience";
   game.m_pickingBalancing = &balancing;
+  std::size_t nKind = 0;
   for (itemType type : qvEnumValueList<itemType>) {
-    const int i = qvEnumPosition(type);
-    game.m_itemSpeedRatio[type] = Value("Speed." + std::string(qvEnumName(type)), kSpeedRatio[i]);
+    game.m_itemSpeedRatio[type] = Value("Speed." + std::string(qvEnumName(type)), kSpeedRatio[nKind++]);
     if (PK_PickingTypes::IsGood(type)) {
       game.m_itemsSound[type] = "event:/Picking/Catch";
       game.m_itemsSoundPerfect[type] = "event:/Picking/Perfect";
