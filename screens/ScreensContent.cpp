@@ -1,6 +1,12 @@
 #include "screens/ScreensContent.h"
 
 #include "flow/hud/HudManager.h"
+#include "screens/duel/DuelPopup.h"
+#include "screens/friends/FacebookPopups.h"
+#include "screens/friends/FriendPopup.h"
+#include "screens/friends/InboxFriendItem.h"
+#include "screens/inbox/InboxMessageItem.h"
+#include "screens/inbox/InboxPopup.h"
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceMenu.h"
@@ -43,6 +49,10 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &OptionsPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::shop)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ShopPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::post)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &InboxPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::friends)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &FriendPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -59,6 +69,9 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::AdReward, &AdRewardPopup::Build},
       {NoMainPlacePopup::NotEnoughPopup, &NoEnoughTicketPopup::Build},
       {NoMainPlacePopup::unlimitedPack, &InfiniteTicketsPopup::Build},
+      {NoMainPlacePopup::duel, &DuelPopup::Build},
+      {NoMainPlacePopup::facebookConfirm, &FacebookConfirmPopup::Build},
+      {NoMainPlacePopup::facebookJoin, &FacebookJoinPopup::Build},
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   // The shop's cells and the art the offers name by default.
@@ -73,6 +86,9 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   for (const char* sPlus : {"ItemPlus", "ItemPlusGold"})
     templates.emplace_back(std::string(ShopInfo::sSPECIALOFFER_FILE_PATH) + sPlus, &ShopSpecialOffer::BuildItemPlus);
   templates.emplace_back(HudManager::kAdRewardTemplate, &AdReward::Build);
+  // The social screens' cells.
+  templates.emplace_back(InboxFriendItem::kTemplateName, &InboxFriendItem::Build);
+  templates.emplace_back(InboxMessageItem::kTemplateName, &InboxMessageItem::Build);
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
