@@ -35,12 +35,19 @@ void DuelPopup::OnEnable() {
 }
 
 void DuelPopup::AnswerDuel(bool bAccept) {
-  Close();
   const auto player = PlayerData::instance();
   const auto battle = BattleContext::instance();
   // The duel's id is read before the launch: match making may reset the battle context.
   const int nDuelId = battle->nFriendDuelId();
   const bool bAccepted = bAccept && player->CheckAndLaunchBattle(BattleType::friendly);
+  const bool bShortage = bAccept && !bAccepted;
+  // The launch has already left the hub, whose chain then no longer runs when the hide ends. A
+  // shortage swaps this popup for the energy one at once: a hide of the popup root would take
+  // that one down too.
+  if (bShortage)
+    HudManager::instance()->HideNoMainPlacePopup(NoMainPlacePopup::duel, false);
+  else
+    Close();
   // The answered duel leaves the pending list by its id: a poll may have replaced the list since
   // the popup opened, and its first entry is then another duel.
   if (const qvJsonListPtr& duels = player->duelsList()) {
@@ -51,11 +58,8 @@ void DuelPopup::AnswerDuel(bool bAccept) {
   }
   battle->isFriendDuel(bAccepted);
   if (NetworkBDDManager* backend = social_screens::Backend()) backend->AnswerDuel(nDuelId, bAccepted);
-  if (bAccept && !bAccepted) {
-    // The player wanted to play: say why the duel could not start.
-    HudManager::instance()->HideNoMainPlacePopup(NoMainPlacePopup::duel, false);
-    social_screens::ShowDuelEnergyShortage();
-  }
+  // The player wanted to play: say why the duel could not start.
+  if (bShortage) social_screens::ShowDuelEnergyShortage();
 }
 
 void DuelPopup::Close() { HudManager::instance()->HideNoMainPlacePopup(NoMainPlacePopup::duel, true); }
