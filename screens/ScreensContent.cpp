@@ -31,6 +31,9 @@
 #include "screens/shop/SpecialPackInfos.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "screens/tutorial/FtueMainPlaceIntro.h"
+#if MERRYVALE_DEVELOPER
+#include "screens/launcher/MainMenu.h"
+#endif
 
 std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   std::vector<std::pair<std::string, engine::PrefabBuilder>> templates;
@@ -92,9 +95,15 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   templates.emplace_back(HudManager::kFtuePopupHudTemplate, &FTUEPopupHud::Build);
   templates.emplace_back(FtueMainPlaceIntro::kTemplateName, &FtueMainPlaceIntro::Build);
   templates.emplace_back(HudManager::kFtuePopupHudV2Template, &FTUEPopupHud::BuildInstructor);
+#if MERRYVALE_DEVELOPER
+  for (auto& entry : LauncherTemplates()) templates.push_back(std::move(entry));
+#endif
   return templates;
 }
 
 void RegisterScreensContent(engine::Catalogue& catalogue) {
   for (auto& [sName, build] : ScreensTemplates()) catalogue.RegisterPrefab(sName, std::move(build));
+#if MERRYVALE_DEVELOPER
+  AddDeveloperEntry(catalogue);
+#endif
 }
