@@ -208,9 +208,9 @@ void MainMenu::Build(engine::GameObject& root) {
   grid.SetSpacing({20, 20});
   menu.m_buttonRoot = &buttons;
   engine::GameObject& actions = hud_widgets::Child(root, "Actions", {0, -160}, {1000, 760});
-  const char* sActions[] = {"StartLocalGame",      "JoinLocalGame",         "Play",
-                            "PlayOnline",          "TestBallonBalancing",   "TestClimbingBalancing",
-                            "TestConveyorBalancing", "GoToMainPlace"};
+  const char* sActions[] = {
+      "StartLocalGame",        "JoinLocalGame",         "Play",         "PlayOnline", "TestBallonBalancing",
+      "TestClimbingBalancing", "TestConveyorBalancing", "GoToMainPlace"};
   int n = 0;
   for (const char* sAction : sActions) {
     const engine::Vector2 vPos{(n % 2 == 0 ? -1.0f : 1.0f) * (vButton.x / 2 + 10),

@@ -61,6 +61,13 @@ TEST_F(DuelPopupTest, ItShowsTheFriendBothBlasonsAndTheFriendlyCost) {
   EXPECT_NE(popup->playTxt()->text().find('5'), std::string::npos);
 }
 
+TEST_F(DuelPopupTest, TheFriendsNameShowsAsWritten) {
+  Player().UpdateFriends(Object(R"({"12":{"nFriendUserId":12,"sPlayerName":"<size=400>Big"}})"));
+  DuelPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NE(popup->friendTitle()->displayedText().find("<size=400>Big"), std::string::npos);
+}
+
 TEST_F(DuelPopupTest, AnUnknownFriendLeavesTheFriendsSideAsItWas) {
   DuelPopup* popup = Open(99);
   ASSERT_NE(popup, nullptr);

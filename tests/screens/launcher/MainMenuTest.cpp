@@ -58,8 +58,7 @@ TEST_F(Launcher, ItHasOneButtonPerMiniGameInOrderNamedAfterIt) {
   }
 }
 
-// Each operation preselects its mini-game (forced or not) and starts the bot game with its flags;
-// without a host player object yet, the bot is asked for again every frame.
+// Each operation preselects its mini-game (forced or not) and starts the bot game with its flags.
 TEST_F(Launcher, EachOperationStartsItsBotGame) {
   struct Case {
     const char* sName;
@@ -90,6 +89,8 @@ TEST_F(Launcher, EachOperationStartsItsBotGame) {
     battle->isPracticeGame(!c.bPractice);
     battle->isBalancingDebug(!c.bBalancing);
     c.run(*menu);
+    // The curtain starts closing on the next frame.
+    Step();
     ASSERT_TRUE(FinishAnimations());
     Step(3);
     EXPECT_EQ(battle->isSelectedMiniGame(), c.bForce);
