@@ -62,9 +62,11 @@ engine::GameObject& ScrollList(engine::GameObject& page, float fSpacing) {
 }
 
 bool LacksDuelEnergy() {
-  // The card's own check, on the energy held: the launch itself may still find the battle free.
-  return PlayerData::instance()->inventory().GetItemValue(GameItem::ItemType::Energy, 0) <
-         InboxFriendItem::kDuelEnergyCost;
+  // The rule the launch itself applies: with unlimited energy a duel costs nothing, and the
+  // shortage popup would offer the very pack the player owns.
+  const auto player = PlayerData::instance();
+  if (player->IsUnlimitedEnergyGame()) return false;
+  return player->inventory().GetItemValue(GameItem::ItemType::Energy, 0) < InboxFriendItem::kDuelEnergyCost;
 }
 
 void ShowDuelEnergyShortage() {

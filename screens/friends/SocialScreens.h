@@ -29,7 +29,7 @@ void ShowBlason(engine::ui::Image& image, engine::Ref<engine::ParticleSystem>& s
 // A page whose cells stack from the top in a scrolling content; returns the content, the cells'
 // parent.
 engine::GameObject& ScrollList(engine::GameObject& page, float fSpacing);
-// The player holds less energy than a friendly duel costs.
+// The player holds less energy than a friendly duel costs, and has no unlimited energy.
 bool LacksDuelEnergy();
 // A duel refused for lack of energy: the energy-shortage popup, with the popup root's animation.
 void ShowDuelEnergyShortage();

@@ -184,6 +184,19 @@ TEST_F(FriendPopupTest, TheCardsDuelAsksTheBackendOnceAndClosesThePopup) {
   EXPECT_FALSE(Hud().IsPopupShown()) << "the popup closed";
 }
 
+TEST_F(FriendPopupTest, UnlimitedEnergyDuelsWithoutEnergy) {
+  Player().UpdateFriends(Object(R"({"12":{"nFriendUserId":12,"online":true}})"));
+  SetEnergy(0);
+  Player().inventory().AddItemValue(GameItem::ItemType::Custom, static_cast<int>(GameItem::CustoType::KidPack), 1,
+                                    GameItem::ItemSource::InApp, false);
+  FriendPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(TapIn(*popup->friendCard("12"), "Online/DuelButton"));
+  EXPECT_EQ(PostedMethods().back(), "message.sendDuelRequest");
+  ASSERT_TRUE(FinishAnimations());
+  EXPECT_FALSE(Hud().IsNoMainPlacePopupShown(NoMainPlacePopup::NotEnoughPopup));
+}
+
 TEST_F(FriendPopupTest, ADuelWithoutTheFriendlyCostOpensTheEnergyShortage) {
   Player().UpdateFriends(Object(R"({"12":{"nFriendUserId":12,"online":true}})"));
   SetEnergy(4);
