@@ -81,7 +81,18 @@ void FlowBackendHost::HideHandCursor() { HudManager::instance()->HideHandCursor(
 void FlowBackendHost::HideQuestsPopup() { HudManager::instance()->HidePopup(IMainPlaceMenu::placeBatiment::quests); }
 
 void FlowBackendHost::HidePostPopup() {
-  HudManager::instance()->HideDirectlyPopup(IMainPlaceMenu::placeBatiment::post);
+  // The social login is started from the friends popup; whichever building popup is open when
+  // its answer comes is the one to close, so that the confirmation popup opens alone.
+  HudManager* hud = HudManager::instance();
+  for (IMainPlaceMenu::placeBatiment eBatiment : qvEnumValueList<IMainPlaceMenu::placeBatiment>)
+    if (const engine::GameObject* popup = hud->GetPopupObject(eBatiment); popup != nullptr && popup->activeSelf())
+      hud->HideDirectlyPopup(eBatiment);
+}
+
+void FlowBackendHost::ShowFacebookConfirmPopup(const qvJsonObjectPtr& userDatas) {
+  engine::GameObject* popup = HudManager::instance()->ShowNoMainPlacePopup(NoMainPlacePopup::facebookConfirm, true);
+  if (auto* confirm = popup != nullptr ? popup->GetComponent<IFacebookConfirmPopup>() : nullptr)
+    confirm->Setup(userDatas);
 }
 
 void FlowBackendHost::StopNetworkSession() {

@@ -39,6 +39,7 @@ class FlowBackendHost : public IBackendClientHost {
   void EnterInitState() override;
   void HideQuestsPopup() override;
   void HidePostPopup() override;
+  void ShowFacebookConfirmPopup(const qvJsonObjectPtr& userDatas) override;
 
  private:
   GameSingleton* m_root;  // the host lives on the root and dies with it

@@ -5,6 +5,12 @@
 #include "screens/collection/CollectionPopup.h"
 #include "screens/collection/MiniGameStatsPopup.h"
 #include "screens/collection/NewMiniGamePopup.h"
+#include "screens/duel/DuelPopup.h"
+#include "screens/friends/FacebookPopups.h"
+#include "screens/friends/FriendPopup.h"
+#include "screens/friends/InboxFriendItem.h"
+#include "screens/inbox/InboxMessageItem.h"
+#include "screens/inbox/InboxPopup.h"
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceMenu.h"
@@ -43,6 +49,9 @@
 #include "screens/special_event/SpecialEventStepsList.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "screens/tutorial/FtueMainPlaceIntro.h"
+#if MERRYVALE_DEVELOPER
+#include "screens/launcher/MainMenu.h"
+#endif
 
 std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   std::vector<std::pair<std::string, engine::PrefabBuilder>> templates;
@@ -72,6 +81,10 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &ProfilPopup::Build);
     else if (eBatiment == IMainPlaceMenu::placeBatiment::collection)
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &CollectionPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::post)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &InboxPopup::Build);
+    else if (eBatiment == IMainPlaceMenu::placeBatiment::friends)
+      templates.emplace_back(HudManager::PopupTemplateName(eBatiment), &FriendPopup::Build);
     else
       templates.emplace_back(HudManager::PopupTemplateName(eBatiment),
                              [eBatiment](engine::GameObject& root) { MainPlacePopup::Build(root, eBatiment); });
@@ -91,6 +104,9 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
       {NoMainPlacePopup::unlimitedPack, &InfiniteTicketsPopup::Build},
       {NoMainPlacePopup::levelUp, &LevelUpPopup::Build},
       {NoMainPlacePopup::newMiniGameUnlock, &NewMiniGamePopup::Build},
+      {NoMainPlacePopup::duel, &DuelPopup::Build},
+      {NoMainPlacePopup::facebookConfirm, &FacebookConfirmPopup::Build},
+      {NoMainPlacePopup::facebookJoin, &FacebookJoinPopup::Build},
   };
   for (const auto& [ePopup, build] : popups) templates.emplace_back(HudManager::PopupTemplateName(ePopup), build);
   // The shop's cells and the art the offers name by default.
@@ -124,9 +140,18 @@ std::vector<std::pair<std::string, engine::PrefabBuilder>> ScreensTemplates() {
   // The collection's statistics popup and its rows.
   templates.emplace_back(MiniGameStatsPopup::kTemplateName, &MiniGameStatsPopup::Build);
   templates.emplace_back(StatsLine::kTemplateName, &StatsLine::Build);
+  // The social screens' cells.
+  templates.emplace_back(InboxFriendItem::kTemplateName, &InboxFriendItem::Build);
+  templates.emplace_back(InboxMessageItem::kTemplateName, &InboxMessageItem::Build);
+#if MERRYVALE_DEVELOPER
+  for (auto& entry : LauncherTemplates()) templates.push_back(std::move(entry));
+#endif
   return templates;
 }
 
 void RegisterScreensContent(engine::Catalogue& catalogue) {
   for (auto& [sName, build] : ScreensTemplates()) catalogue.RegisterPrefab(sName, std::move(build));
+#if MERRYVALE_DEVELOPER
+  AddDeveloperEntry(catalogue);
+#endif
 }

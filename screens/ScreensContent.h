@@ -8,7 +8,8 @@
 
 // Registers the screens' templates (the hub by day and by night, the header bar, the building
 // popups, the popups the flow opens and the tutorial bubbles) with a device, under the names the
-// HUD manager looks them up by.
+// HUD manager looks them up by. Developer builds also get the launcher and, on the first scene the
+// flow registered before, the developer entry.
 void RegisterScreensContent(engine::Catalogue& catalogue);
 
 // Every template the screens ship, by the name it is registered under; what RegisterScreensContent

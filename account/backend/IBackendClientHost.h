@@ -77,8 +77,9 @@ class IBackendClientHost : public engine::DeviceSeam<IBackendClientHost> {
   // The party leaderboard the round screen waits for has arrived.
   virtual void SetLeaderBoardValid() {}
   virtual void HideQuestsPopup() {}
-  // Social network: closes the post building's popup at once, and offers to continue with the
-  // game account ("userDatas") that the social account already belongs to.
+  // Social network: closes at once the building popup the login was started from (whichever
+  // building popup is open), and offers to continue with the game account ("userDatas") that the
+  // social account already belongs to.
   virtual void HidePostPopup() {}
   virtual void ShowFacebookConfirmPopup(const qvJsonObjectPtr& /*userDatas*/) {}
 };

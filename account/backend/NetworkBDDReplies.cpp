@@ -234,8 +234,11 @@ void NetworkBDDManager::onAnswerMessage(const NetMessage& msg) {
 }
 
 void NetworkBDDManager::onDuelRequest(const NetMessage& msg) {
-  // A refused request has no duel on the backend to play.
-  if (msg.HasError()) return;
+  // A refused request has no duel on the backend to play; the player may ask again.
+  if (msg.HasError()) {
+    WithHost([](IBackendClientHost& host) { host.ClearDuelRequest(); });
+    return;
+  }
   WithHost([&](IBackendClientHost& host) {
     host.SetDuelInfo(true, msg.GetParamInt32("nDuelId"), msg.GetParamInt32("nOpponentId"));
   });

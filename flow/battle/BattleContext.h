@@ -245,6 +245,9 @@ class BattleContext : public qvSingleton<BattleContext> {
   bool isSelectedMiniGame() const { return m_bIsSelectedMiniGame; }
   int nGameDataTestId() const { return m_nGameDataTestId; }
   int nBotDataTestId() const { return m_nBotDataTestId; }
+  // The developer launcher's test data ids.
+  void nGameDataTestId(int nId) { m_nGameDataTestId = nId; }
+  void nBotDataTestId(int nId) { m_nBotDataTestId = nId; }
   // The battle's points of both players, taken once after the last round's miniGameEnded step;
   // bTaken false until then.
   struct BattleResult {

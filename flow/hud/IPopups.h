@@ -60,3 +60,11 @@ class IFtuePopup {
   // Hides itself with the animation flag it was opened with and calls its close callback.
   virtual void Close() = 0;
 };
+
+// The social-network confirmation popup (facebookConfirm): the social account already belongs to
+// another game account, whose player data it shows.
+class IFacebookConfirmPopup {
+ public:
+  virtual ~IFacebookConfirmPopup() = default;
+  virtual void Setup(const qvJsonObjectPtr& friendDico) = 0;
+};

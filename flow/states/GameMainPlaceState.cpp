@@ -7,11 +7,13 @@
 #include "account/shop/ShopManager.h"
 #include "engine/Context.h"
 #include "engine/Log.h"
+#include "flow/battle/BattleContext.h"
 #include "flow/hud/GenericTransitionHud.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/IHeaderHud.h"
 #include "flow/hud/IPopups.h"
 #include "flow/states/StateSupport.h"
+#include "toolkit/qvDicTools.h"
 
 namespace {
 
@@ -137,6 +139,11 @@ void GameMainPlaceState::OnDuelSet(const qvJsonListPtr& duels) {
   if (!duels || duels->empty() || m_bIsShowingDuel) return;
   HudManager* hud = HudManager::instance();
   if (hud->IsPopupShown()) return;
+  // The popup shows, and its answer is about, the duel recorded here: the first pending one,
+  // with this player as the guest.
+  const qvJsonObjectPtr duel = duels->front().AsObject();
+  BattleContext::instance()->SetDuelInfo(false, qvDicTools::GetValueInt32(duel, "nDuelId", -1),
+                                         qvDicTools::GetValueInt32(duel, "nHostId", -1));
   hud->ShowNoMainPlacePopup(NoMainPlacePopup::duel, true);
   m_bIsShowingDuel = true;
 }

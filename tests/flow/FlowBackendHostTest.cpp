@@ -11,6 +11,7 @@
 #include "flow/hud/IPopups.h"
 #include "flow/states/GameStateMachine.h"
 #include "tests/flow/hud/HudTestSupport.h"
+#include "toolkit/qvDicTools.h"
 
 namespace {
 
@@ -83,6 +84,43 @@ TEST_F(FlowBackendHostTest, TheHudsRequestsAreCarriedOut) {
   Host().EnterInitState();
   EXPECT_EQ(State(), "GameInitState");
   EXPECT_EQ(CountLogged(engine::LogType::Log, "not in this build"), 0u);
+}
+
+// The social login answers while a building popup is open (it starts from the friends popup):
+// that popup closes at once, whichever it is, and the confirmation popup opens set up with the
+// other account's data.
+TEST_F(FlowBackendHostTest, TheSocialLoginClosesTheOpenBuildingPopupAndOffersTheOtherAccount) {
+  using Batiment = IMainPlaceMenu::placeBatiment;
+  for (Batiment eBatiment : {Batiment::friends, Batiment::post, Batiment::shop})
+    device().catalogue().RegisterPrefab(HudManager::PopupTemplateName(eBatiment),
+                                        [](engine::GameObject& root) { hud_widgets::Stretch(root); });
+  class RecordingConfirm : public engine::Component, public IFacebookConfirmPopup {
+   public:
+    std::vector<std::string> names;
+    void Setup(const qvJsonObjectPtr& friendDico) override {
+      names.push_back(qvDicTools::GetValueString(friendDico, "sPlayerName", ""));
+    }
+  };
+  device().catalogue().RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::facebookConfirm),
+                                      [](engine::GameObject& root) {
+                                        hud_widgets::Stretch(root);
+                                        root.AddComponent<RecordingConfirm>();
+                                      });
+  for (Batiment eOpen : {Batiment::friends, Batiment::shop}) {
+    SCOPED_TRACE(static_cast<int>(eOpen));
+    Hud().ShowPopup(eOpen);
+    ASSERT_TRUE(Hud().GetPopupObject(eOpen)->activeSelf());
+    Host().HidePostPopup();
+    EXPECT_FALSE(Hud().GetPopupObject(eOpen)->activeSelf());
+    EXPECT_FALSE(Hud().IsPopupShown());
+  }
+  EXPECT_EQ(Hud().GetPopupObject(Batiment::post), nullptr) << "a popup never opened is not made";
+  auto userDatas = qvMakeJsonObject();
+  userDatas->Set("sPlayerName", "Other");
+  Host().ShowFacebookConfirmPopup(userDatas);
+  ASSERT_TRUE(Hud().IsNoMainPlacePopupShown(NoMainPlacePopup::facebookConfirm));
+  EXPECT_EQ(Hud().GetNoMainPlacePopupObject(NoMainPlacePopup::facebookConfirm)->GetComponent<RecordingConfirm>()->names,
+            std::vector<std::string>{"Other"});
 }
 
 TEST_F(FlowBackendHostTest, AnErrorPopupWithoutItsTemplateIsReported) {

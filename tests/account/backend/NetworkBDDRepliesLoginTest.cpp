@@ -302,7 +302,7 @@ TEST_F(PollReplyTest, RefusedRequestsChangeNothing) {
   EXPECT_EQ(player().playerShopData().sAvailableBundlePack(), "StarterPackBundle0");
   EXPECT_FLOAT_EQ(player().questRefreshTimer(), fQuestTimer);
   EXPECT_TRUE(player().inboxMessages()->Contains("m1"));
-  EXPECT_EQ(Calls(), Strings{}) << "no duel against the asked opponent";
+  EXPECT_EQ(Calls(), Strings{"ClearDuelRequest"}) << "no duel against the asked opponent, and the request is over";
   EXPECT_EQ(PostCount(), m_nPostsAtStart);
 }
 

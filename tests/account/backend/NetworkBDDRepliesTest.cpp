@@ -298,10 +298,10 @@ const ReplyCase kCases[] = {
        EXPECT_EQ(t.Calls(), (Strings{"SetDuelInfo:1,4,9", "ClearDuelRequest"}));
        EXPECT_EQ(t.PostedSinceLogin(), Strings{"message.sendDuelRequest"});
      }},
-    {"DuelDeniedLaunchesNothing", [](T& t) { t.m_bdd.RequestDuel(9); }, "message.sendDuelRequest", DENIED,
-     R"({"nDuelId":4,"nOpponentId":9})",
+    {"DuelDeniedLaunchesNothingAndEndsTheRequest", [](T& t) { t.m_bdd.RequestDuel(9); }, "message.sendDuelRequest",
+     DENIED, R"({"nDuelId":4,"nOpponentId":9})",
      [](T& t) {
-       EXPECT_EQ(t.Calls(), Strings{});
+       EXPECT_EQ(t.Calls(), Strings{"ClearDuelRequest"});
        EXPECT_EQ(t.PostedSinceLogin(), Strings{"message.sendDuelRequest"});
      }},
 

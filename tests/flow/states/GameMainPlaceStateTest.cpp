@@ -11,6 +11,7 @@
 #include "engine/sound/SoundSystem.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
+#include "flow/battle/BattleContext.h"
 #include "flow/hud/GenericTransitionHud.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/IPopups.h"
@@ -320,6 +321,20 @@ TEST_F(GameMainPlaceStateTest, AtMostOneDuelInvitationPerStay) {
   EnterHub();
   PlayerData::instance()->SetDuels(duels(4));
   EXPECT_TRUE(Hud().IsNoMainPlacePopupShown(NoMainPlacePopup::duel));
+}
+
+// The duel popup fills itself from the battle context, and its answer names that duel: the
+// invitation records the first pending duel, as the guest, before the popup opens.
+TEST_F(GameMainPlaceStateTest, TheInvitationRecordsTheFirstPendingDuelAsGuest) {
+  EnterHub();
+  const auto battle = BattleContext::instance();
+  PlayerData::instance()->SetDuels(
+      qvJSON::Deserialize(R"([{"nDuelId":7,"nHostId":12},{"nDuelId":8,"nHostId":13}])").AsList());
+  ASSERT_TRUE(Hud().IsNoMainPlacePopupShown(NoMainPlacePopup::duel));
+  EXPECT_TRUE(battle->isFriendDuel());
+  EXPECT_FALSE(battle->isFriendDuelHost());
+  EXPECT_EQ(battle->nFriendDuelId(), 7);
+  EXPECT_EQ(battle->nFriendDuelOpponentId(), 12);
 }
 
 TEST_F(GameMainPlaceStateTest, ALeftHubIgnoresItsCurtainAndItsCallbacks) {

@@ -54,6 +54,13 @@ void ScreenBackendHost::ShowInfoPopup(const std::string& sText) {
   if (auto* info = popup != nullptr ? popup->GetComponent<IInfoPopup>() : nullptr) info->SetupWithTxt(sText);
 }
 
+void ScreenBackendHost::ShowFacebookConfirmPopup(const qvJsonObjectPtr& userDatas) {
+  m_calls.push_back("ShowFacebookConfirmPopup");
+  engine::GameObject* popup = HudManager::instance()->ShowNoMainPlacePopup(NoMainPlacePopup::facebookConfirm, true);
+  if (auto* confirm = popup != nullptr ? popup->GetComponent<IFacebookConfirmPopup>() : nullptr)
+    confirm->Setup(userDatas);
+}
+
 void LoadShippedTexts() {
   const auto languages = qvLanguageManager::instance();
   for (int n = 0; n < languages->nLanguageCount(); ++n) {

@@ -49,6 +49,8 @@ class ScreenBackendHost : public IBackendClientHost {
   void EnterInitState() override { m_calls.push_back("EnterInitState"); }
   void HideQuestsPopup() override { m_calls.push_back("HideQuestsPopup"); }
   void HidePostPopup() override { m_calls.push_back("HidePostPopup"); }
+  // Opens the real confirmation popup set up with that account, as the game's host does.
+  void ShowFacebookConfirmPopup(const qvJsonObjectPtr& userDatas) override;
 };
 
 // One device with the flow's and the screens' templates, the shipped texts, a HUD canvas on a
