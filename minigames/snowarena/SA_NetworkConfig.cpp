@@ -142,8 +142,8 @@ SA_NetworkConfig::MobileCells SA_NetworkConfig::ComputeMobileDictionnaryCells() 
 }
 
 std::vector<int> SA_NetworkConfig::ComputePath(const std::vector<int>& cells) const {
-  if (cells.empty()) return {};
   const int nCols = m_gameData.grid.nCols;
+  if (cells.empty() || nCols <= 0) return {};
   const std::size_t n = cells.size();
   std::vector<std::vector<std::size_t>> neighbours(n);
   for (std::size_t i = 0; i < n; ++i) {
