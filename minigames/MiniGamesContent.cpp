@@ -13,6 +13,7 @@
 #include "minigames/framework/MiniGameRulesPopup.h"
 #include "minigames/greatclimbing/GC_GreatClimbing.h"
 #include "minigames/picking/PK_Picking.h"
+#include "minigames/snowarena/SA_SnowArena.h"
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
@@ -21,6 +22,7 @@ void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterDrawShapeContent(catalogue);
   RegisterPickingContent(catalogue);
   RegisterExpressionsContent(catalogue);
+  RegisterSnowArenaContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)
