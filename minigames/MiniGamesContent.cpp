@@ -10,11 +10,13 @@
 #include "minigames/framework/MiniGamePlayerPanel.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
 #include "minigames/picking/PK_Picking.h"
+#include "minigames/trickortreat/TT_TrickOrTreat.h"
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
   RegisterDrawShapeContent(catalogue);
   RegisterPickingContent(catalogue);
+  RegisterTrickOrTreatContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
   for (MiniGames game : qvEnumValueList<MiniGames>)
