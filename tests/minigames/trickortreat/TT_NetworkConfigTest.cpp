@@ -34,7 +34,8 @@ Weights Only(std::initializer_list<std::pair<Type, float>> weights) {
   return w;
 }
 
-Sequence MakeSequence(float fStart, float fItems, Weights weights, float fGhosts = 0, engine::Vector2 vGhostSpeed = {200, 300}) {
+Sequence MakeSequence(float fStart, float fItems, Weights weights, float fGhosts = 0,
+                      engine::Vector2 vGhostSpeed = {200, 300}) {
   Sequence s;
   s.startTime = fStart;
   s.itemsBySecond = fItems;
@@ -142,14 +143,16 @@ TEST_F(TT_NetworkConfigTest, TheScheduleCoversPlayAndEachBatchTakesItsDraws) {
     EXPECT_LT(p.fSpeed, 250);
   }
   bool bFraction = false;
-  for (const auto& p : e.pumpkyList()) bFraction = bFraction || p.fDirX != static_cast<float>(static_cast<int>(p.fDirX));
+  for (const auto& p : e.pumpkyList())
+    bFraction = bFraction || p.fDirX != static_cast<float>(static_cast<int>(p.fDirX));
   EXPECT_TRUE(bFraction);
 }
 
 // Ghosts: per ghost a row (free on the last draw of a bag cycle), an offset, a side and a speed.
 TEST_F(TT_NetworkConfigTest, GhostsTakeTheirDrawsAndAZeroRateSequenceHasNone) {
-  Data data = Record({MakeSequence(0, 1, Only({{Type::normal, 1}}), 1), MakeSequence(8, 1, Only({{Type::normal, 1}}), 0),
-                      MakeSequence(16, 1, Only({{Type::normal, 1}}), 2)});
+  Data data =
+      Record({MakeSequence(0, 1, Only({{Type::normal, 1}}), 1), MakeSequence(8, 1, Only({{Type::normal, 1}}), 0),
+              MakeSequence(16, 1, Only({{Type::normal, 1}}), 2)});
   Config& c = config(data);
   const auto& ghosts = c.ghostSpawnQueue();
   std::vector<float> times;
@@ -265,7 +268,8 @@ TEST_F(TT_NetworkConfigTest, AWeightlessSequenceDrawsEveryKindAlike) {
 TEST(TT_CandyDrawTest, ADrawPastEveryWeightTakesTheLastKindThatWeighs) {
   EXPECT_EQ(Config::CandyTypeAtDraw(Only({{Type::normal, 1}, {Type::flash, 2}}), 3), Type::flash);
   EXPECT_EQ(Config::CandyTypeAtDraw(Only({{Type::normal, 1}, {Type::flash, 2}, {Type::gold, 1}}), 4), Type::gold);
-  EXPECT_EQ(Config::CandyTypeAtDraw(Only({{Type::normal, 1}, {Type::flash, 2}, {Type::gold, 1}}), 0.999f), Type::normal);
+  EXPECT_EQ(Config::CandyTypeAtDraw(Only({{Type::normal, 1}, {Type::flash, 2}, {Type::gold, 1}}), 0.999f),
+            Type::normal);
   EXPECT_EQ(Config::CandyTypeAtDraw(Only({{Type::normal, 1}, {Type::flash, 2}, {Type::gold, 1}}), 1), Type::flash);
   EXPECT_EQ(Config::CandyTypeAtDraw(Only({{Type::gold, 1}}), 0), Type::gold);
 }
