@@ -195,6 +195,7 @@ bool TT_Enemy::MoveBouncing(float fDistance, int& nBounces) {
   for (int nStep = 0; fRemaining > 0 && nStep < 4; ++nStep) {
     engine::Vector3 vStep = m_vDirection.Normalized() * fRemaining;
     const engine::Vector3 vCandidate = p + vStep;
+    const engine::Vector3 vBefore = vStep;
     engine::Vector3 vHit;
     if (!TT_TrickOrTreatTypes::IsPointOutGameArea(m_gameArea, p, vStep, vHit)) {
       p = vCandidate;
@@ -204,6 +205,11 @@ bool TT_Enemy::MoveBouncing(float fDistance, int& nBounces) {
       if (m_onEndAction) m_onEndAction(*this);
       return false;
     }
+    // The crossing lies on the edge exactly, so the next step from it does not meet it again.
+    const float x0 = m_gameArea.x, y0 = m_gameArea.y;
+    const float x1 = m_gameArea.x + m_gameArea.width, y1 = m_gameArea.y + m_gameArea.height;
+    if (vStep.x != vBefore.x) vHit.x = std::fabs(vHit.x - x0) < std::fabs(vHit.x - x1) ? x0 : x1;
+    if (vStep.y != vBefore.y) vHit.y = std::fabs(vHit.y - y0) < std::fabs(vHit.y - y1) ? y0 : y1;
     m_vDirection = vStep;
     // What is left after a bounce is the distance from the edge to where the step would have
     // ended.
