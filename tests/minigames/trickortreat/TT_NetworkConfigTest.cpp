@@ -293,16 +293,19 @@ TEST_F(TT_NetworkConfigTest, DueEntriesLeaveTheQueuesOnceTheElapsedTimeIsPastThe
 // The plan takes every candy but the gold ones the curve turns down, skips those that fall due
 // while the bot's screen is full, and leaves out what was handed out already.
 TEST_F(TT_NetworkConfigTest, TheBotsPlanFollowsTheCandiesLeftAndItsScreenLimit) {
-  Data data = Record({MakeSequence(0, 4, Only({{Type::normal, 1}, {Type::gold, 1}}))});
+  Data data = Record({MakeSequence(0, 4, Only({{Type::normal, 1}, {Type::flash, 1}, {Type::gold, 1}}))});
   data.nCandyMax = 2;
   Config& c = config(data);
   const engine::AnimationCurve never({{0, 0, 0, 0}, {1, 0, 0, 0}});
   const std::vector<Config::ItemBotInfo> plan = c.ComputeItemBotInfo(never, {1, 1}, 0.5f);
   ASSERT_FALSE(plan.empty());
+  std::set<Type> taken;
   for (const auto& info : plan) {
-    EXPECT_EQ(info.candyType, Type::normal) << "the curve named for flash candies turns every gold one down";
+    taken.insert(info.candyType);
+    EXPECT_NE(info.candyType, Type::gold) << "the curve named for flash candies turns every gold one down";
     EXPECT_FLOAT_EQ(info.fTakeTime, info.fSpawnTime + 1);
   }
+  EXPECT_EQ(taken, (std::set<Type>{Type::normal, Type::flash})) << "flash candies are taken whatever that curve says";
   // With two taken candies held one second, at four a second the next two are skipped.
   const engine::AnimationCurve always({{0, 1.5f, 0, 0}, {1, 1.5f, 0, 0}});
   const auto all = c.ComputeItemBotInfo(always, {1, 1}, 0.5f);
