@@ -228,6 +228,11 @@ void TT_TrickOrTreat::Clean() {
   m_enemyRoot.Reset();
   m_toasty.Reset();
   DestroyNetworkConfig();
+  // The device's collision matrix outlives the round.
+  engine::Physics2D& physics = engine::Physics2D::Current();
+  physics.IgnoreLayerCollision(LAYER_CANDY, LAYER_CANDY, false);
+  physics.IgnoreLayerCollision(LAYER_ENEMY, LAYER_ENEMY, false);
+  physics.IgnoreLayerCollision(LAYER_CANDY, LAYER_ENEMY, false);
   MiniGameTemplate::Clean();
 }
 

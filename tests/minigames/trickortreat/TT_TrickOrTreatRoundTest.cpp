@@ -74,6 +74,15 @@ TEST_P(TT_TrickOrTreatRoundTest, BothDevicesPlayTheHostsLevelAndEndTogether) {
   ASSERT_TRUE(
       RunUntil([&] { return client->networkConfig() != nullptr && client->networkConfig()->bIsInitialized(); }));
   ASSERT_TRUE(RunUntil([&] { return ReadyOf(kClient) == Ready::miniGameReady; }));
+  // The client's request left the host's level as it was: at most its warm-up handed out the
+  // first candies.
+  const std::vector<Candy> hostNow = Candies(*host);
+  ASSERT_LE(hostNow.size(), hostCandies.size());
+  EXPECT_LE(hostCandies.size() - hostNow.size(), 2u);
+  EXPECT_TRUE(
+      std::equal(hostNow.begin(), hostNow.end(), hostCandies.end() - static_cast<std::ptrdiff_t>(hostNow.size())));
+  EXPECT_EQ(Ghosts(*host), hostGhosts);
+  EXPECT_EQ(host->enemyPool(TT_EnemyType::pumpky).GetUsedInstanceCount(), host->gameData().nPumpkyCount);
   EXPECT_EQ(wire().Count("C>H CMD CmdRefreshAsk"), 1u);
   EXPECT_EQ(wire().Count("H>C RPC RpcRecoverGameData"), 1u);
   EXPECT_EQ(client->nMiniGameDataSelected(), host->nMiniGameDataSelected());
