@@ -68,6 +68,7 @@ void CheckData(const Types::TrickOrTreatData& data, const std::string& sName) {
   DesignTable::Require(data.gameTime > 0, sName + " has no play time");
   const int C = data.nGridColumnCount, R = data.nGridRowCount;
   DesignTable::Require(C >= 1 && R >= 1, sName + " has a grid without cells");
+  DesignTable::Require(C <= 100 && R <= 100, sName + " has a grid over 100 cells wide or high");
   // Early candies avoid the centre cells; a grid made only of them leaves them nowhere to go.
   DesignTable::Require(Types::HasOuterCell(C, R), sName + " has a grid whose every cell is a centre cell");
   DesignTable::Require(data.nCandyMax >= 1, sName + " has no room for a candy");

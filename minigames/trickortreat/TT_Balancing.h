@@ -21,9 +21,9 @@ class TT_Balancing
   // Reads a text of the table; raises DesignTableError naming the table when it does not read or
   // when a record could not be played: no record or no bot, more than 255 records, no play time,
   // records of different play times, a grid without cells or whose every cell is a centre cell,
-  // a ring too thin for pumpkins or chasers, no room for a candy, negative counts, speeds that
-  // are not positive or out of order, no sequence, sequences out of time order, a sequence
-  // without candies, a negative weight or ghost rate, or a bot curve without keys or outside 0..1.
+  // a grid over 100 cells wide or high, a ring too thin for pumpkins or chasers, no room for a candy, negative counts,
+  // speeds that are not positive or out of order, no sequence, sequences out of time order, a sequence without candies,
+  // a negative weight or ghost rate, or a bot curve without keys or outside 0..1.
   static Records ReadRecords(std::string_view sXml);
   // The device's resource; an error is logged and leaves both arrays empty.
   void LoadResource();

@@ -129,6 +129,7 @@ TEST_F(TT_BalancingTest, RefusesRecordsTheGameCouldNotPlay) {
       {grid(2, 2), "every cell is a centre cell"},
       {grid(1, 3), "every cell is a centre cell"},
       {grid(0, 4), "a grid without cells"},
+      {grid(4, 100000), "a grid over 100 cells wide or high"},
       {withData(R"(<DATA nGridColumnCount="1" nGridRowCount="5" nPumpkyCount="1">)" + sSeq0 + "</DATA>"),
        "ring too thin"},
       {withData(R"(<DATA nCandyMax="0">)" + sSeq0 + "</DATA>"), "no room for a candy"},

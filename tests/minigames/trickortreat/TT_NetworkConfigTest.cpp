@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Simulation.h"
+#include "engine/net/NetworkRegistry.h"
 #include "minigames/trickortreat/TT_NetworkConfig.h"
 #include "tests/testing/Testing.h"
 #include "toolkit/TwRndHandler.h"
@@ -321,6 +322,40 @@ TEST_F(TT_NetworkConfigTest, TheBotsPlanFollowsTheCandiesLeftAndItsScreenLimit) 
   const auto later = c.ComputeItemBotInfo(always, {1, 1}, 0.5f);
   ASSERT_FALSE(later.empty());
   EXPECT_GE(later.front().fSpawnTime, 0.5f);
+}
+
+// What the receiver makes of the bytes: both arguments packed, the record index kept to 8 bits;
+// a cut message is dropped.
+TEST_F(TT_NetworkConfigTest, TheRecoverMessageIsPackedAndKeepsTheIndexToOneByte) {
+  const Data data = Record({MakeSequence(0, 1, Only({{Type::normal, 1}}))});
+  auto& c = scene().CreateObject("TT_NetworkConfig").AddComponent<Config>();
+  c.m_gameArea = kArea;
+  std::vector<int> asked;
+  int nGot = 0;
+  c.recoverGameData([&](int n) {
+    asked.push_back(n);
+    return std::optional<Data>(data);
+  });
+  c.onInitialDataGet([&] { ++nGot; });
+  const auto* entries = engine::net::NetworkRegistry::Defaults().FindCalls(Config::kRpcRecoverGameData);
+  ASSERT_NE(entries, nullptr);
+  auto receive = [&](std::vector<std::uint8_t> bytes) {
+    engine::net::NetworkReader reader(bytes);
+    engine::net::NetworkCall call = entries->front().receiver(c, reader);
+    if (!reader.ok() || !call) return false;
+    call();
+    return true;
+  };
+  // 257 packed is {241, 17}; 1000000 is {250, 0x40, 0x42, 0x0F}.
+  EXPECT_TRUE(receive({241, 17, 250, 0x40, 0x42, 0x0F}));
+  EXPECT_EQ(asked, std::vector<int>{1});
+  EXPECT_EQ(c.m_nGameDataId, 1);
+  EXPECT_EQ(c.m_nInitSeed, 1000000u);
+  EXPECT_EQ(nGot, 1);
+  EXPECT_EQ(Digest(c), Digest(config(data, 1000000)));
+  EXPECT_FALSE(receive({3, 250, 0x40})) << "a cut message";
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(nGot, 1);
 }
 
 TEST_F(TT_NetworkConfigTest, AnUnknownRecordBuildsNoLevel) {
