@@ -14,6 +14,7 @@
 #include "minigames/greatclimbing/GC_GreatClimbing.h"
 #include "minigames/picking/PK_Picking.h"
 #include "minigames/snowarena/SA_SnowArena.h"
+#include "minigames/trickortreat/TT_TrickOrTreat.h"
 
 void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterBalloonDrillContent(catalogue);
@@ -22,6 +23,7 @@ void RegisterMiniGamesContent(engine::Catalogue& catalogue) {
   RegisterDrawShapeContent(catalogue);
   RegisterPickingContent(catalogue);
   RegisterExpressionsContent(catalogue);
+  RegisterTrickOrTreatContent(catalogue);
   RegisterSnowArenaContent(catalogue);
   catalogue.RegisterPrefab(MiniGamePlayerPanel::TEMPLATE, &MiniGamePlayerPanel::Build);
   catalogue.RegisterPrefab(HudManager::PopupTemplateName(NoMainPlacePopup::FtuePopup), &MiniGameRulesPopup::Build);
