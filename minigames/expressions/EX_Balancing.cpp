@@ -4,23 +4,17 @@
 
 #include "account/design/DesignTable.h"
 #include "engine/Log.h"
+#include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
 
 using Sequence = EX_ExpressionsTypes::ExpressionsDataSequence;
-using XmlNode = qvXmlReader::qvXmlNodeType;
-
-// The curves are sampled this finely when they are checked.
-constexpr int CURVE_CHECK_STEPS = 200;
+using mini_game_design::IsEnd;
 
 // "low|high", both numbers.
 engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
-  const std::optional<std::string> sText = xr.GetAttribute(sAttr);
-  if (!sText) return vDefault;
-  const std::vector<std::string_view> bounds = DesignTable::Split(*sText, "|");
-  DesignTable::Require(bounds.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers low|high");
-  return {qvXmlReader::ParseInvariantFloat(bounds[0]), qvXmlReader::ParseInvariantFloat(bounds[1])};
+  return mini_game_design::ReadPair(xr, sAttr, vDefault, "low|high");
 }
 
 Sequence ReadSequence(const qvXmlReader& xr) {
@@ -38,20 +32,10 @@ Sequence ReadSequence(const qvXmlReader& xr) {
   return s;
 }
 
-bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
-  return xr.NodeType() == XmlNode::EndElement && xr.Name() == sName;
-}
-
-// KEY elements up to the end tag sEnd.
+// KEY elements up to the end tag sEnd; none in an element that closes itself.
 engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd) {
-  std::vector<engine::Keyframe> keys;
-  if (xr.HasElementEnd()) return engine::AnimationCurve(std::move(keys));
-  while (xr.Read() && !IsEnd(xr, sEnd)) {
-    if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
-    keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
-                    xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});
-  }
-  return engine::AnimationCurve(std::move(keys));
+  if (xr.HasElementEnd()) return engine::AnimationCurve();
+  return mini_game_design::ReadCurve(xr, sEnd);
 }
 
 void RequireRange(engine::Vector2 v, const std::string& sName) {
@@ -98,13 +82,10 @@ void CheckData(const EX_ExpressionsTypes::ExpressionsData& data, const std::stri
                            " (the faces of its first SEQUENCE, one left for decoys)");
 }
 
-void CheckChance(const engine::AnimationCurve& curve, const std::string& sName) {
-  DesignTable::Require(curve.length() > 0, sName + " has no key");
-  for (int i = 0; i <= CURVE_CHECK_STEPS; ++i) {
-    const float u = static_cast<float>(i) / CURVE_CHECK_STEPS;
-    const float f = curve.Evaluate(u);
-    DesignTable::Require(f >= 0 && f <= 1, sName + " leaves 0..1 at " + std::to_string(u));
-  }
+// A chance over the play time: keys, and inside 0..1.
+void CheckChance(const engine::AnimationCurve& curve, const std::string& sOwner, std::string_view sCurve) {
+  DesignTable::Require(curve.length() > 0, sOwner + " " + std::string(sCurve) + " has no key");
+  mini_game_design::CheckCurve(curve, sOwner, sCurve, 0, 1);
 }
 
 }  // namespace
@@ -177,9 +158,9 @@ void EX_Balancing::Check(const Records& records) {
     const ExpressionsDataBotData& boot = records.m_bootDatas[i];
     const std::string sName = "BOOT " + std::to_string(i);
     DesignTable::Require(boot.fRandomGapForReactionTime >= 0, sName + " fRandomGapForReactionTime is below 0");
-    CheckChance(boot.characterAnimationRatioReactionTime, sName + " characterAnimationRatioReactionTime");
-    CheckChance(boot.goodReactionPercentWithGoodElement, sName + " goodReactionPercentWithGoodElement");
-    CheckChance(boot.goodReactionPercentWithBadElement, sName + " goodReactionPercentWithBadElement");
+    CheckChance(boot.characterAnimationRatioReactionTime, sName, "characterAnimationRatioReactionTime");
+    CheckChance(boot.goodReactionPercentWithGoodElement, sName, "goodReactionPercentWithGoodElement");
+    CheckChance(boot.goodReactionPercentWithBadElement, sName, "goodReactionPercentWithBadElement");
   }
   for (std::size_t i = 0; i < records.m_apparitions.size(); ++i)
     DesignTable::Require(records.m_apparitions[i].m_translationCurve.length() > 0,

@@ -19,11 +19,13 @@ std::string Number(float f) {
 }
 }  // namespace
 
-engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
+engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault,
+                         std::string_view sForm) {
   const std::optional<std::string> sText = xr.GetAttribute(sAttr);
   if (!sText) return vDefault;
   const std::vector<std::string_view> pieces = DesignTable::Split(*sText, "|");
-  DesignTable::Require(pieces.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers min|max");
+  DesignTable::Require(pieces.size() == 2,
+                       std::string(sAttr) + " '" + *sText + "' is not two numbers " + std::string(sForm));
   return {qvXmlReader::ParseInvariantFloat(pieces[0]), qvXmlReader::ParseInvariantFloat(pieces[1])};
 }
 
@@ -31,9 +33,9 @@ bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
   return xr.NodeType() == qvXmlReader::qvXmlNodeType::EndElement && xr.Name() == sName;
 }
 
-engine::AnimationCurve ReadCurve(qvXmlReader& xr) {
+engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd) {
   std::vector<engine::Keyframe> keys;
-  while (xr.Read() && !IsEnd(xr, "CURVE")) {
+  while (xr.Read() && !IsEnd(xr, sEnd)) {
     if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
     keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
                     xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});

@@ -6,38 +6,21 @@
 
 #include "account/design/DesignTable.h"
 #include "engine/Log.h"
+#include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
 
 using Sequence = GC_GreatClimbingTypes::GreatClimbingDataSequence;
-using XmlNode = qvXmlReader::qvXmlNodeType;
+using mini_game_design::IsEnd;
+using mini_game_design::ReadCurve;
 
 // The curves are sampled this finely when they are checked.
 constexpr int CURVE_CHECK_STEPS = 200;
 
 // "x|y", both numbers.
 engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
-  const std::optional<std::string> sText = xr.GetAttribute(sAttr);
-  if (!sText) return vDefault;
-  const std::vector<std::string_view> pieces = DesignTable::Split(*sText, "|");
-  DesignTable::Require(pieces.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers x|y");
-  return {qvXmlReader::ParseInvariantFloat(pieces[0]), qvXmlReader::ParseInvariantFloat(pieces[1])};
-}
-
-bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
-  return xr.NodeType() == XmlNode::EndElement && xr.Name() == sName;
-}
-
-// KEY elements up to the curve's end tag.
-engine::AnimationCurve ReadCurve(qvXmlReader& xr) {
-  std::vector<engine::Keyframe> keys;
-  while (xr.Read() && !IsEnd(xr, "CURVE")) {
-    if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
-    keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
-                    xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});
-  }
-  return engine::AnimationCurve(std::move(keys));
+  return mini_game_design::ReadPair(xr, sAttr, vDefault, "x|y");
 }
 
 Sequence ReadSequence(qvXmlReader& xr) {
