@@ -65,16 +65,10 @@ void CheckCurves(const CB_ConveyorBeltTypes::ConveyorBeltBootData& boot, const s
 
 CB_Balancing::Records CB_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-        }
-      },
-      [&] { Check(records); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }}},
+                              [&] { Check(records); });
   return records;
 }
 
@@ -108,10 +102,7 @@ void CB_Balancing::ReadBoot(qvXmlReader& xr, Records& records) {
 }
 
 void CB_Balancing::Check(const Records& records) {
-  DesignTable::Require(!records.m_conveyorBeltDatas.empty(), "no DATA record");
-  DesignTable::Require(!records.m_cbBootDatas.empty(), "no BOOT record");
-  // Record indexes travel as one byte.
-  DesignTable::Require(records.m_conveyorBeltDatas.size() <= 255, "more than 255 DATA records");
+  mini_game_design::RequireRecordCounts(records.m_conveyorBeltDatas.size(), records.m_cbBootDatas.size());
   for (std::size_t i = 0; i < records.m_conveyorBeltDatas.size(); ++i)
     CheckData(records.m_conveyorBeltDatas[i], "DATA " + std::to_string(i));
   for (std::size_t i = 0; i < records.m_cbBootDatas.size(); ++i)
@@ -119,13 +110,7 @@ void CB_Balancing::Check(const Records& records) {
 }
 
 void CB_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_cbBootDatas = std::move(records.m_cbBootDatas);
-    m_conveyorBeltDatas = std::move(records.m_conveyorBeltDatas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_cbBootDatas.clear();
-    m_conveyorBeltDatas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_cbBootDatas = std::move(records.m_cbBootDatas);
+  m_conveyorBeltDatas = std::move(records.m_conveyorBeltDatas);
 }

@@ -42,16 +42,10 @@ void CheckBoot(const DS_DrawShapeTypes::DrawShapeBootData& boot, const std::stri
 
 DS_Balancing::Records DS_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-        }
-      },
-      [&] { Check(records); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }}},
+                              [&] { Check(records); });
   return records;
 }
 
@@ -83,23 +77,14 @@ void DS_Balancing::ReadBoot(qvXmlReader& xr, Records& records) {
 }
 
 void DS_Balancing::Check(const Records& records) {
-  DesignTable::Require(!records.m_datas.empty(), "no DATA record");
-  DesignTable::Require(!records.m_bootDatas.empty(), "no BOOT record");
-  // Record indexes travel as one byte.
-  DesignTable::Require(records.m_datas.size() <= MiniGameBalancingData::kMaxRecords, "more than 255 DATA records");
+  mini_game_design::RequireRecordCounts(records.m_datas.size(), records.m_bootDatas.size());
   for (std::size_t i = 0; i < records.m_datas.size(); ++i) CheckData(records.m_datas[i], "DATA " + std::to_string(i));
   for (std::size_t i = 0; i < records.m_bootDatas.size(); ++i)
     CheckBoot(records.m_bootDatas[i], "BOOT " + std::to_string(i));
 }
 
 void DS_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_bootDatas = std::move(records.m_bootDatas);
-    m_datas = std::move(records.m_datas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_bootDatas.clear();
-    m_datas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_bootDatas = std::move(records.m_bootDatas);
+  m_datas = std::move(records.m_datas);
 }

@@ -92,17 +92,11 @@ void CheckChance(const engine::AnimationCurve& curve, const std::string& sOwner,
 
 EX_Balancing::Records EX_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-          if (xr.Name() == "APPARITION") ReadApparition(xr, records);
-        }
-      },
-      [&] { Check(records); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }},
+                               {"APPARITION", [&](qvXmlReader& xr) { ReadApparition(xr, records); }}},
+                              [&] { Check(records); });
   return records;
 }
 
@@ -168,15 +162,8 @@ void EX_Balancing::Check(const Records& records) {
 }
 
 void EX_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_bootDatas = std::move(records.m_bootDatas);
-    m_datas = std::move(records.m_datas);
-    m_apparitions = std::move(records.m_apparitions);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_bootDatas.clear();
-    m_datas.clear();
-    m_apparitions.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_bootDatas = std::move(records.m_bootDatas);
+  m_datas = std::move(records.m_datas);
+  m_apparitions = std::move(records.m_apparitions);
 }

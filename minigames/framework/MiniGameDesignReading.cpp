@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/design/DesignTable.h"
+#include "minigames/framework/MiniGameData.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace mini_game_design {
@@ -54,6 +55,26 @@ void CheckCurve(const engine::AnimationCurve& curve, const std::string& sOwner, 
     DesignTable::Require(v >= fMin && v <= fMax,
                          sName + " leaves " + Number(fMin) + ".." + Number(fMax) + " at " + std::to_string(u));
   }
+}
+
+void ReadTable(std::string_view sTable, std::string_view sXml, std::initializer_list<RecordReader> readers,
+               const std::function<void()>& check) {
+  DesignTable::Read(
+      sTable, sXml,
+      [&](qvXmlReader& xr) {
+        while (xr.Read()) {
+          if (!xr.IsNodeElement()) continue;
+          for (const RecordReader& reader : readers)
+            if (xr.Name() == reader.sName) reader.read(xr);
+        }
+      },
+      check);
+}
+
+void RequireRecordCounts(std::size_t nDatas, std::size_t nBoots) {
+  DesignTable::Require(nDatas > 0, "no DATA record");
+  DesignTable::Require(nBoots > 0, "no BOOT record");
+  DesignTable::Require(nDatas <= MiniGameBalancingData::kMaxRecords, "more than 255 DATA records");
 }
 
 }  // namespace mini_game_design

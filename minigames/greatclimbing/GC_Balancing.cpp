@@ -129,10 +129,7 @@ void ReadBoot(qvXmlReader& xr, GC_Balancing::Records& records) {
 }
 
 void Check(const GC_Balancing::Records& records, float fWallEltSize) {
-  DesignTable::Require(!records.m_greatClimbingDatas.empty(), "no DATA record");
-  DesignTable::Require(!records.m_greatClimbingBootDatas.empty(), "no BOOT record");
-  // Record indexes travel as one byte.
-  DesignTable::Require(records.m_greatClimbingDatas.size() <= 255, "more than 255 DATA records");
+  mini_game_design::RequireRecordCounts(records.m_greatClimbingDatas.size(), records.m_greatClimbingBootDatas.size());
   std::set<int> gameTimes;
   for (std::size_t i = 0; i < records.m_greatClimbingDatas.size(); ++i) {
     const auto& data = records.m_greatClimbingDatas[i];
@@ -150,27 +147,16 @@ void Check(const GC_Balancing::Records& records, float fWallEltSize) {
 
 GC_Balancing::Records GC_Balancing::ReadRecords(std::string_view sXml, float fWallEltSize) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-        }
-      },
-      [&] { Check(records, fWallEltSize); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }}},
+                              [&] { Check(records, fWallEltSize); });
   return records;
 }
 
 void GC_Balancing::LoadResource(float fWallEltSize) {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH), fWallEltSize);
-    m_greatClimbingDatas = std::move(records.m_greatClimbingDatas);
-    m_greatClimbingBootDatas = std::move(records.m_greatClimbingBootDatas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_greatClimbingDatas.clear();
-    m_greatClimbingBootDatas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH,
+                                                [&](std::string_view sXml) { return ReadRecords(sXml, fWallEltSize); });
+  m_greatClimbingDatas = std::move(records.m_greatClimbingDatas);
+  m_greatClimbingBootDatas = std::move(records.m_greatClimbingBootDatas);
 }
