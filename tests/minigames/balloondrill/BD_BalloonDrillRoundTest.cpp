@@ -101,11 +101,8 @@ TEST_P(BD_BalloonDrillRoundTest, BothDevicesLaunchTheHostsBalloonsAndEndTogether
   EXPECT_GT(wire().Count("H>C RPC RpcSentBalloonDataSeed"), 1u) << "a refill";
   // Both saw balloons in flight.
   EXPECT_GT(host->balloonPool().GetUsedInstanceCount() + host->balloonPool().GetPooledInstanceCount(), 0);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 // A client's refill request travels with its mode as a plain 4-byte integer; the networking layer

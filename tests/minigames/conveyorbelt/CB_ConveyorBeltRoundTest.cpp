@@ -146,11 +146,8 @@ TEST_P(CB_ConveyorBeltRoundTest, BothDevicesPlayTheHostsOrdersAndMealsAndEndToge
 
   ASSERT_TRUE(
       RunUntil([&] { return host->miniGameState() == State::ended && client->miniGameState() == State::ended; }, 2000));
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 // Past the first 100 orders: the host's queue running low adds a batch, the client's asks for

@@ -152,9 +152,7 @@ TEST_P(DS_DrawShapeRoundTest, BothDevicesDrawTheHostsShapesAndEndTogether) {
       RunUntil([&] { return host->miniGameState() == State::ended && client->miniGameState() == State::ended; }, 2000));
   ExpectEveryShapeShownOnceInOrder(kHost);
   ExpectEveryShapeShownOnceInOrder(kClient);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
   // Neither device has sound content: the drawing sound's missing parameter is the only error.
   for (int n : {kHost, kClient}) {
     EXPECT_EQ(Logged(n, engine::LogType::Error, ""), 1u) << n;

@@ -115,11 +115,8 @@ TEST_P(EX_ExpressionsRoundTest, BothDevicesPlayTheHostsFacesAndEndTogether) {
   EXPECT_NEAR(On(kHost, [] { return engine::Context::Require().time().time(); }) - host->fStartTimer(),
               On(kClient, [] { return engine::Context::Require().time().time(); }) - client->fStartTimer(), 1.0);
   ExpectSameSchedule(*host, *client);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 // The host's answer as it could arrive damaged or with an index this device holds no record of:

@@ -120,6 +120,17 @@ class TwoDeviceRound : public battle_test::TwoDeviceBattle, public ::testing::Wi
   double Now(int n) {
     return On(n, [] { return engine::Context::Require().time().time(); });
   }
+  // After the round, both devices back in the versus state for the next one, the round's state
+  // left and the last messages through.
+  void BackToVersus() {
+    ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
+    for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
+    Steps(GetParam() + 3);
+  }
+  void ExpectNoErrorLogged() {
+    EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
+    EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  }
 
   probe::MiniGameRound m_rounds[2];
 };

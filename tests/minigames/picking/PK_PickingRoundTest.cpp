@@ -87,11 +87,8 @@ TEST_P(PK_PickingRoundTest, BothDevicesDropTheHostsScheduleAndEndTogether) {
   ASSERT_FALSE(shorter.empty());
   EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.end() - static_cast<std::ptrdiff_t>(shorter.size())));
   EXPECT_LE(longer.size() - shorter.size(), 3u);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Latency, PK_PickingRoundTest, ::testing::Values(4, 24),
