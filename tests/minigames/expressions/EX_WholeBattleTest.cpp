@@ -46,12 +46,7 @@ TEST(ExpressionsWholeBattleTest, AGameAloneFindsTheBotAndItsBotScoresOnTheExpres
 TEST(ExpressionsWholeBattleTest, ALinkCutDuringARoundLeavesEachGameToFinishItAgainstABot) {
   WholeBattle battle(RealGames(2));
   OpenExpressionsOnly(battle);
-  battle.harness().network().SetLatency(0.1);
-  battle.Play(kHost);
-  ASSERT_TRUE(battle.RunUntil(
-      [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
-  battle.Play(kClient);
-  battle.DismissInOrder({kHost, kClient}, 1.0);
+  ASSERT_NO_FATAL_FAILURE(mgwb::StartBetweenTwoGames(battle));
   auto game = [&](int n) {
     return battle.On(n, [] { return engine::Context::Require().scene().FindObjectOfType<EX_Expressions>(); });
   };

@@ -86,6 +86,17 @@ inline void ExpectNothingLogged(WholeBattle& battle, int n) {
   EXPECT_EQ(battle.harness().CountLogged(n, engine::LogType::Error), 0u) << n;
 }
 
+// Over a link with latency, the host plays first and hosts, then the client plays and finds it;
+// each dismisses what the main place shows.
+inline void StartBetweenTwoGames(WholeBattle& battle) {
+  battle.harness().network().SetLatency(0.1);
+  battle.Play(kHost);
+  ASSERT_TRUE(battle.RunUntil(
+      [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
+  battle.Play(kClient);
+  battle.DismissInOrder({kHost, kClient}, 1.0);
+}
+
 // What a game's standard battles look for besides the round flow's own checks.
 template <class Controller>
 struct Battles {
@@ -112,12 +123,7 @@ void PlayBetweenTwoGames(const Battles<Controller>& battles) {
   battles.open(battle);
   if (::testing::Test::HasFatalFailure()) return;
   RoundsSeen<Controller> seen(battle, battles.measure);
-  battle.harness().network().SetLatency(0.1);
-  battle.Play(kHost);
-  ASSERT_TRUE(battle.RunUntil(
-      [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
-  battle.Play(kClient);
-  battle.DismissInOrder({kHost, kClient}, 1.0);
+  ASSERT_NO_FATAL_FAILURE(StartBetweenTwoGames(battle));
   ASSERT_TRUE(battle.RunBattle(40000)) << battle.StateName(kHost) << " / " << battle.StateName(kClient);
 
   const std::vector<int> rounds(kRounds, static_cast<int>(battles.game));
