@@ -11,6 +11,7 @@ namespace {
 
 using Sequence = EX_ExpressionsTypes::ExpressionsDataSequence;
 using mini_game_design::IsEnd;
+using mini_game_design::ReadCurve;
 
 // "low|high", both numbers.
 engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
@@ -30,12 +31,6 @@ Sequence ReadSequence(const qvXmlReader& xr) {
   s.nEyeDifferentSpriteCount = xr.GetAttributeInt("nEyeDifferentSpriteCount", s.nEyeDifferentSpriteCount);
   s.nMouthDifferentSpriteCount = xr.GetAttributeInt("nMouthDifferentSpriteCount", s.nMouthDifferentSpriteCount);
   return s;
-}
-
-// KEY elements up to the end tag sEnd; none in an element that closes itself.
-engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd) {
-  if (xr.HasElementEnd()) return engine::AnimationCurve();
-  return mini_game_design::ReadCurve(xr, sEnd);
 }
 
 void RequireRange(engine::Vector2 v, const std::string& sName) {

@@ -35,6 +35,9 @@ bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
 }
 
 engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd) {
+  // An element that closes itself has no end tag to read up to: looking for one would take the
+  // keys of the curves after it.
+  if (xr.HasElementEnd()) return engine::AnimationCurve();
   std::vector<engine::Keyframe> keys;
   while (xr.Read() && !IsEnd(xr, sEnd)) {
     if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;

@@ -23,7 +23,8 @@ engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::
                          std::string_view sForm = "min|max");
 // The reader stands on the end tag of that element.
 bool IsEnd(const qvXmlReader& xr, std::string_view sName);
-// The KEY elements (time, value, inTangent, outTangent) up to the end tag sEnd (the curve's).
+// The KEY elements (time, value, inTangent, outTangent) up to the end tag sEnd (the curve's);
+// none in an element that closes itself.
 engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd = "CURVE");
 // A curve of sOwner (a record's name) with keys, whose value over the normalised play time 0..1
 // stays inside [fMin, fMax], or above fMin itself when bMinExclusive; sampled finely.
