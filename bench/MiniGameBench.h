@@ -6,12 +6,18 @@
 //  - VsBot: one device hosting a battle against the bot, which the controller plays every frame.
 // Each frame covers the whole device: the game's objects, what falls due, the bot, the score
 // synchronisation and the engine's phases. The game's round restarts whenever play ended.
+// A game whose player must act for the round to be busy (a finger tracing, climbing, tapping)
+// gives a Hand: one per device, with any of Before(Game&) (before the frame, not timed),
+// During(Game&) (within the frame's cost) and Reset() (at each new round).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "account/player/PlayerData.h"
 #include "engine/display/SdlDisplay.h"
@@ -34,13 +40,32 @@ inline void Prepare(int n) {
   PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == 0 ? 11 : 3);
 }
 
-// The two-device battle fixture, driven outside a test. Objects counts what the host's game has
-// in play.
-template <class Game>
+// No player's hand: the bot alone keeps the round busy.
+struct NoHand {};
+
+template <class Hand, class Game>
+void HandBefore(Hand& hand, Game* game) {
+  if constexpr (requires { hand.Before(*game); })
+    if (game) hand.Before(*game);
+}
+template <class Hand, class Game>
+void HandDuring(Hand& hand, Game* game) {
+  if constexpr (requires { hand.During(*game); })
+    if (game) hand.During(*game);
+}
+template <class Hand>
+void HandReset(Hand& hand) {
+  if constexpr (requires { hand.Reset(); }) hand.Reset();
+}
+
+// The two-device battle fixture, driven outside a test. Objects counts what the game of device
+// nCounted (the host by default) has in play.
+template <class Game, class Hand = NoHand>
 class TwoDevices : public battle_test::TwoDeviceBattle {
  public:
-  TwoDevices(MiniGames game, std::function<int(const Game&)> objects)
-      : TwoDeviceBattle(3 * engine::Simulation::kDefaultStep), m_objects(std::move(objects)) {
+  using GameType = Game;
+  TwoDevices(MiniGames game, std::function<int(const Game&)> objects, int nCounted = 0)
+      : TwoDeviceBattle(3 * engine::Simulation::kDefaultStep), m_objects(std::move(objects)), m_nCounted(nCounted) {
     for (int n = 0; n < 2; ++n) On(n, [n] { Prepare(n); });
     RunToVersus();
     for (int n = 0; n < 2; ++n) On(n, [game] { BattleContext::instance()->SetSelectedMiniGame(true, game); });
@@ -50,26 +75,41 @@ class TwoDevices : public battle_test::TwoDeviceBattle {
     if (Playing()) return;
     for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
     Steps(10);
-    for (int n = 0; n < 2; ++n) m_games[n] = On(n, [&] { return m_rounds[n].template Enter<Game>(); });
+    for (int n = 0; n < 2; ++n) {
+      m_games[n] = On(n, [&] { return m_rounds[n].template Enter<Game>(); });
+      HandReset(m_hands[n]);
+    }
     RunUntil([&] { return Playing(); }, 2000);
   }
   bool Playing() {
     return m_games[0] && m_games[1] && m_games[0]->miniGameState() == State::playing &&
            m_games[1]->miniGameState() == State::playing;
   }
-  void Step() { Steps(1); }
-  int Objects() { return m_games[0] ? m_objects(*m_games[0]) : 0; }
+  void Before() {
+    if constexpr (!std::is_same_v<Hand, NoHand>)
+      for (int n = 0; n < 2; ++n) On(n, [&] { HandBefore(m_hands[n], m_games[n]); });
+  }
+  void Step() {
+    if constexpr (!std::is_same_v<Hand, NoHand>)
+      for (int n = 0; n < 2; ++n) On(n, [&] { HandDuring(m_hands[n], m_games[n]); });
+    Steps(1);
+  }
+  const Game* Counted() const { return m_games[m_nCounted]; }
+  int Objects() { return Counted() ? m_objects(*Counted()) : 0; }
 
  private:
   std::function<int(const Game&)> m_objects;
+  int m_nCounted;
   probe::MiniGameRound m_rounds[2];
   Game* m_games[2] = {};
+  Hand m_hands[2];
 };
 
 // One device hosting a battle against the bot.
-template <class Game>
+template <class Game, class Hand = NoHand>
 class VsBot {
  public:
+  using GameType = Game;
   VsBot(MiniGames game, std::function<int(const Game&)> objects) : m_harness(Options()), m_objects(std::move(objects)) {
     m_harness.RunUntilLoggedIn();
     m_harness.On(0, [] {
@@ -96,10 +136,18 @@ class VsBot {
     if (m_game && m_game->miniGameState() == State::playing) return;
     m_harness.On(0, [&] { m_round.Exit(); });
     m_harness.Steps(10);
-    m_game = m_harness.On(0, [&] { return m_round.Enter<Game>(); });
+    m_game = m_harness.On(0, [&] { return m_round.template Enter<Game>(); });
+    HandReset(m_hand);
     m_harness.RunUntil([&] { return m_game && m_game->miniGameState() == State::playing; }, 2000);
   }
-  void Step() { m_harness.Steps(1); }
+  void Before() {
+    if constexpr (!std::is_same_v<Hand, NoHand>) m_harness.On(0, [&] { HandBefore(m_hand, m_game); });
+  }
+  void Step() {
+    if constexpr (!std::is_same_v<Hand, NoHand>) m_harness.On(0, [&] { HandDuring(m_hand, m_game); });
+    m_harness.Steps(1);
+  }
+  const Game* Counted() const { return m_game; }
   int Objects() { return m_game ? m_objects(*m_game) : 0; }
   std::unique_ptr<engine::display::SdlDisplay> OpenDisplay(std::string& why) {
     return engine::display::SdlDisplay::OpenOffscreen(m_harness.device(0), 540, 960, why);
@@ -110,33 +158,47 @@ class VsBot {
   std::function<int(const Game&)> m_objects;
   probe::MiniGameRound m_round;
   Game* m_game = nullptr;
+  Hand m_hand;
+};
+
+// Besides the mean count of objects, the largest of a measure of the counted game over the frames,
+// reported as counter sName.
+template <class Game>
+struct Best {
+  const char* sName;
+  std::function<float(const Game&)> measure;
 };
 
 // The logic cost of a frame of play, as a share of a 33.3 ms frame; sObjects names what Objects
 // counts.
 template <class Battle>
-void RunFrames(benchmark::State& state, Battle& battle, const char* sObjects) {
+void RunFrames(benchmark::State& state, Battle& battle, const char* sObjects,
+               std::optional<Best<typename Battle::GameType>> best = std::nullopt) {
   battle.EnsurePlaying();
   double fObjects = 0;
   double fSeconds = 0;
+  float fBest = 0;
   for (auto _ : state) {
     state.PauseTiming();
     battle.EnsurePlaying();
+    battle.Before();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     battle.Step();
     fSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     fObjects += battle.Objects();
+    if (best) fBest = std::max(fBest, battle.Counted() ? best->measure(*battle.Counted()) : 0.0f);
   }
   const double fPerFrame = fSeconds / static_cast<double>(state.iterations());
   state.counters[sObjects] = fObjects / static_cast<double>(state.iterations());
+  if (best) state.counters[best->sName] = fBest;
   state.counters["percent_of_33ms_frame"] = 100.0 * fPerFrame / kFrameBudget;
 }
 
 // One drawn frame of the round against the bot on SDL's software renderer, offscreen, in a
 // 540x960 window: the display's share of a busy mini-game.
-template <class Game>
-void RunDrawnFrames(benchmark::State& state, VsBot<Game>& battle, const char* sObjects) {
+template <class Game, class Hand>
+void RunDrawnFrames(benchmark::State& state, VsBot<Game, Hand>& battle, const char* sObjects) {
   std::string why;
   auto display = battle.OpenDisplay(why);
   if (!display) {
@@ -148,6 +210,7 @@ void RunDrawnFrames(benchmark::State& state, VsBot<Game>& battle, const char* sO
   for (auto _ : state) {
     state.PauseTiming();
     battle.EnsurePlaying();
+    battle.Before();
     battle.Step();
     fObjects += battle.Objects();
     state.ResumeTiming();

@@ -67,16 +67,10 @@ void CheckCurves(const BD_BalloonDrillTypes::BalloonDrillBootData& boot, const s
 
 BD_Balancing::Records BD_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-        }
-      },
-      [&] { Check(records); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }}},
+                              [&] { Check(records); });
   return records;
 }
 
@@ -108,10 +102,7 @@ void BD_Balancing::ReadBoot(qvXmlReader& xr, Records& records) {
 }
 
 void BD_Balancing::Check(const Records& records) {
-  DesignTable::Require(!records.m_balloonDrillDatas.empty(), "no DATA record");
-  DesignTable::Require(!records.m_balloonBootDatas.empty(), "no BOOT record");
-  // Record indexes travel as one byte.
-  DesignTable::Require(records.m_balloonDrillDatas.size() <= 255, "more than 255 DATA records");
+  mini_game_design::RequireRecordCounts(records.m_balloonDrillDatas.size(), records.m_balloonBootDatas.size());
   for (std::size_t i = 0; i < records.m_balloonDrillDatas.size(); ++i)
     CheckSequences(records.m_balloonDrillDatas[i], "DATA " + std::to_string(i));
   for (std::size_t i = 0; i < records.m_balloonBootDatas.size(); ++i)
@@ -119,13 +110,7 @@ void BD_Balancing::Check(const Records& records) {
 }
 
 void BD_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_balloonBootDatas = std::move(records.m_balloonBootDatas);
-    m_balloonDrillDatas = std::move(records.m_balloonDrillDatas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_balloonBootDatas.clear();
-    m_balloonDrillDatas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_balloonBootDatas = std::move(records.m_balloonBootDatas);
+  m_balloonDrillDatas = std::move(records.m_balloonDrillDatas);
 }

@@ -1,27 +1,20 @@
 #include "minigames/conveyorbelt/CB_Balancing.h"
 
+#include <limits>
 #include <string>
 
 #include "account/design/DesignTable.h"
 #include "engine/Log.h"
+#include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
 
 using Sequence = CB_ConveyorBeltTypes::ConveyorBeltDataSequence;
-using XmlNode = qvXmlReader::qvXmlNodeType;
 
-// The curves are sampled this finely when they are checked.
-constexpr int CURVE_CHECK_STEPS = 200;
-
-// "min|max", both numbers.
-engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
-  const std::optional<std::string> sText = xr.GetAttribute(sAttr);
-  if (!sText) return vDefault;
-  const std::vector<std::string_view> values = DesignTable::Split(*sText, "|");
-  DesignTable::Require(values.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers min|max");
-  return {qvXmlReader::ParseInvariantFloat(values[0]), qvXmlReader::ParseInvariantFloat(values[1])};
-}
+using mini_game_design::IsEnd;
+using mini_game_design::ReadCurve;
+using mini_game_design::ReadPair;
 
 Sequence ReadSequence(const qvXmlReader& xr) {
   Sequence s;
@@ -34,21 +27,6 @@ Sequence ReadSequence(const qvXmlReader& xr) {
   s.isNotEltPercent = xr.GetAttributeInt("isNotEltPercent", s.isNotEltPercent);
   s.anyColorPercent = xr.GetAttributeInt("anyColorPercent", s.anyColorPercent);
   return s;
-}
-
-bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
-  return xr.NodeType() == XmlNode::EndElement && xr.Name() == sName;
-}
-
-// KEY elements up to the curve's end tag.
-engine::AnimationCurve ReadCurve(qvXmlReader& xr) {
-  std::vector<engine::Keyframe> keys;
-  while (xr.Read() && !IsEnd(xr, "CURVE")) {
-    if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
-    keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
-                    xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});
-  }
-  return engine::AnimationCurve(std::move(keys));
 }
 
 void RequirePercent(int nValue, const std::string& sWhat) {
@@ -77,31 +55,20 @@ void CheckData(const CB_ConveyorBeltTypes::ConveyorBeltData& data, const std::st
 }
 
 void CheckCurves(const CB_ConveyorBeltTypes::ConveyorBeltBootData& boot, const std::string& sName) {
-  DesignTable::Require(boot.clickBySecond.length() > 0, sName + " has no clickBySecond curve");
-  DesignTable::Require(boot.goodClickPercent.length() > 0, sName + " has no goodClickPercent curve");
-  for (int i = 0; i <= CURVE_CHECK_STEPS; ++i) {
-    const float u = static_cast<float>(i) / CURVE_CHECK_STEPS;
-    DesignTable::Require(boot.clickBySecond.Evaluate(u) > 0,
-                         sName + " clickBySecond reaches 0 at " + std::to_string(u));
-    const float fGood = boot.goodClickPercent.Evaluate(u);
-    DesignTable::Require(fGood >= 0 && fGood <= 1, sName + " goodClickPercent leaves 0..1 at " + std::to_string(u));
-  }
+  // Any pace above 0 will do.
+  mini_game_design::CheckCurve(boot.clickBySecond, sName, "clickBySecond", 0, std::numeric_limits<float>::infinity(),
+                               true);
+  mini_game_design::CheckCurve(boot.goodClickPercent, sName, "goodClickPercent", 0, 1);
 }
 
 }  // namespace
 
 CB_Balancing::Records CB_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-        }
-      },
-      [&] { Check(records); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }}},
+                              [&] { Check(records); });
   return records;
 }
 
@@ -135,10 +102,7 @@ void CB_Balancing::ReadBoot(qvXmlReader& xr, Records& records) {
 }
 
 void CB_Balancing::Check(const Records& records) {
-  DesignTable::Require(!records.m_conveyorBeltDatas.empty(), "no DATA record");
-  DesignTable::Require(!records.m_cbBootDatas.empty(), "no BOOT record");
-  // Record indexes travel as one byte.
-  DesignTable::Require(records.m_conveyorBeltDatas.size() <= 255, "more than 255 DATA records");
+  mini_game_design::RequireRecordCounts(records.m_conveyorBeltDatas.size(), records.m_cbBootDatas.size());
   for (std::size_t i = 0; i < records.m_conveyorBeltDatas.size(); ++i)
     CheckData(records.m_conveyorBeltDatas[i], "DATA " + std::to_string(i));
   for (std::size_t i = 0; i < records.m_cbBootDatas.size(); ++i)
@@ -146,13 +110,7 @@ void CB_Balancing::Check(const Records& records) {
 }
 
 void CB_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_cbBootDatas = std::move(records.m_cbBootDatas);
-    m_conveyorBeltDatas = std::move(records.m_conveyorBeltDatas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_cbBootDatas.clear();
-    m_conveyorBeltDatas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_cbBootDatas = std::move(records.m_cbBootDatas);
+  m_conveyorBeltDatas = std::move(records.m_conveyorBeltDatas);
 }

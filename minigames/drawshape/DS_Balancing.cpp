@@ -4,35 +4,14 @@
 
 #include "account/design/DesignTable.h"
 #include "engine/Log.h"
+#include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
 
-using XmlNode = qvXmlReader::qvXmlNodeType;
-
-// "a|b", both numbers.
-engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
-  const std::optional<std::string> sText = xr.GetAttribute(sAttr);
-  if (!sText) return vDefault;
-  const std::vector<std::string_view> pieces = DesignTable::Split(*sText, "|");
-  DesignTable::Require(pieces.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers min|max");
-  return {qvXmlReader::ParseInvariantFloat(pieces[0]), qvXmlReader::ParseInvariantFloat(pieces[1])};
-}
-
-bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
-  return xr.NodeType() == XmlNode::EndElement && xr.Name() == sName;
-}
-
-// KEY elements up to the curve's end tag.
-engine::AnimationCurve ReadCurve(qvXmlReader& xr) {
-  std::vector<engine::Keyframe> keys;
-  while (xr.Read() && !IsEnd(xr, "CURVE")) {
-    if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
-    keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
-                    xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});
-  }
-  return engine::AnimationCurve(std::move(keys));
-}
+using mini_game_design::IsEnd;
+using mini_game_design::ReadCurve;
+using mini_game_design::ReadPair;
 
 void CheckData(const DS_DrawShapeTypes::DrawShapeData& data, const std::string& sName) {
   // Compared as read before they are truncated, so that no value (nor a NaN) reaches the truncation.
@@ -63,16 +42,10 @@ void CheckBoot(const DS_DrawShapeTypes::DrawShapeBootData& boot, const std::stri
 
 DS_Balancing::Records DS_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-        }
-      },
-      [&] { Check(records); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }}},
+                              [&] { Check(records); });
   return records;
 }
 
@@ -104,23 +77,14 @@ void DS_Balancing::ReadBoot(qvXmlReader& xr, Records& records) {
 }
 
 void DS_Balancing::Check(const Records& records) {
-  DesignTable::Require(!records.m_datas.empty(), "no DATA record");
-  DesignTable::Require(!records.m_bootDatas.empty(), "no BOOT record");
-  // Record indexes travel as one byte.
-  DesignTable::Require(records.m_datas.size() <= MiniGameBalancingData::kMaxRecords, "more than 255 DATA records");
+  mini_game_design::RequireRecordCounts(records.m_datas.size(), records.m_bootDatas.size());
   for (std::size_t i = 0; i < records.m_datas.size(); ++i) CheckData(records.m_datas[i], "DATA " + std::to_string(i));
   for (std::size_t i = 0; i < records.m_bootDatas.size(); ++i)
     CheckBoot(records.m_bootDatas[i], "BOOT " + std::to_string(i));
 }
 
 void DS_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_bootDatas = std::move(records.m_bootDatas);
-    m_datas = std::move(records.m_datas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_bootDatas.clear();
-    m_datas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_bootDatas = std::move(records.m_bootDatas);
+  m_datas = std::move(records.m_datas);
 }

@@ -4,23 +4,18 @@
 
 #include "account/design/DesignTable.h"
 #include "engine/Log.h"
+#include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
 
 using Sequence = EX_ExpressionsTypes::ExpressionsDataSequence;
-using XmlNode = qvXmlReader::qvXmlNodeType;
-
-// The curves are sampled this finely when they are checked.
-constexpr int CURVE_CHECK_STEPS = 200;
+using mini_game_design::IsEnd;
+using mini_game_design::ReadCurve;
 
 // "low|high", both numbers.
 engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
-  const std::optional<std::string> sText = xr.GetAttribute(sAttr);
-  if (!sText) return vDefault;
-  const std::vector<std::string_view> bounds = DesignTable::Split(*sText, "|");
-  DesignTable::Require(bounds.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers low|high");
-  return {qvXmlReader::ParseInvariantFloat(bounds[0]), qvXmlReader::ParseInvariantFloat(bounds[1])};
+  return mini_game_design::ReadPair(xr, sAttr, vDefault, "low|high");
 }
 
 Sequence ReadSequence(const qvXmlReader& xr) {
@@ -36,22 +31,6 @@ Sequence ReadSequence(const qvXmlReader& xr) {
   s.nEyeDifferentSpriteCount = xr.GetAttributeInt("nEyeDifferentSpriteCount", s.nEyeDifferentSpriteCount);
   s.nMouthDifferentSpriteCount = xr.GetAttributeInt("nMouthDifferentSpriteCount", s.nMouthDifferentSpriteCount);
   return s;
-}
-
-bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
-  return xr.NodeType() == XmlNode::EndElement && xr.Name() == sName;
-}
-
-// KEY elements up to the end tag sEnd.
-engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd) {
-  std::vector<engine::Keyframe> keys;
-  if (xr.HasElementEnd()) return engine::AnimationCurve(std::move(keys));
-  while (xr.Read() && !IsEnd(xr, sEnd)) {
-    if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
-    keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
-                    xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});
-  }
-  return engine::AnimationCurve(std::move(keys));
 }
 
 void RequireRange(engine::Vector2 v, const std::string& sName) {
@@ -98,30 +77,21 @@ void CheckData(const EX_ExpressionsTypes::ExpressionsData& data, const std::stri
                            " (the faces of its first SEQUENCE, one left for decoys)");
 }
 
-void CheckChance(const engine::AnimationCurve& curve, const std::string& sName) {
-  DesignTable::Require(curve.length() > 0, sName + " has no key");
-  for (int i = 0; i <= CURVE_CHECK_STEPS; ++i) {
-    const float u = static_cast<float>(i) / CURVE_CHECK_STEPS;
-    const float f = curve.Evaluate(u);
-    DesignTable::Require(f >= 0 && f <= 1, sName + " leaves 0..1 at " + std::to_string(u));
-  }
+// A chance over the play time: keys, and inside 0..1.
+void CheckChance(const engine::AnimationCurve& curve, const std::string& sOwner, std::string_view sCurve) {
+  DesignTable::Require(curve.length() > 0, sOwner + " " + std::string(sCurve) + " has no key");
+  mini_game_design::CheckCurve(curve, sOwner, sCurve, 0, 1);
 }
 
 }  // namespace
 
 EX_Balancing::Records EX_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-          if (xr.Name() == "APPARITION") ReadApparition(xr, records);
-        }
-      },
-      [&] { Check(records); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }},
+                               {"APPARITION", [&](qvXmlReader& xr) { ReadApparition(xr, records); }}},
+                              [&] { Check(records); });
   return records;
 }
 
@@ -177,9 +147,9 @@ void EX_Balancing::Check(const Records& records) {
     const ExpressionsDataBotData& boot = records.m_bootDatas[i];
     const std::string sName = "BOOT " + std::to_string(i);
     DesignTable::Require(boot.fRandomGapForReactionTime >= 0, sName + " fRandomGapForReactionTime is below 0");
-    CheckChance(boot.characterAnimationRatioReactionTime, sName + " characterAnimationRatioReactionTime");
-    CheckChance(boot.goodReactionPercentWithGoodElement, sName + " goodReactionPercentWithGoodElement");
-    CheckChance(boot.goodReactionPercentWithBadElement, sName + " goodReactionPercentWithBadElement");
+    CheckChance(boot.characterAnimationRatioReactionTime, sName, "characterAnimationRatioReactionTime");
+    CheckChance(boot.goodReactionPercentWithGoodElement, sName, "goodReactionPercentWithGoodElement");
+    CheckChance(boot.goodReactionPercentWithBadElement, sName, "goodReactionPercentWithBadElement");
   }
   for (std::size_t i = 0; i < records.m_apparitions.size(); ++i)
     DesignTable::Require(records.m_apparitions[i].m_translationCurve.length() > 0,
@@ -187,15 +157,8 @@ void EX_Balancing::Check(const Records& records) {
 }
 
 void EX_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_bootDatas = std::move(records.m_bootDatas);
-    m_datas = std::move(records.m_datas);
-    m_apparitions = std::move(records.m_apparitions);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_bootDatas.clear();
-    m_datas.clear();
-    m_apparitions.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_bootDatas = std::move(records.m_bootDatas);
+  m_datas = std::move(records.m_datas);
+  m_apparitions = std::move(records.m_apparitions);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "account/design/DesignTable.h"
+#include "minigames/framework/MiniGameData.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace mini_game_design {
@@ -19,11 +20,13 @@ std::string Number(float f) {
 }
 }  // namespace
 
-engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
+engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault,
+                         std::string_view sForm) {
   const std::optional<std::string> sText = xr.GetAttribute(sAttr);
   if (!sText) return vDefault;
   const std::vector<std::string_view> pieces = DesignTable::Split(*sText, "|");
-  DesignTable::Require(pieces.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers min|max");
+  DesignTable::Require(pieces.size() == 2,
+                       std::string(sAttr) + " '" + *sText + "' is not two numbers " + std::string(sForm));
   return {qvXmlReader::ParseInvariantFloat(pieces[0]), qvXmlReader::ParseInvariantFloat(pieces[1])};
 }
 
@@ -31,9 +34,12 @@ bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
   return xr.NodeType() == qvXmlReader::qvXmlNodeType::EndElement && xr.Name() == sName;
 }
 
-engine::AnimationCurve ReadCurve(qvXmlReader& xr) {
+engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd) {
+  // An element that closes itself has no end tag to read up to: looking for one would take the
+  // keys of the curves after it.
+  if (xr.HasElementEnd()) return engine::AnimationCurve();
   std::vector<engine::Keyframe> keys;
-  while (xr.Read() && !IsEnd(xr, "CURVE")) {
+  while (xr.Read() && !IsEnd(xr, sEnd)) {
     if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
     keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
                     xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});
@@ -52,6 +58,26 @@ void CheckCurve(const engine::AnimationCurve& curve, const std::string& sOwner, 
     DesignTable::Require(v >= fMin && v <= fMax,
                          sName + " leaves " + Number(fMin) + ".." + Number(fMax) + " at " + std::to_string(u));
   }
+}
+
+void ReadTable(std::string_view sTable, std::string_view sXml, std::initializer_list<RecordReader> readers,
+               const std::function<void()>& check) {
+  DesignTable::Read(
+      sTable, sXml,
+      [&](qvXmlReader& xr) {
+        while (xr.Read()) {
+          if (!xr.IsNodeElement()) continue;
+          for (const RecordReader& reader : readers)
+            if (xr.Name() == reader.sName) reader.read(xr);
+        }
+      },
+      check);
+}
+
+void RequireRecordCounts(std::size_t nDatas, std::size_t nBoots) {
+  DesignTable::Require(nDatas > 0, "no DATA record");
+  DesignTable::Require(nBoots > 0, "no BOOT record");
+  DesignTable::Require(nDatas <= MiniGameBalancingData::kMaxRecords, "more than 255 DATA records");
 }
 
 }  // namespace mini_game_design

@@ -6,38 +6,21 @@
 
 #include "account/design/DesignTable.h"
 #include "engine/Log.h"
+#include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
 namespace {
 
 using Sequence = GC_GreatClimbingTypes::GreatClimbingDataSequence;
-using XmlNode = qvXmlReader::qvXmlNodeType;
+using mini_game_design::IsEnd;
+using mini_game_design::ReadCurve;
 
 // The curves are sampled this finely when they are checked.
 constexpr int CURVE_CHECK_STEPS = 200;
 
 // "x|y", both numbers.
 engine::Vector2 ReadPair(const qvXmlReader& xr, std::string_view sAttr, engine::Vector2 vDefault) {
-  const std::optional<std::string> sText = xr.GetAttribute(sAttr);
-  if (!sText) return vDefault;
-  const std::vector<std::string_view> pieces = DesignTable::Split(*sText, "|");
-  DesignTable::Require(pieces.size() == 2, std::string(sAttr) + " '" + *sText + "' is not two numbers x|y");
-  return {qvXmlReader::ParseInvariantFloat(pieces[0]), qvXmlReader::ParseInvariantFloat(pieces[1])};
-}
-
-bool IsEnd(const qvXmlReader& xr, std::string_view sName) {
-  return xr.NodeType() == XmlNode::EndElement && xr.Name() == sName;
-}
-
-// KEY elements up to the curve's end tag.
-engine::AnimationCurve ReadCurve(qvXmlReader& xr) {
-  std::vector<engine::Keyframe> keys;
-  while (xr.Read() && !IsEnd(xr, "CURVE")) {
-    if (!xr.IsNodeElement() || xr.Name() != "KEY") continue;
-    keys.push_back({xr.GetAttributeFloat("time", 0), xr.GetAttributeFloat("value", 0),
-                    xr.GetAttributeFloat("inTangent", 0), xr.GetAttributeFloat("outTangent", 0)});
-  }
-  return engine::AnimationCurve(std::move(keys));
+  return mini_game_design::ReadPair(xr, sAttr, vDefault, "x|y");
 }
 
 Sequence ReadSequence(qvXmlReader& xr) {
@@ -146,10 +129,7 @@ void ReadBoot(qvXmlReader& xr, GC_Balancing::Records& records) {
 }
 
 void Check(const GC_Balancing::Records& records, float fWallEltSize) {
-  DesignTable::Require(!records.m_greatClimbingDatas.empty(), "no DATA record");
-  DesignTable::Require(!records.m_greatClimbingBootDatas.empty(), "no BOOT record");
-  // Record indexes travel as one byte.
-  DesignTable::Require(records.m_greatClimbingDatas.size() <= 255, "more than 255 DATA records");
+  mini_game_design::RequireRecordCounts(records.m_greatClimbingDatas.size(), records.m_greatClimbingBootDatas.size());
   std::set<int> gameTimes;
   for (std::size_t i = 0; i < records.m_greatClimbingDatas.size(); ++i) {
     const auto& data = records.m_greatClimbingDatas[i];
@@ -167,27 +147,16 @@ void Check(const GC_Balancing::Records& records, float fWallEltSize) {
 
 GC_Balancing::Records GC_Balancing::ReadRecords(std::string_view sXml, float fWallEltSize) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") ReadData(xr, records);
-          if (xr.Name() == "BOOT") ReadBoot(xr, records);
-        }
-      },
-      [&] { Check(records, fWallEltSize); });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { ReadData(xr, records); }},
+                               {"BOOT", [&](qvXmlReader& xr) { ReadBoot(xr, records); }}},
+                              [&] { Check(records, fWallEltSize); });
   return records;
 }
 
 void GC_Balancing::LoadResource(float fWallEltSize) {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH), fWallEltSize);
-    m_greatClimbingDatas = std::move(records.m_greatClimbingDatas);
-    m_greatClimbingBootDatas = std::move(records.m_greatClimbingBootDatas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_greatClimbingDatas.clear();
-    m_greatClimbingBootDatas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH,
+                                                [&](std::string_view sXml) { return ReadRecords(sXml, fWallEltSize); });
+  m_greatClimbingDatas = std::move(records.m_greatClimbingDatas);
+  m_greatClimbingBootDatas = std::move(records.m_greatClimbingBootDatas);
 }

@@ -89,36 +89,22 @@ void CheckBoot(const PK_PickingTypes::PickingBootData& boot, const std::string& 
 
 PK_Balancing::Records PK_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") records.m_datas.push_back(ReadData(xr));
-          if (xr.Name() == "BOOT") records.m_bootDatas.push_back(ReadBoot(xr));
-        }
-      },
-      [&] {
-        DesignTable::Require(!records.m_datas.empty(), "no DATA record");
-        DesignTable::Require(!records.m_bootDatas.empty(), "no BOOT record");
-        // Record indexes travel as one byte.
-        DesignTable::Require(records.m_datas.size() <= 255, "more than 255 DATA records");
-        for (std::size_t i = 0; i < records.m_datas.size(); ++i)
-          CheckData(records.m_datas[i], "DATA " + std::to_string(i));
-        for (std::size_t i = 0; i < records.m_bootDatas.size(); ++i)
-          CheckBoot(records.m_bootDatas[i], "BOOT " + std::to_string(i));
-      });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { records.m_datas.push_back(ReadData(xr)); }},
+                               {"BOOT", [&](qvXmlReader& xr) { records.m_bootDatas.push_back(ReadBoot(xr)); }}},
+                              [&] {
+                                mini_game_design::RequireRecordCounts(records.m_datas.size(),
+                                                                      records.m_bootDatas.size());
+                                for (std::size_t i = 0; i < records.m_datas.size(); ++i)
+                                  CheckData(records.m_datas[i], "DATA " + std::to_string(i));
+                                for (std::size_t i = 0; i < records.m_bootDatas.size(); ++i)
+                                  CheckBoot(records.m_bootDatas[i], "BOOT " + std::to_string(i));
+                              });
   return records;
 }
 
 void PK_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_bootDatas = std::move(records.m_bootDatas);
-    m_datas = std::move(records.m_datas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_bootDatas.clear();
-    m_datas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_bootDatas = std::move(records.m_bootDatas);
+  m_datas = std::move(records.m_datas);
 }

@@ -12,6 +12,7 @@
 #include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/minigames/balloondrill/BalloonTaps.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // The balloon drill on two devices over the in-memory network: the host and its client, at
@@ -23,37 +24,11 @@ namespace {
 using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Spawn = BD_BalloonDrillTypes::BalloonSpawn;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class BD_BalloonDrillRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class BD_BalloonDrillRoundTest : public mini_game_test::TwoDeviceRound<BD_BalloonDrill> {
  protected:
-  BD_BalloonDrillRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n)
-      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::BalloonDrill); });
-    wire().Clear();
-  }
+  BD_BalloonDrillRoundTest() : TwoDeviceRound(MiniGames::BalloonDrill) {}
 
-  BD_BalloonDrill* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<BD_BalloonDrill>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
-  double Now(int n) {
-    return On(n, [] { return engine::Context::Require().time().time(); });
-  }
   static std::vector<Spawn> Queue(const BD_BalloonDrill& game) {
     const auto& queue = game.networkConfig()->balloonSpawnQueue();
     return {queue.begin(), queue.end()};
@@ -66,8 +41,6 @@ class BD_BalloonDrillRoundTest : public battle_test::TwoDeviceBattle, public ::t
     EXPECT_TRUE(std::equal(qb.begin(), qb.end(), qa.end() - static_cast<std::ptrdiff_t>(qb.size())));
     EXPECT_EQ(a.networkConfig()->fScheduleEndTime(), b.networkConfig()->fScheduleEndTime());
   }
-
-  probe::MiniGameRound m_rounds[2];
 };
 
 TEST_P(BD_BalloonDrillRoundTest, BothDevicesLaunchTheHostsBalloonsAndEndTogether) {
@@ -128,11 +101,8 @@ TEST_P(BD_BalloonDrillRoundTest, BothDevicesLaunchTheHostsBalloonsAndEndTogether
   EXPECT_GT(wire().Count("H>C RPC RpcSentBalloonDataSeed"), 1u) << "a refill";
   // Both saw balloons in flight.
   EXPECT_GT(host->balloonPool().GetUsedInstanceCount() + host->balloonPool().GetPooledInstanceCount(), 0);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 // A client's refill request travels with its mode as a plain 4-byte integer; the networking layer

@@ -19,6 +19,7 @@
 #include "minigames/balloondrill/BD_BalloonDrill.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/minigames/balloondrill/BalloonTaps.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 
@@ -30,51 +31,9 @@ using State = MiniGame::MiniGameState;
 using Data = BD_BalloonDrillTypes::BalloonDrillData;
 using Sequence = BD_BalloonDrillTypes::BalloonDrillDataSequence;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
-class BD_BalloonDrillTest : public ::testing::Test {
+class BD_BalloonDrillTest : public mini_game_test::SoloBattle<BD_BalloonDrill> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  BD_BalloonDrillTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::BalloonDrill);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
-
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  double Now() {
-    return On([] { return engine::Context::Require().time().time(); });
-  }
-  BD_BalloonDrill* Enter() {
-    return On([&] { return m_round.Enter<BD_BalloonDrill>(); });
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
-  }
-  int Score(int n) { return Player(n)->currentLocalScore(); }
+  BD_BalloonDrillTest() : SoloBattle(MiniGames::BalloonDrill) {}
 
   std::vector<BD_Balloon*> Balloons(const BD_BalloonDrill& game, const std::function<bool(int)>& colour) {
     return On([&] { return balloon_taps::Balloons(game, colour); });
@@ -91,10 +50,6 @@ class BD_BalloonDrillTest : public ::testing::Test {
     Tap(*Balloons(game, colour).front());
   }
   int Objective(const BD_BalloonDrill& game) { return game.networkConfig()->nObjectiveId(); }
-
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
 };
 
 TEST_F(BD_BalloonDrillTest, PlaysTheHostsScheduleFromTheCountdownToTheEnd) {

@@ -12,6 +12,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/conveyorbelt/CB_ConveyorBelt.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // The conveyor belt on two devices over the in-memory network: the host and its client, at
@@ -23,34 +24,11 @@ using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Order = CB_NetworkConfig::OrderSpawn;
 using MealSpawn = CB_NetworkConfig::MealSpawn;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class CB_ConveyorBeltRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class CB_ConveyorBeltRoundTest : public mini_game_test::TwoDeviceRound<CB_ConveyorBelt> {
  protected:
-  CB_ConveyorBeltRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n)
-      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::ConveyorBelt); });
-    wire().Clear();
-  }
+  CB_ConveyorBeltRoundTest() : TwoDeviceRound(MiniGames::ConveyorBelt) {}
 
-  CB_ConveyorBelt* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<CB_ConveyorBelt>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
   static std::vector<Order> Queue(const CB_ConveyorBelt& game) {
     const auto& queue = game.networkConfig()->orderSpawnQueue();
     return {queue.begin(), queue.end()};
@@ -88,8 +66,6 @@ class CB_ConveyorBeltRoundTest : public battle_test::TwoDeviceBattle, public ::t
     const engine::Vector3 v = engine::Camera::main()->WorldToScreenPoint(vWorld);
     return {v.x, v.y};
   }
-
-  probe::MiniGameRound m_rounds[2];
 };
 
 TEST_P(CB_ConveyorBeltRoundTest, BothDevicesPlayTheHostsOrdersAndMealsAndEndTogether) {
@@ -170,11 +146,8 @@ TEST_P(CB_ConveyorBeltRoundTest, BothDevicesPlayTheHostsOrdersAndMealsAndEndToge
 
   ASSERT_TRUE(
       RunUntil([&] { return host->miniGameState() == State::ended && client->miniGameState() == State::ended; }, 2000));
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 // Past the first 100 orders: the host's queue running low adds a batch, the client's asks for

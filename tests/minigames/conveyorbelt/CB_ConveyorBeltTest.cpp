@@ -16,6 +16,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/conveyorbelt/CB_ConveyorBelt.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 
@@ -25,51 +26,10 @@ namespace {
 
 using State = MiniGame::MiniGameState;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
-class CB_ConveyorBeltTest : public ::testing::Test {
+class CB_ConveyorBeltTest : public mini_game_test::SoloBattle<CB_ConveyorBelt> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  CB_ConveyorBeltTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::ConveyorBelt);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
+  CB_ConveyorBeltTest() : SoloBattle(MiniGames::ConveyorBelt) {}
 
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  double Now() {
-    return On([] { return engine::Context::Require().time().time(); });
-  }
-  CB_ConveyorBelt* Enter() {
-    return On([&] { return m_round.Enter<CB_ConveyorBelt>(); });
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
-  }
-  int Score(int n) { return Player(n)->currentLocalScore(); }
   static std::vector<CB_OrderView*> ShownPlates(const CB_ConveyorBelt& game) {
     std::vector<CB_OrderView*> shown;
     for (const auto& plate : game.orderViews())
@@ -77,10 +37,6 @@ class CB_ConveyorBeltTest : public ::testing::Test {
     return shown;
   }
   static int UsedSpots(const CB_ConveyorBelt& game) { return std::popcount(game.xPlotUsedMask()); }
-
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
 };
 
 TEST_F(CB_ConveyorBeltTest, PlaysTheHostsOrdersAndMealsFromTheCountdownToTheEnd) {

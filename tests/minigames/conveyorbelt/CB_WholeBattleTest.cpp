@@ -1,109 +1,37 @@
 // The conveyor belt as the round flow plays it: the real mini-game manager draws it, in whole
 // battles between two games in one process and against the bot. The players' accounts open the
 // conveyor belt alone, so that every round draws it.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-
 #include "account/player/PlayerData.h"
-#include "flow/battle/BattleContext.h"
-#include "minigames/MiniGamesContent.h"
 #include "minigames/conveyorbelt/CB_ConveyorBelt.h"
-#include "tests/flow/WholeBattle.h"
+#include "tests/minigames/framework/MiniGameWholeBattle.h"
 
 namespace {
 
-using testing_support::GameHarness;
-using whole_battle::WholeBattle;
+namespace mgwb = mini_game_whole_battle;
 
-constexpr int kHost = 0, kClient = 1;
-
-GameHarness::Options RealGames(int nDevices) {
-  GameHarness::Options options;
-  options.nDevices = nDevices;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
-void OpenTheConveyorBeltAlone(WholeBattle& battle) {
+void OpenTheConveyorBeltAlone(mgwb::WholeBattle& battle) {
   for (int n = 0; n < battle.harness().deviceCount(); ++n)
     battle.On(n, [] { PlayerData::instance()->DeserializeDatas("xAvailableGame:2"); });
 }
 
-// Every round's mini-game, as each device saw it when its mini-game state began, and whether a
-// conveyor belt controller played there.
-class RoundsSeen {
- public:
-  explicit RoundsSeen(WholeBattle& battle) : m_battle(battle) {
-    battle.OnEachFrame([this] {
-      for (int n = 0; n < m_battle.harness().deviceCount(); ++n) {
-        const bool bPlaying = m_battle.StateName(n) == "GameMiniGameState";
-        if (bPlaying && !m_bIn[n])
-          m_games[n].push_back(
-              m_battle.On(n, [] { return static_cast<int>(BattleContext::instance()->GetMiniGame()); }));
-        if (bPlaying)
-          m_bController[n] = m_bController[n] || m_battle.On(n, [] {
-            const auto* game = engine::Context::Require().scene().FindObjectOfType<CB_ConveyorBelt>();
-            return game != nullptr && game->mealPool().GetUsedInstanceCount() > 0;
-          });
-        m_bIn[n] = bPlaying;
-      }
-    });
-  }
-  const std::vector<int>& games(int n) const { return m_games[n]; }
-  bool controllerSeen(int n) const { return m_bController[n]; }
+// The controller at work: meals on the belt.
+int Meals(const CB_ConveyorBelt& game) { return game.mealPool().GetUsedInstanceCount(); }
 
- private:
-  WholeBattle& m_battle;
-  std::vector<int> m_games[2];
-  bool m_bIn[2] = {false, false};
-  bool m_bController[2] = {false, false};
-};
+mgwb::Battles<CB_ConveyorBelt> ConveyorBeltBattles() {
+  return {.game = MiniGames::ConveyorBelt,
+          .open = &OpenTheConveyorBeltAlone,
+          .measure = &Meals,
+          .sAtWork = ": meals on the belt",
+          .sBotScored = "the bot served meals",
+          .sIdleLoses = "a player who never serves loses to the bot"};
+}
 
 TEST(ConveyorBeltWholeBattleTest, TwoGamesPlayEveryRoundOfABattleOnTheConveyorBelt) {
-  WholeBattle battle(RealGames(2));
-  OpenTheConveyorBeltAlone(battle);
-  RoundsSeen seen(battle);
-  battle.harness().network().SetLatency(0.1);
-  battle.Play(kHost);
-  ASSERT_TRUE(battle.RunUntil(
-      [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
-  battle.Play(kClient);
-  battle.DismissInOrder({kHost, kClient}, 1.0);
-  ASSERT_TRUE(battle.RunBattle(40000)) << battle.StateName(kHost) << " / " << battle.StateName(kClient);
-
-  const std::vector<int> beltRounds(3, static_cast<int>(MiniGames::ConveyorBelt));
-  for (int n : {kHost, kClient}) {
-    EXPECT_EQ(std::count(battle.trace(n).begin(), battle.trace(n).end(), "GameMiniGameState"), 3) << n;
-    EXPECT_EQ(seen.games(n), beltRounds) << n;
-    EXPECT_TRUE(seen.controllerSeen(n)) << n << ": meals on the belt";
-    EXPECT_EQ(battle.trace(n).back(), "GameMainPlaceState") << n;
-  }
-  const auto& host = battle.result(kHost);
-  const auto& client = battle.result(kClient);
-  ASSERT_TRUE(host.bTaken);
-  ASSERT_TRUE(client.bTaken);
-  EXPECT_EQ(host.nOwn, client.nOpponent);
-  EXPECT_EQ(host.nOpponent, client.nOwn);
-  for (int n : {kHost, kClient}) {
-    EXPECT_EQ(battle.harness().CountLogged(n, engine::LogType::Exception), 0u) << n;
-    EXPECT_EQ(battle.harness().CountLogged(n, engine::LogType::Error), 0u) << n;
-  }
+  mgwb::PlayBetweenTwoGames(ConveyorBeltBattles());
 }
 
 TEST(ConveyorBeltWholeBattleTest, AGameAloneFindsTheBotAndItsBotScoresOnTheConveyorBelt) {
-  WholeBattle battle(RealGames(1));
-  OpenTheConveyorBeltAlone(battle);
-  RoundsSeen seen(battle);
-  battle.Play(kHost);
-  ASSERT_TRUE(battle.RunBattle(40000)) << battle.StateName(kHost);
-  EXPECT_EQ(seen.games(kHost), std::vector<int>(3, static_cast<int>(MiniGames::ConveyorBelt)));
-  const auto& result = battle.result(kHost);
-  ASSERT_TRUE(result.bTaken);
-  EXPECT_GT(result.nOpponent, 0) << "the bot served meals";
-  EXPECT_FALSE(result.bWin) << "a player who never serves loses to the bot";
-  EXPECT_EQ(battle.harness().CountLogged(kHost, engine::LogType::Exception), 0u);
-  EXPECT_EQ(battle.harness().CountLogged(kHost, engine::LogType::Error), 0u);
+  mgwb::PlayAgainstTheBot(ConveyorBeltBattles());
 }
 
 }  // namespace

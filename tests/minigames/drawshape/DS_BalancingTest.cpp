@@ -123,6 +123,9 @@ TEST_F(DS_BalancingTest, RefusesRecordsThatCannotBePlayed) {
       {R"(<DRAWSHAPE><DATA/><BOOT></BOOT></DRAWSHAPE>)", "BOOT 0 has no pointsEvolution curve"},
       {R"(<DRAWSHAPE><DATA/><BOOT><CURVE id="pointsEvolution"></CURVE></BOOT></DRAWSHAPE>)",
        "BOOT 0 curve 0 has no key"},
+      // Not the next record's curve taken, nor the two records merged.
+      {R"(<DRAWSHAPE><DATA/><BOOT><CURVE id="pointsEvolution"/></BOOT>)" + kBoot + "</DRAWSHAPE>",
+       "BOOT 0 curve 0 has no key"},
       {R"(<DRAWSHAPE><DATA/><BOOT><CURVE id="speed"><KEY/></CURVE></BOOT></DRAWSHAPE>)",
        "BOOT curve 'speed' is not a curve of the bot"},
       {R"(<DRAWSHAPE><DATA/><BOOT finalScore="9|1"><CURVE id="pointsEvolution"><KEY/></CURVE></BOOT></DRAWSHAPE>)",

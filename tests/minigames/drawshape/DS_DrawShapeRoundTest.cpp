@@ -10,6 +10,7 @@
 #include "minigames/drawshape/DS_DrawShape.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/minigames/drawshape/DrawShapeStrokes.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // The draw shape on two devices over the in-memory network: the host and its client, at different
@@ -21,34 +22,11 @@ namespace {
 using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Shape = DS_DrawShapeTypes::Shape;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class DS_DrawShapeRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class DS_DrawShapeRoundTest : public mini_game_test::TwoDeviceRound<DS_DrawShape> {
  protected:
-  DS_DrawShapeRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n)
-      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::DrawShape); });
-    wire().Clear();
-  }
+  DS_DrawShapeRoundTest() : TwoDeviceRound(MiniGames::DrawShape) {}
 
-  DS_DrawShape* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<DS_DrawShape>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
   // Both devices in play.
   void StartPlay() {
     m_games[0] = Enter(kHost);
@@ -98,7 +76,6 @@ class DS_DrawShapeRoundTest : public battle_test::TwoDeviceBattle, public ::test
     for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], static_cast<int>(i)) << "device " << n;
   }
 
-  probe::MiniGameRound m_rounds[2];
   DS_DrawShape* m_games[2] = {};
 };
 
@@ -175,9 +152,7 @@ TEST_P(DS_DrawShapeRoundTest, BothDevicesDrawTheHostsShapesAndEndTogether) {
       RunUntil([&] { return host->miniGameState() == State::ended && client->miniGameState() == State::ended; }, 2000));
   ExpectEveryShapeShownOnceInOrder(kHost);
   ExpectEveryShapeShownOnceInOrder(kClient);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
   // Neither device has sound content: the drawing sound's missing parameter is the only error.
   for (int n : {kHost, kClient}) {
     EXPECT_EQ(Logged(n, engine::LogType::Error, ""), 1u) << n;

@@ -17,6 +17,7 @@
 #include "minigames/drawshape/DS_DrawShape.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/minigames/drawshape/DrawShapeStrokes.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 #include "toolkit/mesh/SplineController.h"
@@ -29,48 +30,10 @@ using State = MiniGame::MiniGameState;
 using Show = DS_DrawShape::ModelShowState;
 using engine::Vector2;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
-class DS_DrawShapeTest : public ::testing::Test {
+class DS_DrawShapeTest : public mini_game_test::SoloBattle<DS_DrawShape> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  DS_DrawShapeTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::DrawShape);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
+  DS_DrawShapeTest() : SoloBattle(MiniGames::DrawShape) {}
 
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  void RunFor(double fSeconds) {
-    const double fEnd = Now() + fSeconds;
-    RunUntil([&] { return Now() >= fEnd; });
-  }
-  double Now() {
-    return On([] { return engine::Context::Require().time().time(); });
-  }
   // The drawing sound with its parameter, as a device with sound content knows it.
   void DeclareSounds() {
     On([] {
@@ -78,20 +41,6 @@ class DS_DrawShapeTest : public ::testing::Test {
       sound.DeclareEvent("event:/DrawShape/Picking", {{"bGood", 0.5f}});
       sound.DeclareEvent("event:/DrawShape/Ambiance");
     });
-  }
-  DS_DrawShape* Enter() {
-    return On([&] { return m_round.Enter<DS_DrawShape>(); });
-  }
-  DS_DrawShape* Playing() {
-    DS_DrawShape* game = Enter();
-    EXPECT_NE(game, nullptr);
-    if (game != nullptr) {
-      EXPECT_TRUE(RunUntil([&] { return game->miniGameState() == State::playing; }));
-    }
-    return game;
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
   }
   void Press(const DS_DrawShape& game, Vector2 v) {
     On([&] { draw_strokes::Press(game, v); });
@@ -117,10 +66,6 @@ class DS_DrawShapeTest : public ::testing::Test {
   bool ButtonShown(const DS_DrawShape& game) {
     return game.hud()->m_animator->GetBool("Visible") && game.hud()->m_nextShapeButton->interactable();
   }
-
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
 };
 
 TEST_F(DS_DrawShapeTest, TheHostShowsTheFirstShapeOnceEveryoneIsReady) {

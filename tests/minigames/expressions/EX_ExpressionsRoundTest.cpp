@@ -12,6 +12,7 @@
 #include "minigames/expressions/EX_Expressions.h"
 #include "tests/flow/network/BattleTestSupport.h"
 #include "tests/minigames/expressions/ExpressionsTesting.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // The expressions game on two devices over the in-memory network: the host and its client, at
@@ -22,34 +23,11 @@ namespace {
 using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Spawn = EX_NetworkConfig::ItemSpawnInfo;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class EX_ExpressionsRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class EX_ExpressionsRoundTest : public mini_game_test::TwoDeviceRound<EX_Expressions> {
  protected:
-  EX_ExpressionsRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n)
-      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::Expressions); });
-    wire().Clear();
-  }
+  EX_ExpressionsRoundTest() : TwoDeviceRound(MiniGames::Expressions) {}
 
-  EX_Expressions* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<EX_Expressions>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
   static std::vector<Spawn> Queue(const EX_Expressions& game) {
     const auto& queue = game.networkConfig()->itemSpawnQueue();
     return {queue.begin(), queue.end()};
@@ -73,8 +51,6 @@ class EX_ExpressionsRoundTest : public battle_test::TwoDeviceBattle, public ::te
       return nullptr;
     });
   }
-
-  probe::MiniGameRound m_rounds[2];
 };
 
 TEST_P(EX_ExpressionsRoundTest, BothDevicesPlayTheHostsFacesAndEndTogether) {
@@ -139,11 +115,8 @@ TEST_P(EX_ExpressionsRoundTest, BothDevicesPlayTheHostsFacesAndEndTogether) {
   EXPECT_NEAR(On(kHost, [] { return engine::Context::Require().time().time(); }) - host->fStartTimer(),
               On(kClient, [] { return engine::Context::Require().time().time(); }) - client->fStartTimer(), 1.0);
   ExpectSameSchedule(*host, *client);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 // The host's answer as it could arrive damaged or with an index this device holds no record of:

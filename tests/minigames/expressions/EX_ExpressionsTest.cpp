@@ -17,6 +17,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/expressions/EX_Expressions.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 
@@ -28,63 +29,14 @@ using State = MiniGame::MiniGameState;
 using CharacterState = EX_Character::CharacterState;
 using Spawn = EX_NetworkConfig::ItemSpawnInfo;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
 bool Triggered(const engine::Animator& animator, const std::string& sTrigger) {
   return std::count(animator.history().begin(), animator.history().end(), "SetTrigger " + sTrigger) > 0;
 }
 
-class EX_ExpressionsTest : public ::testing::Test {
+class EX_ExpressionsTest : public mini_game_test::SoloBattle<EX_Expressions> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  EX_ExpressionsTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::Expressions);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
+  EX_ExpressionsTest() : SoloBattle(MiniGames::Expressions) {}
 
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  double Now() {
-    return On([] { return engine::Context::Require().time().time(); });
-  }
-  EX_Expressions* Enter() {
-    return On([&] { return m_round.Enter<EX_Expressions>(); });
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
-  }
-  int Score(int n) { return Player(n)->currentLocalScore(); }
-  // Enters and runs to play.
-  EX_Expressions* Playing() {
-    EX_Expressions* game = Enter();
-    EXPECT_NE(game, nullptr);
-    if (game == nullptr) return nullptr;
-    EXPECT_TRUE(RunUntil([&] { return game->miniGameState() == State::playing; }));
-    return game;
-  }
   // A character that stays out a long while at that spot, made by hand.
   EX_Character* Put(EX_Expressions& game, std::uint16_t nMask, int nSpot = 0, int nCurve = 0, float fIdle = 100) {
     Spawn spawn;
@@ -114,10 +66,6 @@ class EX_ExpressionsTest : public ::testing::Test {
     On([] { engine::Input::Current().TouchUp(0, {0, 0}); });
     Step();
   }
-
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
 };
 
 TEST_F(EX_ExpressionsTest, TheHostBuildsTheRoundAtCreationAndPlaysItToTheEnd) {

@@ -12,6 +12,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/greatclimbing/GC_GreatClimbing.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/minigames/greatclimbing/GripTouches.h"
 #include "tests/minigames/greatclimbing/WallDigest.h"
@@ -25,34 +26,11 @@ using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Types = GC_GreatClimbingTypes;
 namespace gt = grip_touches;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class GC_GreatClimbingRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class GC_GreatClimbingRoundTest : public mini_game_test::TwoDeviceRound<GC_GreatClimbing> {
  protected:
-  GC_GreatClimbingRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n)
-      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::GreatClimbing); });
-    wire().Clear();
-  }
+  GC_GreatClimbingRoundTest() : TwoDeviceRound(MiniGames::GreatClimbing) {}
 
-  GC_GreatClimbing* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<GC_GreatClimbing>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
   // The cells both devices built, digested from each.
   static std::pair<std::uint64_t, std::uint64_t> CommonDigests(const GC_NetworkConfig& a, const GC_NetworkConfig& b,
                                                                std::size_t& nCommon) {
@@ -90,8 +68,6 @@ class GC_GreatClimbingRoundTest : public battle_test::TwoDeviceBattle, public ::
     Steps(1);
     return true;
   }
-
-  probe::MiniGameRound m_rounds[2];
 };
 
 TEST_P(GC_GreatClimbingRoundTest, BothDevicesClimbTheSameWallAndEndTogether) {
@@ -146,11 +122,8 @@ TEST_P(GC_GreatClimbingRoundTest, BothDevicesClimbTheSameWallAndEndTogether) {
 
   ASSERT_TRUE(
       RunUntil([&] { return host->miniGameState() == State::ended && client->miniGameState() == State::ended; }, 2000));
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 // A seed outside the generator's live range is refused on receipt: the client stays unready.

@@ -13,6 +13,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/greatclimbing/GC_GreatClimbing.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/minigames/greatclimbing/GripTouches.h"
 #include "tests/testing/game/GameHarness.h"
@@ -25,54 +26,10 @@ using State = MiniGame::MiniGameState;
 using Cell = GC_GreatClimbingTypes::Cell;
 namespace gt = grip_touches;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
-class GC_GreatClimbingTest : public ::testing::Test {
+class GC_GreatClimbingTest : public mini_game_test::SoloBattle<GC_GreatClimbing> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  GC_GreatClimbingTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::GreatClimbing);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
+  GC_GreatClimbingTest() : SoloBattle(MiniGames::GreatClimbing) {}
 
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  double Now() {
-    return On([] { return engine::Context::Require().time().time(); });
-  }
-  GC_GreatClimbing* Playing() {
-    GC_GreatClimbing* game = On([&] { return m_round.Enter<GC_GreatClimbing>(); });
-    EXPECT_NE(game, nullptr);
-    EXPECT_TRUE(RunUntil([&] { return game->miniGameState() == State::playing; }));
-    return game;
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
-  }
-  int Score(int n) { return Player(n)->currentLocalScore(); }
   float Height(const GC_GreatClimbing& game) { return game.cameraPosition().y - game.mainCameraInitialPosition().y; }
   // An available grip on screen, pressed by a finger that lands at the next frame.
   GC_Grip* Grab(GC_GreatClimbing& game, int nFinger, const std::set<GC_Grip*>& busy = {}) {
@@ -100,9 +57,6 @@ class GC_GreatClimbingTest : public ::testing::Test {
     Step();
   }
 
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
   engine::Vector2 m_fingers[4];
 };
 

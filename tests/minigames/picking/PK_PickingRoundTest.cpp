@@ -8,6 +8,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/picking/PK_Picking.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // The picking game on two devices over the in-memory network: the host and its client, at
@@ -18,39 +19,15 @@ namespace {
 using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Spawn = PK_NetworkConfig::ItemSpawnInfo;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class PK_PickingRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class PK_PickingRoundTest : public mini_game_test::TwoDeviceRound<PK_Picking> {
  protected:
-  PK_PickingRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n) On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::Picking); });
-    wire().Clear();
-  }
+  PK_PickingRoundTest() : TwoDeviceRound(MiniGames::Picking) {}
 
-  PK_Picking* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<PK_Picking>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
   static std::vector<Spawn> Queue(const PK_Picking& game) {
     const auto& queue = game.networkConfig()->itemSpawnQueue();
     return {queue.begin(), queue.end()};
   }
-
-  probe::MiniGameRound m_rounds[2];
 };
 
 TEST_P(PK_PickingRoundTest, BothDevicesDropTheHostsScheduleAndEndTogether) {
@@ -110,11 +87,8 @@ TEST_P(PK_PickingRoundTest, BothDevicesDropTheHostsScheduleAndEndTogether) {
   ASSERT_FALSE(shorter.empty());
   EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.end() - static_cast<std::ptrdiff_t>(shorter.size())));
   EXPECT_LE(longer.size() - shorter.size(), 3u);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Latency, PK_PickingRoundTest, ::testing::Values(4, 24),

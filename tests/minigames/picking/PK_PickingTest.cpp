@@ -16,6 +16,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/picking/PK_Picking.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 #include "toolkit/localisation/qvLanguageManager.h"
@@ -27,56 +28,10 @@ namespace {
 using State = MiniGame::MiniGameState;
 using Type = PK_ItemType;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
-class PK_PickingTest : public ::testing::Test {
+class PK_PickingTest : public mini_game_test::SoloBattle<PK_Picking> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  PK_PickingTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::Picking);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
+  PK_PickingTest() : SoloBattle(MiniGames::Picking) {}
 
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  PK_Picking* Enter() {
-    return On([&] { return m_round.Enter<PK_Picking>(); });
-  }
-  PK_Picking* EnterPlaying() {
-    PK_Picking* game = Enter();
-    EXPECT_NE(game, nullptr);
-    if (game != nullptr) {
-      EXPECT_TRUE(RunUntil([&] { return game->miniGameState() == State::playing; }));
-    }
-    return game;
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
-  }
-  int Score() { return Player(0)->currentLocalScore(); }
   // The items of the schedule go back to their pool, so that a test places its own.
   static void ClearItems(PK_Picking& game) {
     const auto used = game.itemPool().UsedInstanceArray();
@@ -95,10 +50,6 @@ class PK_PickingTest : public ::testing::Test {
     const auto& pops = HudManager::instance()->scorePopWin().UsedInstanceArray();
     return pops.empty() ? std::string() : pops.back()->scoreText()->text();
   }
-
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
 };
 
 TEST_F(PK_PickingTest, PlaysTheScheduleFromTheCountdownToTheEnd) {
@@ -144,7 +95,7 @@ TEST_F(PK_PickingTest, PlaysTheScheduleFromTheCountdownToTheEnd) {
 // The pick window around the line at 360 on the shipped record: what a press on the item's lane
 // does, by kind and distance.
 TEST_F(PK_PickingTest, ACatchScoresByItsDistanceToThePickLine) {
-  PK_Picking* game = EnterPlaying();
+  PK_Picking* game = Playing();
   ASSERT_NE(game, nullptr);
   const float fTol = game->pickingData().fTolerance;
   const float fPerfect = game->pickingData().fPerfectTolerance;
@@ -204,7 +155,7 @@ TEST_F(PK_PickingTest, ACatchScoresByItsDistanceToThePickLine) {
 // One press walks the lane's items in the order they appeared: a bad item ahead of a good one in
 // the window is caught, and costs, on the way.
 TEST_F(PK_PickingTest, APressCatchesTheBadItemAheadOfTheGoodOne) {
-  PK_Picking* game = EnterPlaying();
+  PK_Picking* game = Playing();
   ASSERT_NE(game, nullptr);
   ASSERT_GE(game->nTotalLane(), 3);
   const int p = game->m_nGoodPickingPointsWin;
@@ -263,7 +214,7 @@ TEST_F(PK_PickingTest, ItemsLetFallScoreOnlyWhilePlaying) {
 // A caught double-touch item flies its other half up into the rebound lane, at the first half's
 // speed; caught again, it scores again. Without a free lane there is no second half.
 TEST_F(PK_PickingTest, ADoubleTouchItemFliesItsOtherHalfIntoTheReboundLane) {
-  PK_Picking* game = EnterPlaying();
+  PK_Picking* game = Playing();
   ASSERT_NE(game, nullptr);
   ASSERT_GE(game->nTotalLane(), 2);
   const float fY = PK_PickingTypes::fPICKZONEY - 10;
