@@ -4,7 +4,6 @@
 #include <map>
 
 #include "account/design/DesignTable.h"
-#include "engine/Log.h"
 #include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
@@ -141,40 +140,26 @@ void SA_Balancing::CheckGrid(const SA_Grid& grid, const std::string& sOwner) {
 
 SA_Balancing::Records SA_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
-      RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") records.m_datas.push_back(ReadData(xr));
-          if (xr.Name() == "BOOT") records.m_bootDatas.push_back(ReadBoot(xr));
-        }
-      },
-      [&] {
-        DesignTable::Require(!records.m_datas.empty(), "no DATA record");
-        DesignTable::Require(!records.m_bootDatas.empty(), "no BOOT record");
-        // Record indexes travel as one byte.
-        DesignTable::Require(records.m_datas.size() <= 255, "more than 255 DATA records");
-        for (std::size_t i = 0; i < records.m_datas.size(); ++i) {
-          CheckData(records.m_datas[i], "DATA " + std::to_string(i));
-          // Both devices end the round together only when every record lasts as long.
-          DesignTable::Require(records.m_datas[i].gameTime == records.m_datas.front().gameTime,
-                               "DATA " + std::to_string(i) + " gameTime differs from DATA 0");
-        }
-        for (std::size_t i = 0; i < records.m_bootDatas.size(); ++i)
-          CheckBoot(records.m_bootDatas[i], "BOOT " + std::to_string(i));
-      });
+  mini_game_design::ReadTable(RESOURCE_PATH, sXml,
+                              {{"DATA", [&](qvXmlReader& xr) { records.m_datas.push_back(ReadData(xr)); }},
+                               {"BOOT", [&](qvXmlReader& xr) { records.m_bootDatas.push_back(ReadBoot(xr)); }}},
+                              [&] {
+                                mini_game_design::RequireRecordCounts(records.m_datas.size(),
+                                                                      records.m_bootDatas.size());
+                                for (std::size_t i = 0; i < records.m_datas.size(); ++i) {
+                                  CheckData(records.m_datas[i], "DATA " + std::to_string(i));
+                                  // Both devices end the round together only when every record lasts as long.
+                                  DesignTable::Require(records.m_datas[i].gameTime == records.m_datas.front().gameTime,
+                                                       "DATA " + std::to_string(i) + " gameTime differs from DATA 0");
+                                }
+                                for (std::size_t i = 0; i < records.m_bootDatas.size(); ++i)
+                                  CheckBoot(records.m_bootDatas[i], "BOOT " + std::to_string(i));
+                              });
   return records;
 }
 
 void SA_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_bootDatas = std::move(records.m_bootDatas);
-    m_datas = std::move(records.m_datas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_bootDatas.clear();
-    m_datas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_bootDatas = std::move(records.m_bootDatas);
+  m_datas = std::move(records.m_datas);
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "account/design/DesignTable.h"
-#include "engine/Log.h"
 #include "minigames/framework/MiniGameDesignReading.h"
 #include "toolkit/xml/qvXmlReader.h"
 
@@ -103,20 +102,12 @@ void CheckBoot(const Types::TrickOrTreatBotData& boot, const std::string& sName)
 
 TT_Balancing::Records TT_Balancing::ReadRecords(std::string_view sXml) {
   Records records;
-  DesignTable::Read(
+  mini_game_design::ReadTable(
       RESOURCE_PATH, sXml,
-      [&](qvXmlReader& xr) {
-        while (xr.Read()) {
-          if (!xr.IsNodeElement()) continue;
-          if (xr.Name() == "DATA") records.m_datas.push_back(ReadData(xr));
-          if (xr.Name() == "BOOT") records.m_bootDatas.push_back(ReadBoot(xr));
-        }
-      },
+      {{"DATA", [&](qvXmlReader& xr) { records.m_datas.push_back(ReadData(xr)); }},
+       {"BOOT", [&](qvXmlReader& xr) { records.m_bootDatas.push_back(ReadBoot(xr)); }}},
       [&] {
-        DesignTable::Require(!records.m_datas.empty(), "no DATA record");
-        DesignTable::Require(!records.m_bootDatas.empty(), "no BOOT record");
-        // Record indexes travel as one byte.
-        DesignTable::Require(records.m_datas.size() <= 255, "more than 255 DATA records");
+        mini_game_design::RequireRecordCounts(records.m_datas.size(), records.m_bootDatas.size());
         for (std::size_t i = 0; i < records.m_datas.size(); ++i) {
           CheckData(records.m_datas[i], "DATA " + std::to_string(i));
           // Both devices end the round together only when every record plays as long.
@@ -130,13 +121,7 @@ TT_Balancing::Records TT_Balancing::ReadRecords(std::string_view sXml) {
 }
 
 void TT_Balancing::LoadResource() {
-  try {
-    Records records = ReadRecords(DesignTable::LoadResourceText(RESOURCE_PATH));
-    m_bootDatas = std::move(records.m_bootDatas);
-    m_datas = std::move(records.m_datas);
-  } catch (const DesignTableError& e) {
-    engine::LogError(e.what());
-    m_bootDatas.clear();
-    m_datas.clear();
-  }
+  Records records = mini_game_design::LoadTable(RESOURCE_PATH, &ReadRecords);
+  m_bootDatas = std::move(records.m_bootDatas);
+  m_datas = std::move(records.m_datas);
 }

@@ -9,6 +9,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/snowarena/SA_SnowArena.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // The snow arena on two devices over the in-memory network: the host and its client, at
@@ -19,40 +20,15 @@ namespace {
 using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Spawn = SA_NetworkConfig::TargetSpawnInfo;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class SA_SnowArenaRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class SA_SnowArenaRoundTest : public mini_game_test::TwoDeviceRound<SA_SnowArena> {
  protected:
-  SA_SnowArenaRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n)
-      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::SnowArena); });
-    wire().Clear();
-  }
+  SA_SnowArenaRoundTest() : TwoDeviceRound(MiniGames::SnowArena) {}
 
-  SA_SnowArena* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<SA_SnowArena>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
   static std::vector<Spawn> Queue(const SA_SnowArena& game) {
     const auto& queue = game.networkConfig()->targetSpawnQueue();
     return {queue.begin(), queue.end()};
   }
-
-  probe::MiniGameRound m_rounds[2];
 };
 
 TEST_P(SA_SnowArenaRoundTest, BothDevicesBuildTheHostsArenaAndEndTogether) {
@@ -112,11 +88,8 @@ TEST_P(SA_SnowArenaRoundTest, BothDevicesBuildTheHostsArenaAndEndTogether) {
   ASSERT_FALSE(shorter.empty());
   EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.end() - static_cast<std::ptrdiff_t>(shorter.size())));
   EXPECT_LE(longer.size() - shorter.size(), 2u);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Latency, SA_SnowArenaRoundTest, ::testing::Values(4, 24),

@@ -13,6 +13,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/snowarena/SA_SnowArena.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 
@@ -25,56 +26,10 @@ using BallState = SA_Snowball::BallState;
 using TargetState = SA_Target::TargetState;
 using engine::Vector3;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
-class SA_SnowArenaTest : public ::testing::Test {
+class SA_SnowArenaTest : public mini_game_test::SoloBattle<SA_SnowArena> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  SA_SnowArenaTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::SnowArena);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
+  SA_SnowArenaTest() : SoloBattle(MiniGames::SnowArena) {}
 
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  SA_SnowArena* Enter() {
-    return On([&] { return m_round.Enter<SA_SnowArena>(); });
-  }
-  SA_SnowArena* EnterPlaying() {
-    SA_SnowArena* game = Enter();
-    EXPECT_NE(game, nullptr);
-    if (game != nullptr) {
-      EXPECT_TRUE(RunUntil([&] { return game->miniGameState() == State::playing; }));
-    }
-    return game;
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
-  }
-  int Score() { return Player(0)->currentLocalScore(); }
   // The schedule's targets go back to their pool, the rest of the schedule waits far ahead and
   // the obstacles leave, so that a test places its own.
   void ClearArena(SA_SnowArena& game) {
@@ -129,10 +84,6 @@ class SA_SnowArenaTest : public ::testing::Test {
       return paths;
     });
   }
-
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
 };
 
 TEST_F(SA_SnowArenaTest, TheHostBuildsItsArenaWhenTheControllerIsCreated) {
@@ -186,7 +137,7 @@ TEST_F(SA_SnowArenaTest, SnowmenWalkOnlyWhilePlayingAndTargetsShowFromTheCountdo
 
 // A ball flies through five targets: the sounds number 0, 1, 2, 3 and 3 again, each scores.
 TEST_F(SA_SnowArenaTest, ABallThroughFiveTargetsPlaysTheSoundChainAndScoresFiveTimes) {
-  SA_SnowArena* game = EnterPlaying();
+  SA_SnowArena* game = Playing();
   ASSERT_NE(game, nullptr);
   ClearArena(*game);
   Column(*game, {-400, -200, 0, 200, 400});
@@ -208,7 +159,7 @@ TEST_F(SA_SnowArenaTest, ABallThroughFiveTargetsPlaysTheSoundChainAndScoresFiveT
 }
 
 TEST_F(SA_SnowArenaTest, AGoldTargetScoresDoubleAndCountsAsATouch) {
-  SA_SnowArena* game = EnterPlaying();
+  SA_SnowArena* game = Playing();
   ASSERT_NE(game, nullptr);
   ClearArena(*game);
   Column(*game, {-300, 100}, true);
@@ -225,7 +176,7 @@ TEST_F(SA_SnowArenaTest, AContactWithoutABallPlaysTheFirstTargetSound) {
   EXPECT_EQ(SA_SnowArena::TargetSoundPath(-1), "event:/Frozen/Target0");
   EXPECT_EQ(SA_SnowArena::TargetSoundPath(0), "event:/Frozen/Target0");
   EXPECT_EQ(SA_SnowArena::TargetSoundPath(7), "event:/Frozen/Target3");
-  SA_SnowArena* game = EnterPlaying();
+  SA_SnowArena* game = Playing();
   ASSERT_NE(game, nullptr);
   ClearArena(*game);
   const std::vector<SA_Target*> targets = Column(*game, {0});
@@ -236,7 +187,7 @@ TEST_F(SA_SnowArenaTest, AContactWithoutABallPlaysTheFirstTargetSound) {
 }
 
 TEST_F(SA_SnowArenaTest, ASnowmanStopsTheBallAndCountsBadAFixedObstacleOnlyStopsIt) {
-  SA_SnowArena* game = EnterPlaying();
+  SA_SnowArena* game = Playing();
   ASSERT_NE(game, nullptr);
   ClearArena(*game);
   const int nBefore = Score();
@@ -274,7 +225,7 @@ TEST_F(SA_SnowArenaTest, ATargetTouchedBeforePlayGivesNothingAndNoLongerReacts) 
 
 // With nTargetMax targets up, due targets are dropped for good: the schedule moves on.
 TEST_F(SA_SnowArenaTest, AFullArenaDropsDueTargetsInsteadOfDelayingThem) {
-  SA_SnowArena* game = EnterPlaying();
+  SA_SnowArena* game = Playing();
   ASSERT_NE(game, nullptr);
   ClearArena(*game);
   const int nMax = game->gameData().nTargetMax;
@@ -342,7 +293,7 @@ TEST_F(SA_SnowArenaTest, ATargetDueInATakenCellGoesToAFreeOneOrNowhere) {
 // The first expiry of the bot's timer only schedules; afterwards each hit gains the bot's points,
 // doubled for a gold one.
 TEST_F(SA_SnowArenaTest, TheBotNeverScoresInItsFirstFrameThenHitsTargets) {
-  SA_SnowArena* game = EnterPlaying();
+  SA_SnowArena* game = Playing();
   ASSERT_NE(game, nullptr);
   MV_NetworkPlayer* bot = Player(1);
   ASSERT_TRUE(RunUntil([&] { return game->fBootNextActionTimer() != -1; }, 10));

@@ -8,6 +8,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/trickortreat/TT_TrickOrTreat.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 
 // Trick or treat on two devices over the in-memory network: the host and its client, at
@@ -19,34 +20,11 @@ using State = MiniGame::MiniGameState;
 using Ready = MV_NetworkPlayer::readyState;
 using Candy = TT_NetworkConfig::CandySpawnInfo;
 using Ghost = TT_NetworkConfig::GhostSpawnInfo;
-constexpr int kHostLevel = 11;
-constexpr int kClientLevel = 0;
 
-class TT_TrickOrTreatRoundTest : public battle_test::TwoDeviceBattle, public ::testing::WithParamInterface<int> {
+class TT_TrickOrTreatRoundTest : public mini_game_test::TwoDeviceRound<TT_TrickOrTreat> {
  protected:
-  TT_TrickOrTreatRoundTest() : TwoDeviceBattle(GetParam() * engine::Simulation::kDefaultStep) {
-    for (int n = 0; n < 2; ++n)
-      On(n, [n] {
-        RegisterMiniGamesContent(engine::Context::Require().catalogue());
-        MiniGameManager::Install();
-        PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-        PlayerData::instance()->levelInfos().UpdateNewLevelInfosLocaly(n == kHost ? kHostLevel : kClientLevel);
-      });
-    RunToVersus();
-    for (int n = 0; n < 2; ++n)
-      On(n, [] { BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::TrickOrTreat); });
-    wire().Clear();
-  }
+  TT_TrickOrTreatRoundTest() : TwoDeviceRound(MiniGames::TrickOrTreat) {}
 
-  TT_TrickOrTreat* Enter(int n) {
-    return On(n, [&] { return m_rounds[n].Enter<TT_TrickOrTreat>(); });
-  }
-  Ready ReadyOf(int n) {
-    return On(n, [] {
-      MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0);
-      return local != nullptr ? local->currentReadyState() : Ready::none;
-    });
-  }
   static std::vector<Candy> Candies(const TT_TrickOrTreat& game) {
     const auto& queue = game.networkConfig()->candySpawnQueue();
     return {queue.begin(), queue.end()};
@@ -55,8 +33,6 @@ class TT_TrickOrTreatRoundTest : public battle_test::TwoDeviceBattle, public ::t
     const auto& queue = game.networkConfig()->ghostSpawnQueue();
     return {queue.begin(), queue.end()};
   }
-
-  probe::MiniGameRound m_rounds[2];
 };
 
 TEST_P(TT_TrickOrTreatRoundTest, BothDevicesPlayTheHostsLevelAndEndTogether) {
@@ -132,11 +108,8 @@ TEST_P(TT_TrickOrTreatRoundTest, BothDevicesPlayTheHostsLevelAndEndTogether) {
   ASSERT_FALSE(shorter.empty());
   EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.end() - static_cast<std::ptrdiff_t>(shorter.size())));
   EXPECT_LE(longer.size() - shorter.size(), 3u);
-  ASSERT_TRUE(RunUntil([&] { return hooks(kHost).nGoToVsState == 2 && hooks(kClient).nGoToVsState == 2; }, 2000));
-  for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
-  Steps(GetParam() + 3);
-  EXPECT_EQ(Logged(kHost, engine::LogType::Error, ""), 0u);
-  EXPECT_EQ(Logged(kClient, engine::LogType::Error, ""), 0u);
+  ASSERT_NO_FATAL_FAILURE(BackToVersus());
+  ExpectNoErrorLogged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Latency, TT_TrickOrTreatRoundTest, ::testing::Values(4, 24),

@@ -13,6 +13,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/trickortreat/TT_TrickOrTreat.h"
 #include "tests/flow/network/BattleTestSupport.h"
+#include "tests/minigames/framework/MiniGameFixtures.h"
 #include "tests/minigames/framework/MiniGameRound.h"
 #include "tests/testing/game/GameHarness.h"
 
@@ -24,13 +25,6 @@ using State = MiniGame::MiniGameState;
 using Type = TT_CandyType;
 using Enemy = TT_EnemyType;
 
-testing_support::GameHarness::Options SoloOptions() {
-  testing_support::GameHarness::Options options;
-  options.nDevices = 1;
-  options.contentRegistrars = {&RegisterMiniGamesContent};
-  return options;
-}
-
 int Count(const engine::Animator* animator, const std::string& sEntry) {
   if (animator == nullptr) return 0;
   return static_cast<int>(std::count(animator->history().begin(), animator->history().end(), sEntry));
@@ -38,52 +32,10 @@ int Count(const engine::Animator* animator, const std::string& sEntry) {
 
 engine::AnimationCurve Flat(float fValue) { return engine::AnimationCurve({{0, fValue, 0, 0}, {1, fValue, 0, 0}}); }
 
-class TT_TrickOrTreatTest : public ::testing::Test {
+class TT_TrickOrTreatTest : public mini_game_test::SoloBattle<TT_TrickOrTreat> {
  protected:
-  template <class F>
-  decltype(auto) On(F&& fn) {
-    return m_harness.On(0, std::forward<F>(fn));
-  }
-  TT_TrickOrTreatTest() : m_harness(SoloOptions()) {
-    EXPECT_TRUE(m_harness.RunUntilLoggedIn());
-    On([&] {
-      PlayerData::instance()->DeserializeDatas("sTutoId:;xAvailableGame:255;xMiniGameTuto:255;xTutoMask:2");
-      battle_test::CountFlowHooks(m_hooks);
-      auto* network = engine::net::NetworkManager::Current();
-      network->SetMaxConnections(1);
-      ASSERT_TRUE(network->StartLocalHost());
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 1; }));
-    On([] {
-      engine::GameObject* bot = BattleContext::instance()->SpawnElement(MV_NetworkPlayer::BOT_TEMPLATE);
-      ASSERT_NE(bot, nullptr);
-      MV_NetworkPlayer::InitBot(*bot);
-      BattleContext::instance()->SetSelectedMiniGame(true, MiniGames::TrickOrTreat);
-    });
-    EXPECT_TRUE(RunUntil([&] { return On([] { return BattleContext::instance()->playerCount(); }) == 2; }));
-    EXPECT_TRUE(RunUntil([&] { return m_hooks.nGoToVsState == 1; }));
-  }
+  TT_TrickOrTreatTest() : SoloBattle(MiniGames::TrickOrTreat) {}
 
-  void Step(int n = 1) { m_harness.Steps(n); }
-  bool RunUntil(const std::function<bool()>& done, int nMax = 3000) { return m_harness.RunUntil(done, nMax); }
-  TT_TrickOrTreat* Enter() {
-    return On([&] { return m_round.Enter<TT_TrickOrTreat>(); });
-  }
-  TT_TrickOrTreat* EnterPlaying() {
-    TT_TrickOrTreat* game = Enter();
-    EXPECT_NE(game, nullptr);
-    if (game != nullptr) {
-      EXPECT_TRUE(RunUntil([&] { return game->miniGameState() == State::playing; }));
-    }
-    return game;
-  }
-  MV_NetworkPlayer* Player(int n) {
-    return On([n] { return BattleContext::instance()->GetPlayer(n); });
-  }
-  int Score() { return Player(0)->currentLocalScore(); }
-  double Now() {
-    return On([] { return engine::Context::Require().time().time(); });
-  }
   static TT_Enemy* FirstUsed(const TT_TrickOrTreat& game, Enemy type) {
     const auto& used = game.enemyPool(type).UsedInstanceArray();
     return used.empty() ? nullptr : used.front().Get();
@@ -91,10 +43,6 @@ class TT_TrickOrTreatTest : public ::testing::Test {
   std::size_t OneShots() {
     return On([] { return engine::CurrentSoundSystem().oneShots().size(); });
   }
-
-  battle_test::FlowHookCounts m_hooks;
-  testing_support::GameHarness m_harness;
-  probe::MiniGameRound m_round;
 };
 
 TEST_F(TT_TrickOrTreatTest, TheHostBuildsItsLevelAndPermanentEnemiesAtCreation) {
@@ -131,7 +79,7 @@ TEST_F(TT_TrickOrTreatTest, TheHostBuildsItsLevelAndPermanentEnemiesAtCreation) 
 // The score keeps at 0 under a hit; two hits within the invincible time cost once and the second
 // enemy does not play its catch; after it, a hit costs again.
 TEST_F(TT_TrickOrTreatTest, TwoHitsWithinTheInvincibleTimeCostOnce) {
-  TT_TrickOrTreat* game = EnterPlaying();
+  TT_TrickOrTreat* game = Playing();
   ASSERT_NE(game, nullptr);
   TT_Enemy* first = FirstUsed(*game, Enemy::pumpky);
   ASSERT_NE(first, nullptr);
@@ -161,7 +109,7 @@ TEST_F(TT_TrickOrTreatTest, TwoHitsWithinTheInvincibleTimeCostOnce) {
 
 // A flash candy sends away the ghosts that appear or cross; pumpkins and chasers stay.
 TEST_F(TT_TrickOrTreatTest, AFlashCandyRemovesOnlyGhosts) {
-  TT_TrickOrTreat* game = EnterPlaying();
+  TT_TrickOrTreat* game = Playing();
   ASSERT_NE(game, nullptr);
   ASSERT_TRUE(RunUntil([&] { return game->enemyPool(Enemy::ghosty).GetUsedInstanceCount() >= 1; }, 1000));
   const int nPumpkies = game->enemyPool(Enemy::pumpky).GetUsedInstanceCount();
@@ -185,7 +133,7 @@ TEST_F(TT_TrickOrTreatTest, AFlashCandyRemovesOnlyGhosts) {
 }
 
 TEST_F(TT_TrickOrTreatTest, APickupScoresItsKindsPointsAndAfterTheEndOnlySendsTheCandyAway) {
-  TT_TrickOrTreat* game = EnterPlaying();
+  TT_TrickOrTreat* game = Playing();
   ASSERT_NE(game, nullptr);
   TT_Candy* gold = On([&] { return game->SpawnCandy(Type::gold, 0, 0); });
   ASSERT_NE(gold, nullptr);
@@ -216,7 +164,7 @@ TEST_F(TT_TrickOrTreatTest, APickupScoresItsKindsPointsAndAfterTheEndOnlySendsTh
 
 // Kept as the game has it: a candy on its way out that the character reaches first still scores.
 TEST_F(TT_TrickOrTreatTest, ALeavingUntouchedCandyStillScores) {
-  TT_TrickOrTreat* game = EnterPlaying();
+  TT_TrickOrTreat* game = Playing();
   ASSERT_NE(game, nullptr);
   const TT_GameArea& area = game->gameArea();
   TT_Candy* candy = On([&] { return game->SpawnCandy(Type::normal, area.x + 10, area.y + 10); });
@@ -230,7 +178,7 @@ TEST_F(TT_TrickOrTreatTest, ALeavingUntouchedCandyStillScores) {
 
 // A candy that falls due while the area holds nCandyMax is dropped for good; the next ones come.
 TEST_F(TT_TrickOrTreatTest, ACandyDueWhileTheAreaIsFullIsNeverShown) {
-  TT_TrickOrTreat* game = EnterPlaying();
+  TT_TrickOrTreat* game = Playing();
   ASSERT_NE(game, nullptr);
   TT_NetworkConfig* config = game->networkConfig();
   const int nMax = game->gameData().nCandyMax;
