@@ -208,12 +208,16 @@ TEST_F(TT_PiecesTest, ACandyBlinksInItsLastSecondAndTimesOut) {
 }
 
 TEST_F(TT_PiecesTest, ACandyThatStaysNeverBlinksAndOneWithoutCallbacksRemovesItself) {
+  // Far enough apart that the two candies' triggers never meet (the game keeps candies on one
+  // layer that does not collide with itself; this scene has no layer matrix).
   auto& stays = Make<TT_Candy>(TrickOrTreatCandyTemplate(TT_CandyType::normal), {20, 50, 0});
   stays.Setup(TT_CandyType::normal, -1, nullptr, nullptr, nullptr);
-  auto& alone = Make<TT_Candy>(TrickOrTreatCandyTemplate(TT_CandyType::normal), {80, 50, 0});
+  auto& alone = Make<TT_Candy>(TrickOrTreatCandyTemplate(TT_CandyType::normal), {320, 50, 0});
   alone.Setup(TT_CandyType::normal, 1, nullptr, nullptr, nullptr);
   engine::Ref<TT_Candy> aloneRef(&alone);
+  engine::Ref<TT_Candy> staysRef(&stays);
   Step(static_cast<int>(20 / Dt()));
+  ASSERT_TRUE(staysRef) << "a candy shown for ever stays";
   EXPECT_EQ(stays.state(), TT_Candy::CandyState::idle);
   EXPECT_EQ(Count(stays.m_animator.Get(), "SetTrigger blink"), 0);
   EXPECT_FALSE(aloneRef) << "timed out without an end callback";
