@@ -58,7 +58,7 @@ void SpecialCurrencyPopup::Awake() {
   for (const auto& [sPath, action] : buttons)
     if (auto* button = gameObject().transform().Find(sPath))
       if (auto* press = button->gameObject().GetComponent<engine::ui::Button>())
-        press->onClick().Add(*this, [this, action] { (this->*action)(); });
+        press->onClick().Add(*this, [this, method = action] { (this->*method)(); });
 }
 
 void SpecialCurrencyPopup::Build(engine::GameObject& root) {
