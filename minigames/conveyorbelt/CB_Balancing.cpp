@@ -86,18 +86,9 @@ void CB_Balancing::ReadData(qvXmlReader& xr, Records& records) {
 
 void CB_Balancing::ReadBoot(qvXmlReader& xr, Records& records) {
   ConveyorBeltBootData boot;
-  boot.bootDifficulty = DesignTable::GetAttributeEnum(xr, "bootDifficulty", boot.bootDifficulty);
-  boot.miniGamelevel = ReadPair(xr, "miniGamelevel", boot.miniGamelevel);
-  while (xr.Read() && !IsEnd(xr, "BOOT")) {
-    if (!xr.IsNodeElement() || xr.Name() != "CURVE") continue;
-    const std::string sId = xr.GetAttribute("id", "");
-    if (sId == "clickBySecond")
-      boot.clickBySecond = ReadCurve(xr);
-    else if (sId == "goodClickPercent")
-      boot.goodClickPercent = ReadCurve(xr);
-    else
-      DesignTable::Require(false, "BOOT curve '" + sId + "' is not a curve of the bot");
-  }
+  mini_game_design::ReadBotBase(xr, boot);
+  mini_game_design::ReadBotCurves(
+      xr, {{"clickBySecond", &boot.clickBySecond}, {"goodClickPercent", &boot.goodClickPercent}});
   records.m_cbBootDatas.push_back(std::move(boot));
 }
 

@@ -47,6 +47,23 @@ engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd) {
   return engine::AnimationCurve(std::move(keys));
 }
 
+void ReadBotBase(const qvXmlReader& xr, MiniGameBootData& boot) {
+  boot.bootDifficulty = DesignTable::GetAttributeEnum(xr, "bootDifficulty", boot.bootDifficulty);
+  boot.miniGamelevel = ReadPair(xr, "miniGamelevel", boot.miniGamelevel);
+}
+
+void ReadBotCurves(qvXmlReader& xr, std::initializer_list<BotCurve> curves) {
+  while (xr.Read() && !IsEnd(xr, "BOOT")) {
+    if (!xr.IsNodeElement() || xr.Name() != "CURVE") continue;
+    const std::string sId = xr.GetAttribute("id", "");
+    const BotCurve* slot = nullptr;
+    for (const BotCurve& c : curves)
+      if (c.sId == sId) slot = &c;
+    DesignTable::Require(slot != nullptr, "BOOT curve '" + sId + "' is not a curve of the bot");
+    *slot->curve = ReadCurve(xr);
+  }
+}
+
 void CheckCurve(const engine::AnimationCurve& curve, const std::string& sOwner, std::string_view sCurve, float fMin,
                 float fMax, bool bMinExclusive) {
   const std::string sName = sOwner + " " + std::string(sCurve);

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Math.h"
 #include "engine/anim/AnimationCurve.h"
+#include "minigames/framework/MiniGameData.h"
 
 class qvXmlReader;
 
@@ -30,6 +31,17 @@ engine::AnimationCurve ReadCurve(qvXmlReader& xr, std::string_view sEnd = "CURVE
 // stays inside [fMin, fMax], or above fMin itself when bMinExclusive; sampled finely.
 void CheckCurve(const engine::AnimationCurve& curve, const std::string& sOwner, std::string_view sCurve, float fMin,
                 float fMax, bool bMinExclusive = false);
+
+// A bot record's base attributes: bootDifficulty and miniGamelevel.
+void ReadBotBase(const qvXmlReader& xr, MiniGameBootData& boot);
+// One curve a bot record may hold: its id and where it goes.
+struct BotCurve {
+  std::string_view sId;
+  engine::AnimationCurve* curve;
+};
+// The CURVE elements of a BOOT element up to its end tag, each read into the slot its id names;
+// an id the bot has no curve of is refused.
+void ReadBotCurves(qvXmlReader& xr, std::initializer_list<BotCurve> curves);
 
 // One kind of record of a table: its element's name, and how to read one into the records.
 struct RecordReader {

@@ -37,21 +37,13 @@ PK_PickingTypes::PickingData ReadData(qvXmlReader& xr) {
 
 PK_PickingTypes::PickingBootData ReadBoot(qvXmlReader& xr) {
   PK_PickingTypes::PickingBootData boot;
-  boot.bootDifficulty = DesignTable::GetAttributeEnum(xr, "bootDifficulty", boot.bootDifficulty);
-  boot.miniGamelevel = mini_game_design::ReadPair(xr, "miniGamelevel", boot.miniGamelevel);
+  mini_game_design::ReadBotBase(xr, boot);
   boot.bUseNewBehavior = xr.GetAttributeBool("bUseNewBehavior", boot.bUseNewBehavior);
-  while (xr.Read() && !IsEnd(xr, "BOOT")) {
-    if (!xr.IsNodeElement() || xr.Name() != "CURVE") continue;
-    const std::string sId = xr.GetAttribute("id", "");
-    engine::AnimationCurve* curve = sId == "clickBySecond"      ? &boot.clickBySecond
-                                    : sId == "goodClickPercent" ? &boot.goodClickPercent
-                                    : sId == "goodItemChance"   ? &boot.goodItemChance
-                                    : sId == "badItemChance"    ? &boot.badItemChance
-                                    : sId == "perfectChance"    ? &boot.perfectChance
-                                                                : nullptr;
-    DesignTable::Require(curve != nullptr, "BOOT curve '" + sId + "' is not a curve of the bot");
-    *curve = mini_game_design::ReadCurve(xr);
-  }
+  mini_game_design::ReadBotCurves(xr, {{"clickBySecond", &boot.clickBySecond},
+                                       {"goodClickPercent", &boot.goodClickPercent},
+                                       {"goodItemChance", &boot.goodItemChance},
+                                       {"badItemChance", &boot.badItemChance},
+                                       {"perfectChance", &boot.perfectChance}});
   return boot;
 }
 

@@ -58,18 +58,10 @@ Types::SnowArenaData ReadData(qvXmlReader& xr) {
 
 Types::SnowArenaBotData ReadBoot(qvXmlReader& xr) {
   Types::SnowArenaBotData boot;
-  boot.bootDifficulty = DesignTable::GetAttributeEnum(xr, "bootDifficulty", boot.bootDifficulty);
-  boot.miniGamelevel = mini_game_design::ReadPair(xr, "miniGamelevel", boot.miniGamelevel);
-  while (xr.Read() && !IsEnd(xr, "BOOT")) {
-    if (!xr.IsNodeElement() || xr.Name() != "CURVE") continue;
-    const std::string sId = xr.GetAttribute("id", "");
-    engine::AnimationCurve* curve = sId == "targetBySecond"              ? &boot.targetBySecond
-                                    : sId == "targetBySecondRandomDelta" ? &boot.targetBySecondRandomDelta
-                                    : sId == "goldTargetPercent"         ? &boot.goldTargetPercent
-                                                                         : nullptr;
-    DesignTable::Require(curve != nullptr, "BOOT curve '" + sId + "' is not a curve of the bot");
-    *curve = mini_game_design::ReadCurve(xr);
-  }
+  mini_game_design::ReadBotBase(xr, boot);
+  mini_game_design::ReadBotCurves(xr, {{"targetBySecond", &boot.targetBySecond},
+                                       {"targetBySecondRandomDelta", &boot.targetBySecondRandomDelta},
+                                       {"goldTargetPercent", &boot.goldTargetPercent}});
   return boot;
 }
 

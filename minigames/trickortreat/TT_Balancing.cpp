@@ -43,19 +43,11 @@ Types::TrickOrTreatData ReadData(qvXmlReader& xr) {
 
 Types::TrickOrTreatBotData ReadBoot(qvXmlReader& xr) {
   Types::TrickOrTreatBotData boot;
-  boot.bootDifficulty = DesignTable::GetAttributeEnum(xr, "bootDifficulty", boot.bootDifficulty);
-  boot.miniGamelevel = mini_game_design::ReadPair(xr, "miniGamelevel", boot.miniGamelevel);
+  mini_game_design::ReadBotBase(xr, boot);
   boot.minTimeBeforeEnemyHit = mini_game_design::ReadPair(xr, "minTimeBeforeEnemyHit", boot.minTimeBeforeEnemyHit);
   boot.timeToTakeCandy = mini_game_design::ReadPair(xr, "timeToTakeCandy", boot.timeToTakeCandy);
-  while (xr.Read() && !IsEnd(xr, "BOOT")) {
-    if (!xr.IsNodeElement() || xr.Name() != "CURVE") continue;
-    const std::string sId = xr.GetAttribute("id", "");
-    engine::AnimationCurve* curve = sId == "percentChanceToBeHitByEnemy"     ? &boot.percentChanceToBeHitByEnemy
-                                    : sId == "percentChanceToTakeFlashCandy" ? &boot.percentChanceToTakeFlashCandy
-                                                                             : nullptr;
-    DesignTable::Require(curve != nullptr, "BOOT curve '" + sId + "' is not a curve of the bot");
-    *curve = mini_game_design::ReadCurve(xr);
-  }
+  mini_game_design::ReadBotCurves(xr, {{"percentChanceToBeHitByEnemy", &boot.percentChanceToBeHitByEnemy},
+                                       {"percentChanceToTakeFlashCandy", &boot.percentChanceToTakeFlashCandy}});
   return boot;
 }
 
