@@ -43,11 +43,7 @@ struct ConveyorBeltConfigMessages {
       const std::uint32_t nSeed = in.ReadPackedUInt32();
       return NetworkCall([&c, nSeed] { c.RpcSentOrderSeed(nSeed); });
     });
-    r.RegisterRpc<C>(C::kRpcRpcRecoverGameData, "RpcRecoverGameData", [](C& c, NetworkReader& in) {
-      const std::uint8_t nGameDataId = in.ReadPackedByte();
-      const std::uint32_t nInitSeed = in.ReadPackedUInt32();
-      return NetworkCall([&c, nGameDataId, nInitSeed] { c.RpcRecoverGameData(nGameDataId, nInitSeed); });
-    });
+    RegisterRecoverGameData<C>(r, C::kRpcRpcRecoverGameData);
     r.RegisterNetworkedClass("CB_NetworkConfig", 0);
     r.RegisterSpawnablePrefab(C::TEMPLATE);
   }
@@ -346,8 +342,6 @@ void CB_NetworkConfig::CallRpcSentOrderSeed(std::uint32_t nOrderInitSeed) {
 }
 
 void CB_NetworkConfig::CallRpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t initSeed) {
-  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData", [nGameDataId, initSeed](NetworkWriter& w) {
-    w.WritePackedUInt32(nGameDataId);
-    w.WritePackedUInt32(initSeed);
-  });
+  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData",
+          [nGameDataId, initSeed](NetworkWriter& w) { WriteRecoverGameData(w, nGameDataId, initSeed); });
 }

@@ -33,11 +33,7 @@ struct ExpressionsConfigMessages {
   using C = EX_NetworkConfig;
 
   static void Register(NetworkRegistry& r) {
-    r.RegisterRpc<C>(C::kRpcRpcRecoverGameData, "RpcRecoverGameData", [](C& c, NetworkReader& in) {
-      const std::uint8_t nGameDataId = in.ReadPackedByte();
-      const std::uint32_t nInitSeed = in.ReadPackedUInt32();
-      return NetworkCall([&c, nGameDataId, nInitSeed] { c.RpcRecoverGameData(nGameDataId, nInitSeed); });
-    });
+    RegisterRecoverGameData<C>(r, C::kRpcRpcRecoverGameData);
     r.RegisterNetworkedClass("EX_NetworkConfig", 0);
     r.RegisterSpawnablePrefab(C::TEMPLATE);
   }
@@ -244,10 +240,8 @@ void EX_NetworkConfig::ServerRefreshAsk(int nRefreshAsk) {
 }
 
 void EX_NetworkConfig::CallRpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {
-  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData", [nGameDataId, nInitSeed](NetworkWriter& w) {
-    w.WritePackedUInt32(nGameDataId);
-    w.WritePackedUInt32(nInitSeed);
-  });
+  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData",
+          [nGameDataId, nInitSeed](NetworkWriter& w) { WriteRecoverGameData(w, nGameDataId, nInitSeed); });
 }
 
 void EX_NetworkConfig::RpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {

@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkReader.h"
+#include "engine/net/NetworkRegistry.h"
+#include "engine/net/NetworkWriter.h"
 
 // The 32-bit id of a mini-game configuration's message: FNV-1a of "Class.Message", stable across
 // builds, so both devices agree without a table.
@@ -48,3 +51,19 @@ class MG_NetworkConfig : public engine::net::NetworkBehaviour {
  protected:
   float m_fGameStartTime = 0;
 };
+
+// "RpcRecoverGameData(byte nGameDataId, uint nSeed)", the host's answer to a client that asks for
+// its record and seed, spoken alike by several configurations: both arguments travel as packed
+// unsigned 32-bit integers, and the receiver keeps the index's low 8 bits.
+void WriteRecoverGameData(engine::net::NetworkWriter& w, std::uint8_t nGameDataId, std::uint32_t nSeed);
+
+// Registers the message's receiver for configuration class C, which runs
+// C::RpcRecoverGameData(nGameDataId, nSeed).
+template <class C>
+void RegisterRecoverGameData(engine::net::NetworkRegistry& r, std::uint32_t nId) {
+  r.RegisterRpc<C>(nId, "RpcRecoverGameData", [](C& c, engine::net::NetworkReader& in) {
+    const std::uint8_t nGameDataId = in.ReadPackedByte();
+    const std::uint32_t nSeed = in.ReadPackedUInt32();
+    return engine::net::NetworkCall([&c, nGameDataId, nSeed] { c.RpcRecoverGameData(nGameDataId, nSeed); });
+  });
+}

@@ -292,10 +292,8 @@ void GC_NetworkConfig::ServerRefreshAsk(RefreshAsk refreshAsk) {
 }
 
 void GC_NetworkConfig::CallRpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {
-  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData", [nGameDataId, nInitSeed](NetworkWriter& w) {
-    w.WritePackedUInt32(nGameDataId);
-    w.WritePackedUInt32(nInitSeed);
-  });
+  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData",
+          [nGameDataId, nInitSeed](NetworkWriter& w) { WriteRecoverGameData(w, nGameDataId, nInitSeed); });
 }
 
 void GC_NetworkConfig::RpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {

@@ -38,11 +38,7 @@ struct PickingConfigMessages {
   using C = PK_NetworkConfig;
 
   static void Register(NetworkRegistry& r) {
-    r.RegisterRpc<C>(C::kRpcRpcRecoverGameData, "RpcRecoverGameData", [](C& c, NetworkReader& in) {
-      const std::uint8_t nGameDataId = in.ReadPackedByte();
-      const std::uint32_t nSeed = in.ReadPackedUInt32();
-      return NetworkCall([&c, nGameDataId, nSeed] { c.RpcRecoverGameData(nGameDataId, nSeed); });
-    });
+    RegisterRecoverGameData<C>(r, C::kRpcRpcRecoverGameData);
     r.RegisterNetworkedClass("PK_NetworkConfig", 0);
     r.RegisterSpawnablePrefab(C::TEMPLATE);
   }
@@ -218,10 +214,8 @@ void PK_NetworkConfig::ServerRefreshAsk(RefreshAsk refreshAsk) {
 }
 
 void PK_NetworkConfig::CallRpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nSeed) {
-  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData", [nGameDataId, nSeed](NetworkWriter& w) {
-    w.WritePackedUInt32(nGameDataId);
-    w.WritePackedUInt32(nSeed);
-  });
+  SendRpc(kRpcRpcRecoverGameData, "RpcRecoverGameData",
+          [nGameDataId, nSeed](NetworkWriter& w) { WriteRecoverGameData(w, nGameDataId, nSeed); });
 }
 
 void PK_NetworkConfig::RpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nSeed) {

@@ -35,11 +35,7 @@ struct SnowArenaConfigMessages {
   using C = SA_NetworkConfig;
 
   static void Register(NetworkRegistry& r) {
-    r.RegisterRpc<C>(C::kRpcRecoverGameData, "RpcRecoverGameData", [](C& c, NetworkReader& in) {
-      const std::uint8_t nGameDataId = in.ReadPackedByte();
-      const std::uint32_t nInitSeed = in.ReadPackedUInt32();
-      return NetworkCall([&c, nGameDataId, nInitSeed] { c.RpcRecoverGameData(nGameDataId, nInitSeed); });
-    });
+    RegisterRecoverGameData<C>(r, C::kRpcRecoverGameData);
     r.RegisterNetworkedClass("SA_NetworkConfig", 0);
     r.RegisterSpawnablePrefab(C::TEMPLATE);
   }
@@ -202,10 +198,8 @@ void SA_NetworkConfig::ServerRefreshAsk(int nRefreshAsk) {
 }
 
 void SA_NetworkConfig::CallRpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {
-  SendRpc(kRpcRecoverGameData, "RpcRecoverGameData", [nGameDataId, nInitSeed](NetworkWriter& w) {
-    w.WritePackedUInt32(nGameDataId);
-    w.WritePackedUInt32(nInitSeed);
-  });
+  SendRpc(kRpcRecoverGameData, "RpcRecoverGameData",
+          [nGameDataId, nInitSeed](NetworkWriter& w) { WriteRecoverGameData(w, nGameDataId, nInitSeed); });
 }
 
 void SA_NetworkConfig::RpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {

@@ -36,11 +36,7 @@ struct TrickOrTreatConfigMessages {
   using C = TT_NetworkConfig;
 
   static void Register(NetworkRegistry& r) {
-    r.RegisterRpc<C>(C::kRpcRecoverGameData, "RpcRecoverGameData", [](C& c, NetworkReader& in) {
-      const std::uint8_t nGameDataId = in.ReadPackedByte();
-      const std::uint32_t nInitSeed = in.ReadPackedUInt32();
-      return NetworkCall([&c, nGameDataId, nInitSeed] { c.RpcRecoverGameData(nGameDataId, nInitSeed); });
-    });
+    RegisterRecoverGameData<C>(r, C::kRpcRecoverGameData);
     r.RegisterNetworkedClass("TT_NetworkConfig", 0);
     r.RegisterSpawnablePrefab(C::TEMPLATE);
   }
@@ -265,10 +261,8 @@ void TT_NetworkConfig::ServerRefreshAsk(int nRefreshAsk) {
 }
 
 void TT_NetworkConfig::CallRpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {
-  SendRpc(kRpcRecoverGameData, "RpcRecoverGameData", [nGameDataId, nInitSeed](NetworkWriter& w) {
-    w.WritePackedUInt32(nGameDataId);
-    w.WritePackedUInt32(nInitSeed);
-  });
+  SendRpc(kRpcRecoverGameData, "RpcRecoverGameData",
+          [nGameDataId, nInitSeed](NetworkWriter& w) { WriteRecoverGameData(w, nGameDataId, nInitSeed); });
 }
 
 void TT_NetworkConfig::RpcRecoverGameData(std::uint8_t nGameDataId, std::uint32_t nInitSeed) {
