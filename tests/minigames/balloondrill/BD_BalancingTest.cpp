@@ -6,6 +6,7 @@
 #include "account/design/DesignTable.h"
 #include "engine/Context.h"
 #include "minigames/balloondrill/BD_Balancing.h"
+#include "tests/minigames/framework/MiniGameTables.h"
 #include "tests/testing/Testing.h"
 
 // The balloon drill's design table: the shipped records, and the records the game could not play.
@@ -15,11 +16,7 @@ using Difficulty = BattleContext::MiniGameDifficulty;
 
 class BD_BalancingTest : public testing_support::DeviceTest {
  protected:
-  BD_Balancing::Records Shipped() {
-    const std::optional<std::string> sText = device().resources().LoadText(std::string(BD_Balancing::RESOURCE_PATH));
-    EXPECT_TRUE(sText.has_value());
-    return BD_Balancing::ReadRecords(sText.value_or(""));
-  }
+  BD_Balancing::Records Shipped() { return probe::ShippedRecords<BD_Balancing>(device()); }
 };
 
 TEST_F(BD_BalancingTest, TheShippedRecordsLoadAndEndTheRoundTogether) {

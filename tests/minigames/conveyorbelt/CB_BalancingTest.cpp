@@ -6,6 +6,7 @@
 #include "account/design/DesignTable.h"
 #include "engine/Context.h"
 #include "minigames/conveyorbelt/CB_Balancing.h"
+#include "tests/minigames/framework/MiniGameTables.h"
 #include "tests/testing/Testing.h"
 
 // The conveyor belt's design table: the shipped records, and the records the game could not play.
@@ -15,11 +16,7 @@ using Difficulty = BattleContext::MiniGameDifficulty;
 
 class CB_BalancingTest : public testing_support::DeviceTest {
  protected:
-  CB_Balancing::Records Shipped() {
-    const std::optional<std::string> sText = device().resources().LoadText(std::string(CB_Balancing::RESOURCE_PATH));
-    EXPECT_TRUE(sText.has_value());
-    return CB_Balancing::ReadRecords(sText.value_or(""));
-  }
+  CB_Balancing::Records Shipped() { return probe::ShippedRecords<CB_Balancing>(device()); }
 };
 
 TEST_F(CB_BalancingTest, TheShippedRecordsLoadAndEndTheRoundTogether) {

@@ -6,6 +6,7 @@
 #include "account/design/DesignTable.h"
 #include "engine/Context.h"
 #include "minigames/drawshape/DS_Balancing.h"
+#include "tests/minigames/framework/MiniGameTables.h"
 #include "tests/testing/Testing.h"
 
 // The draw shape's design table: the shipped records, and the records the game could not play.
@@ -15,11 +16,7 @@ using Difficulty = BattleContext::MiniGameDifficulty;
 
 class DS_BalancingTest : public testing_support::DeviceTest {
  protected:
-  DS_Balancing::Records Shipped() {
-    const std::optional<std::string> sText = device().resources().LoadText(std::string(DS_Balancing::RESOURCE_PATH));
-    EXPECT_TRUE(sText.has_value());
-    return DS_Balancing::ReadRecords(sText.value_or(""));
-  }
+  DS_Balancing::Records Shipped() { return probe::ShippedRecords<DS_Balancing>(device()); }
 };
 
 TEST_F(DS_BalancingTest, TheShippedRecordsLoadAndEndTheRoundTogether) {

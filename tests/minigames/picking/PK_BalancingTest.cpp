@@ -8,6 +8,7 @@
 #include "flow/SceneData.h"
 #include "minigames/picking/PK_Balancing.h"
 #include "minigames/picking/PK_Item.h"
+#include "tests/minigames/framework/MiniGameTables.h"
 #include "tests/testing/Testing.h"
 
 // The picking game's design table and scene values: the shipped records, and the records the
@@ -19,11 +20,7 @@ using Type = PK_ItemType;
 
 class PK_BalancingTest : public testing_support::DeviceTest {
  protected:
-  PK_Balancing::Records Shipped() {
-    const std::optional<std::string> sText = device().resources().LoadText(std::string(PK_Balancing::RESOURCE_PATH));
-    EXPECT_TRUE(sText.has_value());
-    return PK_Balancing::ReadRecords(sText.value_or(""));
-  }
+  PK_Balancing::Records Shipped() { return probe::ShippedRecords<PK_Balancing>(device()); }
 };
 
 TEST_F(PK_BalancingTest, TheShippedRecordsLoadAndEndTheRoundTogether) {

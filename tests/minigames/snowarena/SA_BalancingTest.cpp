@@ -8,6 +8,7 @@
 #include "flow/SceneData.h"
 #include "minigames/snowarena/SA_Balancing.h"
 #include "minigames/snowarena/SA_SnowArena.h"
+#include "tests/minigames/framework/MiniGameTables.h"
 #include "tests/testing/Testing.h"
 
 // The snow arena's design table and scene values: the shipped records and grids, and the records
@@ -18,11 +19,7 @@ using Difficulty = BattleContext::MiniGameDifficulty;
 
 class SA_BalancingTest : public testing_support::DeviceTest {
  protected:
-  SA_Balancing::Records Shipped() {
-    const std::optional<std::string> sText = device().resources().LoadText(std::string(SA_Balancing::RESOURCE_PATH));
-    EXPECT_TRUE(sText.has_value());
-    return SA_Balancing::ReadRecords(sText.value_or(""));
-  }
+  SA_Balancing::Records Shipped() { return probe::ShippedRecords<SA_Balancing>(device()); }
 };
 
 TEST_F(SA_BalancingTest, TheShippedRecordsLoadAndEndTheRoundTogether) {

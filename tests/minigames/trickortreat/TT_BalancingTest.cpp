@@ -9,6 +9,7 @@
 #include "flow/SceneData.h"
 #include "minigames/trickortreat/TT_Balancing.h"
 #include "minigames/trickortreat/TT_TrickOrTreat.h"
+#include "tests/minigames/framework/MiniGameTables.h"
 #include "tests/testing/Testing.h"
 
 // Trick or treat's design table and scene values: the shipped records, and the records the game
@@ -21,11 +22,7 @@ using Types = TT_TrickOrTreatTypes;
 
 class TT_BalancingTest : public testing_support::DeviceTest {
  protected:
-  TT_Balancing::Records Shipped() {
-    const std::optional<std::string> sText = device().resources().LoadText(std::string(TT_Balancing::RESOURCE_PATH));
-    EXPECT_TRUE(sText.has_value());
-    return TT_Balancing::ReadRecords(sText.value_or(""));
-  }
+  TT_Balancing::Records Shipped() { return probe::ShippedRecords<TT_Balancing>(device()); }
 };
 
 TEST_F(TT_BalancingTest, TheShippedRecordsLoadAndEndTheRoundTogether) {
