@@ -95,11 +95,12 @@ void MatchMakingHud::Build(engine::GameObject& root) {
   engine::GameObject& objectives = root.scene().CreateObject("Objectives", &root.transform());
   ObjectiveContainerHud::Build(objectives);
   if (auto* rect = objectives.GetComponent<engine::ui::RectTransform>()) {
-    rect->SetAnchoredPosition({0, -200});
-    rect->SetSizeDelta({950, 500});
+    // Between the friend's board above and the tip below.
+    rect->SetAnchoredPosition({0, -170});
+    rect->SetSizeDelta({950, 440});
   }
   hud.m_objectivesContainer = objectives.GetComponent<ObjectiveContainerHud>();
-  hud.m_tipsText = &hud_widgets::AddLabel(root, "Tips", {0, -600}, {900, 160});
+  hud.m_tipsText = &hud_widgets::AddLabel(root, "Tips", {0, -500}, {900, 200});
   hud.m_cancelBtn = &hud_widgets::AddButton(root, "CancelButton", {0, -800}, {400, 140});
 
   auto controller = std::make_shared<engine::AnimatorController>();
