@@ -7,6 +7,7 @@
 
 #include "account/player/GameItem.h"
 #include "account/player/PlayerData.h"
+#include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
@@ -54,7 +55,8 @@ class FriendDuelRoadTest : public ::testing::Test {
     for (int n = 0; n < 2; ++n) {
       backend::BackendDatabase& database = m_harness.backend().database();
       backend::BackendAccountStore& accounts = m_harness.backend().accounts();
-      const backend::BackendAccount account = database.CreateAccount("harness-device-" + std::to_string(n), nNow);
+      const backend::BackendAccount account =
+          database.CreateAccount(m_harness.device(n).application().deviceUniqueIdentifier(), nNow);
       database.SetName(account.nUserId, kNames[static_cast<std::size_t>(n)]);
       accounts.EnsureEconomy(account.nUserId, nNow, {"L1_play", "L1_win", "L1_points"});
       backend::BackendEconomy economy = accounts.Load(account.nUserId);
