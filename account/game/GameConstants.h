@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/Math.h"
@@ -45,4 +46,7 @@ class GameConstants {
 
   // The root's address while the root exists, else SERVER_URL.
   static std::string GetServerURL();
+  // A remaining time in days, hours, minutes (and seconds with bSecond), with the unit letters
+  // of the current language.
+  static std::string TimeToStringWithDay(std::uint32_t remainTime, bool bSecond);
 };

@@ -8,11 +8,14 @@
 #include "account/player/PlayerData.h"
 #include "engine/Context.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/ParticleSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "flow/SceneData.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
+#include "flow/round/ObjectiveContainerHud.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/qvDicTools.h"
 #include "toolkit/qvTools.h"
@@ -68,6 +71,7 @@ void MatchMakingHud::Setup(BattleType battleType, int nFriendDuelOpponentId) {
   char sKey[16];
   std::snprintf(sKey, sizeof sKey, "str_tips_%02d", nTip);
   if (m_tipsText) m_tipsText->SetText(qvLanguageManager::instance()->GetString(sKey));
+  if (m_objectivesContainer) m_objectivesContainer->Setup(false);
 }
 
 void MatchMakingHud::Hide() {
@@ -88,6 +92,14 @@ void MatchMakingHud::Build(engine::GameObject& root) {
   hud.m_blasonsImg[1] = &hud_widgets::AddImage(hud_widgets::Child(friendly, "FriendBlason", {250, 200}, {300, 300}));
   hud.m_boardRoot[BattleType::normal] = &normal;
   hud.m_boardRoot[BattleType::friendly] = &friendly;
+  engine::GameObject& objectives = root.scene().CreateObject("Objectives", &root.transform());
+  ObjectiveContainerHud::Build(objectives);
+  if (auto* rect = objectives.GetComponent<engine::ui::RectTransform>()) {
+    // Between the friend's board above and the tip below.
+    rect->SetAnchoredPosition({0, -170});
+    rect->SetSizeDelta({950, 440});
+  }
+  hud.m_objectivesContainer = objectives.GetComponent<ObjectiveContainerHud>();
   hud.m_tipsText = &hud_widgets::AddLabel(root, "Tips", {0, -500}, {900, 200});
   hud.m_cancelBtn = &hud_widgets::AddButton(root, "CancelButton", {0, -800}, {400, 140});
 

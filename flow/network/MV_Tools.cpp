@@ -1,7 +1,7 @@
 #include "flow/network/MV_Tools.h"
 
+#include "account/game/GameConstants.h"
 #include "toolkit/localisation/qvLanguageManager.h"
-#include "toolkit/qvTools.h"
 #include "toolkit/qvUtf16.h"
 
 engine::Color MV_Tools::ConvertHexaToColor(int hexaColor) {
@@ -27,10 +27,7 @@ engine::Vector3 MV_Tools::ComputeVectorWithSegmentAndAbcisse(engine::Vector3 vA,
 }
 
 std::string MV_Tools::GetTimeString(std::uint32_t remainTime, bool bSecond) {
-  const auto language = qvLanguageManager::instance();
-  std::string sText = qvTools::TimeToStringWithDay(
-      remainTime, language->GetString("str_date_letter_day"), language->GetString("str_date_letter_hours"),
-      language->GetString("str_date_letter_minute"), language->GetString("str_date_letter_second"), bSecond);
+  std::string sText = GameConstants::TimeToStringWithDay(remainTime, bSecond);
   if (remainTime < 86401) return sText;
   // Characters, not bytes: a unit word of another script takes several bytes.
   std::u16string sUnits = qvUtf16::FromUtf8(sText);

@@ -4,6 +4,7 @@
 
 #include "account/backend/NetworkBDDManager.h"
 #include "account/design/Customisation.h"
+#include "account/game/GameConstants.h"
 #include "engine/Context.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -50,11 +51,6 @@ engine::Color PartyColor(const PartyInfo* party) {
     if (ec != std::errc() || pEnd != pBegin + sColor->size()) nColor = 0;
   }
   return MV_Tools::ConvertHexaToColor(nColor);
-}
-
-std::string TimeWithDay(std::uint32_t nSeconds) {
-  return qvTools::TimeToStringWithDay(nSeconds, Localised("str_date_letter_day"), Localised("str_date_letter_hours"),
-                                      Localised("str_date_letter_minute"), Localised("str_date_letter_second"), false);
 }
 
 struct TabInfo {
@@ -288,10 +284,10 @@ void SpecialEventPopup::UpdateRemainTime() {
     return;
   }
   if (!m_nextPartyRemainTimeTxt) return;
-  m_nextPartyRemainTimeTxt->SetText(current
-                                        ? quest_screens::LocalisedWith("str_specialEvent_NextTime", "%VALUE%",
-                                                                       TimeWithDay(current->GetTimeUntilStart(nNow)))
-                                        : "");
+  m_nextPartyRemainTimeTxt->SetText(current ? quest_screens::LocalisedWith("str_specialEvent_NextTime", "%VALUE%",
+                                                                           GameConstants::TimeToStringWithDay(
+                                                                               current->GetTimeUntilStart(nNow), false))
+                                            : "");
 }
 
 void SpecialEventPopup::SetCurrentScore(int nScore) {

@@ -224,11 +224,12 @@ BackendResult BackendEconomyMethods::Poll(BackendCall& call) {
   qvJsonObjectPtr reply = JsonObject({{"lastUpdate", nStamp},
                                       {"userShopSpecialOffer", BackendAccountView::SpecialOffer(economy, call.nNow)},
                                       {"questsRemainTime", BackendAccountView::QuestsRemainTime(economy, call.nNow)}});
+  m_friends.NoteSeen(call.nUserId, call.nNow);
   // Only what is new: the client adds these quests and messages to those it has.
   if (!newQuests->empty()) reply->Set("quests", newQuests);
   if (qvJsonObjectPtr messages = BackendAccountView::Inbox(m_store, call.nUserId, true); !messages->Empty())
     reply->Set("message", messages);
-  if (qvJsonObjectPtr friends = m_friends.Friends(call.nUserId, true); !friends->Empty())
+  if (qvJsonObjectPtr friends = m_friends.Friends(call.nUserId, true, call.nNow); !friends->Empty())
     reply->Set("friends", friends);
   // Every invitation still waiting: the client replaces its list with this one.
   if (qvJsonListPtr duels = m_friends.PendingDuels(call.nUserId); !duels->empty()) reply->Set("duels", duels);

@@ -69,7 +69,17 @@ void BackendFriendMethods::RegisterOn(BackendDispatcher& dispatcher) {
                         [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
 
-qvJsonObjectPtr BackendFriendMethods::PlayerDict(std::int32_t nUserId) const {
+void BackendFriendMethods::NoteSeen(std::int32_t nUserId, std::int64_t nNow) {
+  std::int64_t& nSeen = m_lastSeen[nUserId];
+  nSeen = std::max(nSeen, nNow);
+}
+
+bool BackendFriendMethods::IsOnline(std::int32_t nUserId, std::int64_t nNow) const {
+  const auto seen = m_lastSeen.find(nUserId);
+  return seen != m_lastSeen.end() && nNow - seen->second <= kOnlineSeconds;
+}
+
+qvJsonObjectPtr BackendFriendMethods::PlayerDict(std::int32_t nUserId, std::int64_t nNow) const {
   const auto account = m_database.FindAccount(nUserId);
   const BackendPlayer player = m_store.LoadPlayer(nUserId);
   // The last login stands for the last action: the service keeps no other trace of activity.
@@ -81,19 +91,25 @@ qvJsonObjectPtr BackendFriendMethods::PlayerDict(std::int32_t nUserId) const {
                      {"sPlayerName", account ? account->sName : ""},
                      {"sFacebookId", ""},
                      {"nLevel", m_store.Load(nUserId).nLevel},
-                     {"online", false},
+                     {"online", IsOnline(nUserId, nNow)},
                      {"lastAction", Stamp(lastLogin.Int(0))}});
 }
 
-qvJsonObjectPtr BackendFriendMethods::Friends(std::int32_t nUserId, bool bNewOnly) {
-  BackendStatement query(m_db, bNewOnly ? "SELECT friend_id FROM friends WHERE user_id = ? AND polled = 0"
-                                        : "SELECT friend_id FROM friends WHERE user_id = ?");
+qvJsonObjectPtr BackendFriendMethods::Friends(std::int32_t nUserId, bool bNewOnly, std::int64_t nNow) {
+  BackendStatement query(m_db, "SELECT friend_id, polled FROM friends WHERE user_id = ?");
   query.Bind(nUserId);
   std::vector<std::int32_t> ids;
-  while (query.Next()) ids.push_back(static_cast<std::int32_t>(query.Int(0)));
+  while (query.Next()) {
+    const auto nFriendId = static_cast<std::int32_t>(query.Int(0));
+    // A friend already carried comes again when they went online or offline since.
+    const bool bOnline = IsOnline(nFriendId, nNow);
+    bool& bCarried = m_carriedOnline[{nUserId, nFriendId}];
+    if (!bNewOnly || query.Int(1) == 0 || bCarried != bOnline) ids.push_back(nFriendId);
+    bCarried = bOnline;
+  }
   BackendStatement(m_db, "UPDATE friends SET polled = 1 WHERE user_id = ?").Bind(nUserId).Run();
   auto friends = qvMakeJsonObject();
-  for (const std::int32_t nFriendId : ids) friends->Set(std::to_string(nFriendId), PlayerDict(nFriendId));
+  for (const std::int32_t nFriendId : ids) friends->Set(std::to_string(nFriendId), PlayerDict(nFriendId, nNow));
   return friends;
 }
 
@@ -104,6 +120,8 @@ void BackendFriendMethods::Forget(std::int32_t nUserId) {
       "DELETE FROM duels WHERE host_id = ?1 OR opponent_id = ?1",
   };
   for (const char* sql : kRelations) BackendStatement(m_db, sql).Bind(nUserId).Run();
+  std::erase_if(m_carriedOnline,
+                [nUserId](const auto& entry) { return entry.first.first == nUserId || entry.first.second == nUserId; });
 }
 
 qvJsonListPtr BackendFriendMethods::PendingDuels(std::int32_t nUserId) const {
@@ -158,7 +176,7 @@ BackendResult BackendFriendMethods::Research(BackendCall& call) {
                                                   : SearchError::found;
   }
   qvJsonObjectPtr reply = JsonObject({{"error", static_cast<int>(eError)}});
-  if (eError == SearchError::found) reply->Set("aInfo", PlayerDict(nFoundId));
+  if (eError == SearchError::found) reply->Set("aInfo", PlayerDict(nFoundId, call.nNow));
   return BackendResult::Ok(reply);
 }
 

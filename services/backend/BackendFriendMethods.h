@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 
 #include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendDatabase.h"
@@ -15,21 +18,27 @@ namespace backend {
 //
 // What others can leave in an account is bounded, so that no one can make another's login reply
 // too large: the requests waiting for an account, those an account has sent, and its inbox.
+//
+// A player counts as online while their game has logged in or polled within kOnlineSeconds: a
+// running game polls every 15 s, so a closed one drops out within a minute.
 class BackendFriendMethods {
  public:
   static constexpr int kMaxPendingAsks = 20;
   static constexpr int kMaxInboxMessages = 100;
+  static constexpr std::int64_t kOnlineSeconds = 60;
 
   BackendFriendMethods(BackendDatabase& database, BackendAccountStore& store);
 
   void RegisterOn(BackendDispatcher& dispatcher);
 
+  // The account's game has just logged in or polled, at server time nNow.
+  void NoteSeen(std::int32_t nUserId, std::int64_t nNow);
   // {"nFriendUserId", "sBlasonId", "sTitleId", "sPlayerName", "sFacebookId", "nLevel", "online",
-  // "lastAction"} of an account.
-  qvJsonObjectPtr PlayerDict(std::int32_t nUserId) const;
-  // The account's friends by user id: every one, or those not carried by a reply yet; either
-  // way they then count as carried.
-  qvJsonObjectPtr Friends(std::int32_t nUserId, bool bNewOnly);
+  // "lastAction"} of an account, online as of server time nNow.
+  qvJsonObjectPtr PlayerDict(std::int32_t nUserId, std::int64_t nNow) const;
+  // The account's friends by user id: every one, or those not carried by a reply yet and those
+  // who went online or offline since last carried; either way they then count as carried.
+  qvJsonObjectPtr Friends(std::int32_t nUserId, bool bNewOnly, std::int64_t nNow);
   // A reset account has no friends, requests or invitations any more, either way round.
   void Forget(std::int32_t nUserId);
   // [{"nDuelId", "nHostId"}] of the invitations waiting for this account.
@@ -43,6 +52,7 @@ class BackendFriendMethods {
   BackendResult SendDuelAnswer(BackendCall& call);
   BackendResult CancelDuel(BackendCall& call);
 
+  bool IsOnline(std::int32_t nUserId, std::int64_t nNow) const;
   bool AreFriends(std::int32_t nUserId, std::int32_t nOtherId) const;
   // The requests waiting for the account, or those it sent.
   int PendingAsks(std::int32_t nUserId, bool bSent) const;
@@ -55,6 +65,10 @@ class BackendFriendMethods {
   BackendDatabase& m_database;
   BackendAccountStore& m_store;
   sqlite3* m_db;
+  // When each account's game was last seen; kept in memory, as a restarted service has seen none.
+  std::unordered_map<std::int32_t, std::int64_t> m_lastSeen;
+  // The online state each account was last sent of each friend, by (account, friend).
+  std::map<std::pair<std::int32_t, std::int32_t>, bool> m_carriedOnline;
 };
 
 }  // namespace backend

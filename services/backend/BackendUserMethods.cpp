@@ -56,7 +56,7 @@ qvJsonObjectPtr BackendUserMethods::AccountParams(const BackendAccount& account,
        {"collectionStep", BackendAccountView::CollectionSteps(player)},
        {"sUserDatas", BackendAccountView::UserDatas(economy, player)},
        {"message", BackendAccountView::Inbox(m_store, account.nUserId, false)},
-       {"friends", m_friends.Friends(account.nUserId, false)},
+       {"friends", m_friends.Friends(account.nUserId, false, nNow)},
        {"minigameStats", m_view.MiniGameStats(account.nUserId)},
        {"quests", m_view.Quests(account.nUserId)},
        {"questsRemainTime", BackendAccountView::QuestsRemainTime(economy, nNow)},
@@ -104,6 +104,7 @@ BackendResult BackendUserMethods::Login(BackendCall& call) {
 
   auto params = qvMakeJsonObject();
   params->Set("PHPSESSID", sSession);
+  m_friends.NoteSeen(account.nUserId, call.nNow);
   const qvJsonObjectPtr dicAccount = AccountParams(account, bNew, call.nNow);
   for (const auto& [key, value] : *dicAccount) params->Set(key, value);
   return BackendResult::Ok(params);

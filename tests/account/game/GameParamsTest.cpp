@@ -5,6 +5,7 @@
 #include "account/game/GameSettings.h"
 #include "engine/sound/SoundSystem.h"
 #include "tests/testing/Testing.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 namespace {
 
@@ -36,6 +37,33 @@ TEST_F(GameParamsTest, RegistryIsPerDevice) {
   }
   engine::ContextScope scope(two.device(1));
   EXPECT_FALSE(GameParams::IsPersistentSoundPlaying("event:/MainPlace/MainAmb"));
+}
+
+// Remaining times read with the unit letters of the language shown, seconds only when asked.
+TEST_F(GameParamsTest, RemainingTimesWithDaysUseTheCurrentLanguagesLetters) {
+  auto language = qvLanguageManager::instance();
+  struct Case {
+    const char* sCode;
+    std::uint32_t nSeconds;
+    bool bSecond;
+    const char* sExpected;
+  };
+  const Case cases[] = {
+      {"en-US", 90061, true, "1d 01h 01m 01s"},
+      {"en-US", 90061, false, "1d  01h 01m"},
+      {"en-US", 65, false, "01m"},
+      {"fr-FR", 90061, true, "1j 01h 01m 01s"},
+      {"fr-FR", 0, true, "00s"},
+  };
+  for (const Case& c : cases) {
+    int nIndex = -1;
+    for (int i = 0; i < language->nLanguageCount(); ++i)
+      if (language->Item(i)->m_sLanguageCulture == c.sCode) nIndex = i;
+    ASSERT_GE(nIndex, 0) << c.sCode;
+    language->AddTextFile(c.sCode, c.sCode, "Texts");
+    language->SetAndLoadLanguage(nIndex);
+    EXPECT_EQ(GameConstants::TimeToStringWithDay(c.nSeconds, c.bSecond), c.sExpected) << c.sCode << " " << c.nSeconds;
+  }
 }
 
 // Values another device or the backend reads: changing them breaks the protocol.

@@ -7,6 +7,8 @@
 #include "account/quests/Quests.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Text.h"
+#include "flow/hud/HudManager.h"
+#include "flow/hud/MatchMakingHud.h"
 #include "flow/round/ObjectiveContainerHud.h"
 #include "tests/flow/round/RoundTestSupport.h"
 #include "toolkit/json/qvJSON.h"
@@ -157,6 +159,33 @@ TEST_F(ObjectivesTest, RowsAppearEveryEightTenthsOfASecondAndPlayTheirUpdateAndC
   sim().RunFor(2);
   EXPECT_TRUE(entered(partial, "Update"));
   EXPECT_FALSE(entered(partial, "Complete"));
+}
+
+// While a match is searched, the screen lists every objective and quest still open, at its
+// progress, with nothing moving; a finished one is not listed.
+TEST_F(ObjectivesTest, TheMatchMakingScreenListsEveryOpenObjectiveAndQuest) {
+  Level(2, R"({"sObjectiveId":"play","nCurrentValue":2},{"sObjectiveId":"win","nCurrentValue":2})");
+  PlayerData::instance()->SetupQuests(Json(R"([{"sQuestId":"Q_PLAY_3","nState":0,"nQuestId":7,"nCurrentValue":1}])"),
+                                      100);
+  device().catalogue().RegisterPrefab(HudManager::HudTemplateName(GameHudType::matchMaking), &MatchMakingHud::Build);
+  Hud().ShowHud(GameHudType::matchMaking);
+  MatchMakingHud* screen = Hud().GetHud<MatchMakingHud>(GameHudType::matchMaking);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup(BattleType::normal);
+  const ObjectiveContainerHud* list = screen->objectivesContainer();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->nObjectivesCount(), 2) << "the open objective and the quest; the won one is done";
+  EXPECT_EQ(Values(*list),
+            (std::vector<std::string>{"2/3", PlayerData::instance()->quests()[0].GetQuestCurrentState()}));
+  for (const auto& item : list->items()) EXPECT_TRUE(item->sUpdateString().empty());
+  EXPECT_EQ(Daily(*list), 1);
+  EXPECT_TRUE(list->items()[0]->gameObject().activeSelf()) << "the first row at once";
+  EXPECT_FALSE(list->items()[1]->gameObject().activeSelf());
+  Step(60);
+  EXPECT_TRUE(list->items()[1]->gameObject().activeSelf());
+  // A friendly duel lists them too.
+  screen->Setup(BattleType::friendly, 42);
+  EXPECT_EQ(screen->objectivesContainer()->nObjectivesCount(), 2);
 }
 
 }  // namespace

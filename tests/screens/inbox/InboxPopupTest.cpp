@@ -144,10 +144,12 @@ TEST_F(InboxPopupTest, RefusingAFriendRequestAnswersOnceAndTheCellGoesAtTheEndOf
   InboxMessageItem* cell = popup->messageCell("m1");
   ASSERT_NE(cell, nullptr);
   const std::size_t nPosts = PostedMethods().size();
+  const std::size_t nQueued = Backend().GetQueuedRequestCount();
   ASSERT_TRUE(TapIn(*cell, "Refuse/Button"));
   // The cell destroyed itself inside its own button's handler; a second press before the end of
-  // the frame answers nothing more.
+  // the frame answers nothing more: not posted, and not waiting behind the first answer either.
   cell->OnButtonClick(true);
+  EXPECT_EQ(Backend().GetQueuedRequestCount(), nQueued + 1);
   ASSERT_EQ(PostedMethods(nPosts), std::vector<std::string>{"message.answer"});
   EXPECT_EQ(PostedParam(nPosts, "msgType"), "0");
   EXPECT_EQ(PostedParam(nPosts, "msgKey"), "m1");
@@ -158,6 +160,9 @@ TEST_F(InboxPopupTest, RefusingAFriendRequestAnswersOnceAndTheCellGoesAtTheEndOf
   EXPECT_EQ(popup->inboxContainer()->transform().childCount(), 0);
   Reply("message.answer", 0, R"({"msgKey":"m1"})");
   EXPECT_FALSE(Player().inboxMessages()->Contains("m1"));
+  Step(2);
+  EXPECT_EQ(PostedMethods(nPosts), std::vector<std::string>{"message.answer"}) << "no second answer follows";
+  EXPECT_EQ(Backend().GetQueuedRequestCount(), nQueued);
   // Resent by a poll that crossed the answer, the message does not come back.
   Player().UpdateMessage(Object(R"({"m1":{"messageType":0,"nFriendUserId":4}})"));
   EXPECT_EQ(popup->inboxContainer()->transform().childCount(), 0);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "services/backend/BackendBattleMethods.h"
+#include "services/backend/BackendFriendMethods.h"
 #include "tests/services/backend/BackendLoopbackFixture.h"
 #include "toolkit/json/qvJSON.h"
 
@@ -138,6 +141,67 @@ TEST_F(BackendAccountRulesTest, FriendSearchAsksAndAnswersFollowTheTwoPlayersRel
       Direct("user.login", R"({"sVersion":"17","sUniqueDeviceId":"device-B","eSource":1,"nUserId":-1})", "");
   EXPECT_TRUE(qvDicTools::GetValueDictionary(bobLogin, "friends")->Contains(std::to_string(m_nUserId)));
   EXPECT_TRUE(qvDicTools::GetValueDictionary(bobLogin, "message")->Empty()) << "the answered request is gone";
+}
+
+// A friend is online while their game has logged in or polled within the last minute, so that
+// two games running at once can duel from their friends lists.
+TEST_F(BackendAccountRulesTest, AFriendIsOnlineWhileTheirGameHasPolledWithinAMinute) {
+  const Other carol = LogInOther("device-C");
+  const Other dave = LogInOther("device-D");
+  const auto poll = [this](const Other& who) {
+    return Direct("user.updateSituationAndCheckChange", R"({"lastUpdate":1,"sCurrent":"x"})", who.sSession);
+  };
+  Direct("friend.askRelationship", R"({"nFriendUserId":)" + std::to_string(dave.nUserId) + "}", carol.sSession);
+  const qvJsonObjectPtr inbox = qvDicTools::GetValueDictionary(poll(dave), "message");
+  ASSERT_NE(inbox, nullptr);
+  ASSERT_EQ(inbox->Size(), 1u);
+  Direct("message.answer",
+         R"({"msgType":0,"msgKey":")" + inbox->begin()->first + R"(","nFriendUserId":)" +
+             std::to_string(carol.nUserId) + R"(,"bValid":true})",
+         dave.sSession);
+  // The new friend comes with the next poll, online: his game polled a moment ago.
+  const qvJsonObjectPtr carried = qvDicTools::GetValueDictionary(poll(carol), "friends");
+  ASSERT_NE(carried, nullptr);
+  EXPECT_TRUE(
+      qvDicTools::GetValueBool(qvDicTools::GetValueDictionary(carried, std::to_string(dave.nUserId)), "online", false));
+
+  // How carol's login shows dave that many seconds after his game last polled.
+  const auto onlineAfter = [&](std::int64_t nSeconds) {
+    poll(dave);
+    m_nNow += nSeconds;
+    const qvJsonObjectPtr login =
+        Direct("user.login", R"({"sVersion":"17","sUniqueDeviceId":"device-C","eSource":1,"nUserId":-1})", "");
+    const qvJsonObjectPtr friends = qvDicTools::GetValueDictionary(login, "friends");
+    const qvJsonObjectPtr entry = qvDicTools::GetValueDictionary(friends, std::to_string(dave.nUserId));
+    EXPECT_NE(entry, nullptr);
+    const qvJsonValue online = qvDicTools::GetValue(entry, "online");
+    EXPECT_NE(online.AsBoolean(), nullptr) << "sent as a boolean";
+    return online.AsBoolean() != nullptr && *online.AsBoolean();
+  };
+  EXPECT_TRUE(onlineAfter(0));
+  EXPECT_TRUE(onlineAfter(backend::BackendFriendMethods::kOnlineSeconds));
+  EXPECT_FALSE(onlineAfter(backend::BackendFriendMethods::kOnlineSeconds + 1));
+  EXPECT_FALSE(onlineAfter(3600)) << "a closed game stays offline";
+
+  // A running game's polls tell it when a friend comes or goes, once each time.
+  const auto carriedDave = [&]() -> std::optional<bool> {
+    const qvJsonObjectPtr friends = qvDicTools::GetValueDictionary(poll(carol), "friends");
+    const qvJsonObjectPtr entry = qvDicTools::GetValueDictionary(friends, std::to_string(dave.nUserId));
+    if (entry == nullptr) return std::nullopt;
+    return qvDicTools::GetValueBool(entry, "online", false);
+  };
+  EXPECT_EQ(carriedDave(), std::nullopt) << "the login told her already";
+  poll(dave);
+  EXPECT_EQ(carriedDave(), std::optional<bool>(true));
+  EXPECT_EQ(carriedDave(), std::nullopt);
+  m_nNow += backend::BackendFriendMethods::kOnlineSeconds + 1;
+  EXPECT_EQ(carriedDave(), std::optional<bool>(false));
+  EXPECT_EQ(carriedDave(), std::nullopt);
+  // Logging in again counts as being there.
+  Direct("user.login", R"({"sVersion":"17","sUniqueDeviceId":"device-D","eSource":1,"nUserId":-1})", "");
+  const qvJsonObjectPtr found =
+      Direct("friend.research", R"({"sResearch":")" + dave.sFriendCode + R"("})", LogInOther("device-E").sSession);
+  EXPECT_TRUE(qvDicTools::GetValueBool(qvDicTools::GetValueDictionary(found, "aInfo"), "online", false));
 }
 
 TEST_F(BackendAccountRulesTest, ABattlePaysCoinsTheGoldBonusAndTheEventsCurrencyOnce) {
