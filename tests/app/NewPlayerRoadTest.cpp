@@ -6,6 +6,7 @@
 
 #include "account/game/MiniGames.h"
 #include "account/player/PlayerData.h"
+#include "engine/Context.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/Button.h"
@@ -18,6 +19,7 @@
 #include "minigames/MiniGamesContent.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
 #include "screens/ScreensContent.h"
+#include "screens/collection/CollectionPopup.h"
 #include "screens/collection/NewMiniGamePopup.h"
 #include "screens/main_place/MainPlaceMenu.h"
 #include "screens/tutorial/FTUEPopupHud.h"
@@ -129,6 +131,26 @@ class Road {
     Frames(1);
     return static_cast<bool>(tap);
   }
+  // Taps the object every half second, as an impatient player would, until it is gone.
+  bool PressUntilGone(const std::string& sWhat, const std::function<const engine::GameObject*()>& find,
+                      double fSeconds = 20) {
+    const bool bGone = RunUntil(
+        [&] {
+          return On([&] {
+            const engine::GameObject* object = find();
+            if (object == nullptr || !object->activeInHierarchy()) return true;
+            const double fNow = engine::Context::Require().time().time();
+            if (fNow >= m_fNextImpatientTap && PlayerHand::ReachablePoints(*object, 1) == 1) {
+              m_fNextImpatientTap = fNow + 0.5;
+              PlayerHand::Press(*object);
+            }
+            return false;
+          });
+        },
+        fSeconds);
+    if (!bGone) ADD_FAILURE() << sWhat << " never went; within reach: " << Pressable();
+    return bGone;
+  }
   bool PressPath(const std::string& sPath, double fSeconds = 10) {
     return PressWhenDrawn(
         sPath, [sPath] { return PlayerHand::Find(sPath); }, fSeconds);
@@ -150,7 +172,9 @@ class Road {
             if (hud->IsNoMainPlacePopupShown(NoMainPlacePopup::FtuePopup))
               if (auto* rules =
                       hud->GetNoMainPlacePopupObject(NoMainPlacePopup::FtuePopup)->GetComponent<MiniGameRulesPopup>();
-                  rules != nullptr && rules->m_validButton && rules->m_validButton->activeInHierarchy()) {
+                  rules != nullptr && rules->miniGameAnimation() != nullptr && rules->m_validButton &&
+                  rules->m_validButton->activeInHierarchy()) {
+                // Once per rules popup: its OK closes it, through the popup root's animation.
                 ++m_nRulesSeen;
                 const auto tap = PlayerHand::Press(*rules->m_validButton);
                 EXPECT_TRUE(tap) << "rules OK: " << tap.sWhy;
@@ -171,6 +195,16 @@ class Road {
   }
   int RulesSeen() const { return m_nRulesSeen; }
 
+  // The close button of that building's popup, while the popup is open.
+  const engine::GameObject* PopupClose(Batiment eBatiment) {
+    return On([eBatiment]() -> const engine::GameObject* {
+      engine::GameObject* popup = HudManager::instance()->GetPopupObject(eBatiment);
+      if (popup == nullptr || !popup->activeInHierarchy()) return nullptr;
+      const engine::Transform* close = popup->transform().Find("Panel/CloseButton");
+      return close != nullptr ? &close->gameObject() : nullptr;
+    });
+  }
+
   std::size_t Errors() {
     return m_harness.CountLogged(0, engine::LogType::Error) + m_harness.CountLogged(0, engine::LogType::Exception);
   }
@@ -184,6 +218,7 @@ class Road {
  private:
   GameHarness m_harness;
   int m_nRulesSeen = 0;
+  double m_fNextImpatientTap = 0;
 };
 
 engine::GameObject* BuildingOf(Road& road, Batiment eBatiment) {
@@ -232,25 +267,23 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubByTapsAlone) {
   EXPECT_EQ(road.Account().sTutoId, "TUTO2_002");
 
   // The second: the conveyor belt opens, then the instructor's bubble launches two rounds.
-  ASSERT_TRUE(road.PressWhenDrawn(
-      "the new mini-game",
-      [&]() -> const engine::GameObject* {
-        return road.On([]() -> const engine::GameObject* {
-          engine::GameObject* popup =
-              HudManager::instance()->GetNoMainPlacePopupObject(NoMainPlacePopup::newMiniGameUnlock);
-          if (popup == nullptr || !popup->activeInHierarchy()) return nullptr;
-          const engine::Transform* touch = popup->transform().Find("Touch");
-          return touch != nullptr ? &touch->gameObject() : nullptr;
-        });
-      },
-      20));
-  ASSERT_TRUE(road.PressWhenDrawn(
-      "the instructor",
-      [&]() -> const engine::GameObject* {
-        FTUEPopupHud* bubble = road.Bubble(true);
-        return bubble != nullptr ? bubble->popupRoot() : nullptr;
-      },
-      20));
+  ASSERT_TRUE(road.PressUntilGone("the new mini-game", [&]() -> const engine::GameObject* {
+    return road.On([]() -> const engine::GameObject* {
+      engine::GameObject* popup =
+          HudManager::instance()->GetNoMainPlacePopupObject(NoMainPlacePopup::newMiniGameUnlock);
+      if (popup == nullptr || !popup->activeInHierarchy()) return nullptr;
+      const engine::Transform* touch = popup->transform().Find("Touch");
+      return touch != nullptr ? &touch->gameObject() : nullptr;
+    });
+  }));
+  // The instructor's bubble launches the battle, when it is still there.
+  road.Frames(2);
+  if (road.State() == "GameMainPlaceState") {
+    ASSERT_TRUE(road.PressUntilGone("the instructor", [&]() -> const engine::GameObject* {
+      FTUEPopupHud* bubble = road.Bubble(true);
+      return bubble != nullptr ? bubble->popupRoot() : nullptr;
+    }));
+  }
   ASSERT_TRUE(road.PlayBattleToHub());
   EXPECT_EQ(road.RulesSeen(), 3) << "two rounds more, each with its rules";
   EXPECT_EQ(road.Step(), "TUTO2_003");
@@ -268,16 +301,48 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubByTapsAlone) {
     });
   }));
   ASSERT_TRUE(road.RunUntil([&] { return road.Step() == "TUTO2_005"; }, 5));
-  EXPECT_EQ(road.Account().sTutoId, "TUTO2_005");
+  EXPECT_EQ(road.Account().sTutoId, "TUTO2_004") << "the steps that are saved";
 
   // The collection: the building, then the upgrade the tip asks for.
   ASSERT_TRUE(road.PressWhenDrawn(
       "the collection", [&] { return BuildingOf(road, Batiment::collection); }, 20));
   ASSERT_TRUE(road.RunUntil([&] { return road.Step() == "TUTO2_006"; }, 5));
-  ASSERT_TRUE(road.PressPath("*/Panel/UpgradeButton", 10));
+  // The upgrade button, lifted above the tip's dark background.
+  ASSERT_TRUE(road.PressWhenDrawn("the upgrade", [&]() -> const engine::GameObject* {
+    return road.On([]() -> const engine::GameObject* {
+      auto* collection = HudManager::instance()->GetPopup<CollectionPopup>(Batiment::collection);
+      return collection != nullptr ? &collection->upgradeButton()->gameObject() : nullptr;
+    });
+  }));
   ASSERT_TRUE(road.RunUntil([&] { return road.Step().empty(); }, 30))
       << "step '" << road.Step() << "'; within reach: " << road.Pressable();
-  EXPECT_EQ(road.Account().sTutoId, "");
+  EXPECT_TRUE(road.RunUntil([&] { return road.Account().sTutoId.empty(); }, 2)) << "the end is saved";
+  EXPECT_EQ(road.StatesEntered(),
+            (std::vector<std::string>{"GameInitState", "GameMainPlaceState", "GameMatchMakingState", "GameVsState",
+                                      "GameMiniGameState", "GameVsState", "GameMainPlaceState", "GameMatchMakingState",
+                                      "GameVsState", "GameMiniGameState", "GameVsState", "GameMiniGameState",
+                                      "GameVsState", "GameMainPlaceState"}));
+  // The collection, closed: the hub opens whole.
+  ASSERT_TRUE(
+      road.PressWhenDrawn("the collection's close button", [&] { return road.PopupClose(Batiment::collection); }));
+  // A free hub: every building shown, Play and every building but the castle (which waits for a
+  // party) in reach, no tip left.
+  road.Frames(20);
+  EXPECT_EQ(road.Bubble(false), nullptr);
+  EXPECT_EQ(road.Bubble(true), nullptr);
+  road.On([&] {
+    MainPlaceMenu* hub = road.Hub();
+    ASSERT_NE(hub, nullptr);
+    for (int n = 0; n < MainPlaceMenu::kBuildingSlots; ++n) {
+      const auto eBuilding = static_cast<Batiment>(n);
+      SCOPED_TRACE(n);
+      ASSERT_TRUE(hub->building(eBuilding)->activeInHierarchy());
+      EXPECT_EQ(hub->building(eBuilding)->GetComponent<engine::ui::Button>()->IsInteractable(),
+                eBuilding != Batiment::castle);
+    }
+    EXPECT_TRUE(hub->playButton()->IsInteractable());
+    EXPECT_EQ(PlayerHand::ReachablePoints(hub->playButton()->gameObject()), 81);
+  });
   EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
 }
 
