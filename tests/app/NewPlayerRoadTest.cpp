@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "account/game/MiniGames.h"
+#include "account/player/GameItem.h"
 #include "account/player/PlayerData.h"
+#include "account/progression/LevelUp.h"
 #include "engine/Context.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -205,6 +207,17 @@ class Road {
     });
   }
 
+  bool PlayReachable() {
+    return On([&] {
+      MainPlaceMenu* hub = Hub();
+      return hub != nullptr && hub->playButton()->IsInteractable() &&
+             PlayerHand::ReachablePoints(hub->playButton()->gameObject()) == 81;
+    });
+  }
+  int BackendItem(GameItem::ItemType eType, int nIndex) {
+    return m_harness.backend().accounts().ItemTotal(UserId(), eType, nIndex);
+  }
+
   std::size_t Errors() {
     return m_harness.CountLogged(0, engine::LogType::Error) + m_harness.CountLogged(0, engine::LogType::Exception);
   }
@@ -343,6 +356,29 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubByTapsAlone) {
     EXPECT_TRUE(hub->playButton()->IsInteractable());
     EXPECT_EQ(PlayerHand::ReachablePoints(hub->playButton()->gameObject()), 81);
   });
+
+  // Every building that responds opens its popup, whose close button brings the hub back.
+  for (Batiment eBuilding : {Batiment::quests, Batiment::post, Batiment::home, Batiment::collection, Batiment::shop,
+                             Batiment::options, Batiment::friends}) {
+    SCOPED_TRACE(static_cast<int>(eBuilding));
+    ASSERT_TRUE(road.PressWhenDrawn("the building", [&] { return BuildingOf(road, eBuilding); }));
+    ASSERT_TRUE(road.PressWhenDrawn("its close button", [&] { return road.PopupClose(eBuilding); }));
+    ASSERT_TRUE(road.RunUntil([&] { return !road.On([] { return HudManager::instance()->IsPopupShown(); }); }, 5))
+        << "within reach: " << road.Pressable();
+  }
+
+  // A normal battle: the match maker finds nobody and the bot plays; it costs its energy.
+  const int nEnergy = road.BackendItem(GameItem::ItemType::Energy, 0);
+  const int nCoins = road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual));
+  ASSERT_TRUE(road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
+    MainPlaceMenu* hub = road.Hub();
+    return hub != nullptr ? &hub->playButton()->gameObject() : nullptr;
+  }));
+  ASSERT_TRUE(road.PlayBattleToHub());
+  EXPECT_LT(road.BackendItem(GameItem::ItemType::Energy, 0), nEnergy);
+  EXPECT_GT(road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual)), nCoins);
+  // Back on a free hub once the curtain has opened.
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
   EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
 }
 
