@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "flow/GameSingleton.h"
 #include "flow/hud/HudManager.h"
 #include "flow/round/RoundHud.h"
@@ -240,8 +241,9 @@ engine::GameObject* BuildingOf(Road& road, Batiment eBatiment) {
 }
 
 // A new player's whole road, by presses on what is drawn: the splash, the name, both tutorial
-// battles with their rules, every tutorial step to the end and a free hub.
-TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubByTapsAlone) {
+// battles with their rules, every tutorial step to the end and a free hub; then every building,
+// a battle against the bot, and the rename a new player cannot pay for yet.
+TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTapsAlone) {
   Road road;
   // The splash, then the hub where the instructor greets the new player.
   ASSERT_TRUE(road.RunUntil([&] { return road.State() == "GameMainPlaceState"; }, 30));
@@ -379,6 +381,16 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubByTapsAlone) {
   EXPECT_GT(road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual)), nCoins);
   // Back on a free hub once the curtain has opened.
   EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+
+  // A new name costs gems, which a new player has not: the profile's rename button says so, and
+  // the player closes the word and the profile.
+  ASSERT_TRUE(road.PressWhenDrawn("home", [&] { return BuildingOf(road, Batiment::home); }));
+  ASSERT_EQ(road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real)), 0);
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/home/Panel/ChangeNameButton"));
+  ASSERT_TRUE(road.PressPath("HudCanvas/Popup/InfoPopup/Panel/Button"));
+  ASSERT_TRUE(road.PressWhenDrawn("the profile's close button", [&] { return road.PopupClose(Batiment::home); }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  EXPECT_EQ(road.AccountName(), "Rosalind");
   EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
 }
 
