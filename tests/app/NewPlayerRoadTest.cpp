@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "account/design/TutorialManager.h"
 #include "account/game/MiniGames.h"
 #include "account/player/GameItem.h"
 #include "account/player/PlayerData.h"
@@ -30,6 +31,7 @@
 #include "services/backend/BackendDatabase.h"
 #include "tests/testing/PlayerHand.h"
 #include "tests/testing/game/GameHarness.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 namespace {
 
@@ -391,6 +393,32 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTa
   ASSERT_TRUE(road.PressWhenDrawn("the profile's close button", [&] { return road.PopupClose(Batiment::home); }));
   EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
   EXPECT_EQ(road.AccountName(), "Rosalind");
+
+  // Three battles after the quests' step, the instructor tells of the welcome pack: the bubble is
+  // drawn over a free hub with its words, a tap takes it away, and the alert is not shown again.
+  for (int nBattle = 4; nBattle <= 5; ++nBattle) {
+    SCOPED_TRACE(nBattle);
+    ASSERT_TRUE(road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
+      MainPlaceMenu* hub = road.Hub();
+      return hub != nullptr ? &hub->playButton()->gameObject() : nullptr;
+    }));
+    ASSERT_TRUE(road.PlayBattleToHub());
+    EXPECT_EQ(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }), nBattle == 5);
+  }
+  ASSERT_TRUE(road.PressUntilGone("the welcome pack's bubble", [&]() -> const engine::GameObject* {
+    FTUEPopupHud* bubble = road.Bubble(true);
+    if (bubble == nullptr) return nullptr;
+    EXPECT_EQ(bubble->label()->text(),
+              road.On([] { return qvLanguageManager::instance()->GetString("str_tuto_welcomePack"); }));
+    return bubble->popupRoot();
+  }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  road.Frames(40);
+  EXPECT_EQ(road.Bubble(true), nullptr) << "the alert is not shown again";
+  const int xWelcomeDone = 1 << static_cast<int>(TutorialManager::tutoCondition::welcomePackAlert);
+  EXPECT_TRUE(road.RunUntil(
+      [&] { return (road.harness().backend().accounts().LoadPlayer(road.UserId()).xTutoMask & xWelcomeDone) != 0; },
+      2));
   EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
 }
 
