@@ -78,7 +78,13 @@ void FlowBackendHost::ShowWaitingMask() { HudManager::instance()->ShowWaitingMas
 void FlowBackendHost::HideWaitingMask() { HudManager::instance()->HideWaitingMask(); }
 void FlowBackendHost::HideHandCursor() { HudManager::instance()->HideHandCursor(); }
 
-void FlowBackendHost::HideQuestsPopup() { HudManager::instance()->HidePopup(IMainPlaceMenu::placeBatiment::quests); }
+void FlowBackendHost::HideQuestsPopup() {
+  // Only an open quests popup: the popup root's hiding takes every open popup with it, the
+  // progression popup where the level was just claimed among them.
+  HudManager* hud = HudManager::instance();
+  const engine::GameObject* quests = hud->GetPopupObject(IMainPlaceMenu::placeBatiment::quests);
+  if (quests != nullptr && quests->activeSelf()) hud->HidePopup(IMainPlaceMenu::placeBatiment::quests);
+}
 
 void FlowBackendHost::HidePostPopup() {
   // The social login is started from the friends popup; whichever building popup is open when

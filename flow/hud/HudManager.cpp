@@ -202,6 +202,11 @@ void HudManager::HideDirectlyPopup(placeBatiment popupType) {
   if (m_popupMask) m_popupMask->gameObject().SetActive(false);
 }
 
+void HudManager::HideDirectlyAllPopups() {
+  for (std::size_t n = 0; n < m_popupArray.size(); ++n)
+    if (m_popupArray[n] && m_popupArray[n]->activeSelf()) HideDirectlyPopup(static_cast<placeBatiment>(n));
+}
+
 engine::GameObject* HudManager::ShowNoMainPlacePopup(NoMainPlacePopup popupType, bool bUsePopupRootAnimator) {
   engine::Ref<engine::GameObject>& slot = m_noMainPlacePopupArray[Index(popupType)];
   if (!slot) {

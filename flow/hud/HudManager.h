@@ -131,6 +131,8 @@ class HudManager : public qvSingletonComponent<HudManager> {
   void ShowPopup(placeBatiment popupType);
   void HidePopup(placeBatiment popupType);
   void HideDirectlyPopup(placeBatiment popupType);
+  // Every open building popup at once, without the popup root's animation (a restart of the game).
+  void HideDirectlyAllPopups();
   template <class T>
   T* GetPopup(placeBatiment popupType) const {
     const engine::GameObject* popup = m_popupArray[Index(popupType)].Get();

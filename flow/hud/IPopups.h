@@ -4,6 +4,7 @@
 #include <string>
 
 #include "account/backend/IBackendClientHost.h"
+#include "account/game/MiniGames.h"
 #include "account/shop/ShopInfo.h"
 
 // The popups of subsystem 5 whose set-up the flow calls, each the component on its popup's
@@ -53,10 +54,14 @@ class IGoldenTicketPopup {
   virtual void Setup(const ShopInfo& shopInfo) = 0;
 };
 
-// A mini-game's rules popup (FtuePopup).
+// A mini-game's rules popup (FtuePopup), set up by whoever opened it through the HUD manager.
 class IFtuePopup {
  public:
   virtual ~IFtuePopup() = default;
+  // Shows that game's rules; onCloseDlg runs once the popup is closed again, which hides itself
+  // with the animation flag it was opened with (the popup root's, which hides every popup, or
+  // its own alone).
+  virtual void Setup(MiniGames miniGame, std::function<void()> onCloseDlg, bool bUsePopupRootAnimator) = 0;
   // Hides itself with the animation flag it was opened with and calls its close callback.
   virtual void Close() = 0;
 };

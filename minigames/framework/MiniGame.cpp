@@ -106,7 +106,7 @@ void MiniGame::OnEndCountdownIntro() {
   const bool bRules = (step != nullptr && step->m_bMiniGameTuto) || battle->IsMiniGameTutorial();
   if (bRules) {
     engine::GameObject* popup = HudManager::instance()->ShowNoMainPlacePopup(NoMainPlacePopup::FtuePopup, true);
-    if (IMiniGameRulesPopup* rules = popup != nullptr ? popup->GetComponent<IMiniGameRulesPopup>() : nullptr) {
+    if (IFtuePopup* rules = popup != nullptr ? popup->GetComponent<IFtuePopup>() : nullptr) {
       rules->Setup(battle->GetMiniGame(), Guarded(*this, &MiniGame::StartCountdown321Animation), true);
       return;
     }

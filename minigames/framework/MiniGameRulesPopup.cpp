@@ -6,6 +6,7 @@
 #include "flow/SceneData.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 std::string MiniGameRulesPopup::RulesAnimationTemplateName(MiniGames miniGame) {
   return "MiniGame/Rules/" + std::string(MiniGameCatalogue::GetMiniGameName(miniGame));
@@ -66,5 +67,6 @@ void MiniGameRulesPopup::Build(engine::GameObject& root) {
 void MiniGameRulesPopup::BuildRulesAnimation(engine::GameObject& root, MiniGames miniGame) {
   hud_widgets::Stretch(root);
   hud_widgets::AddLabel(root, "Rules", {0, 0}, {860, 860})
-      .SetText("str_collection_" + std::string(MiniGameCatalogue::GetMiniGameName(miniGame)) + "_rules");
+      .SetText(qvLanguageManager::instance()->GetString(
+          "str_collection_" + std::string(MiniGameCatalogue::GetMiniGameName(miniGame)) + "_rules"));
 }

@@ -13,19 +13,10 @@ namespace engine {
 class GameObject;
 }
 
-// What the mini-game lifecycle asks of the rules popup once the HUD manager has opened it.
-class IMiniGameRulesPopup {
- public:
-  virtual ~IMiniGameRulesPopup() = default;
-  // Shows that game's rules; onCloseDlg runs once the popup is closed again, which hides itself
-  // with the animation flag it was opened with.
-  virtual void Setup(MiniGames miniGame, std::function<void()> onCloseDlg, bool bUsePopupRootAnimator) = 0;
-};
-
 // The mini-game rules popup (the HUD manager's no-main-place popup FtuePopup): one game's rules
 // animation with an OK button that shows after a delay. Opened before a round's 3-2-1 when the
 // tutorial asks for the rules, and by the collection's help button.
-class MiniGameRulesPopup : public engine::Component, public IMiniGameRulesPopup, public IFtuePopup {
+class MiniGameRulesPopup : public engine::Component, public IFtuePopup {
  public:
   // Template names of the rules animations, by game.
   class MiniGameAnimationPrefab : public qvEnumArray<MiniGames, std::string> {};

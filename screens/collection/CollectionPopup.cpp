@@ -16,9 +16,9 @@
 #include "flow/SceneData.h"
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
+#include "flow/hud/IPopups.h"
 #include "screens/collection/CollectionMiniGameRoulette.h"
 #include "screens/collection/MiniGameStatsPopup.h"
-#include "screens/popups/FtuePopup.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/qvTools.h"
 
@@ -274,7 +274,9 @@ void CollectionPopup::OnStats() {
 void CollectionPopup::OnMiniGameHelp() {
   engine::GameObject* popup = HudManager::instance()->ShowNoMainPlacePopup(NoMainPlacePopup::FtuePopup, false);
   if (popup == nullptr) return;
-  if (auto* rules = popup->GetComponent<FtuePopup>()) rules->Open(false, nullptr);
+  // Its own hiding only: the popup root's would close the collection with it.
+  if (auto* rules = popup->GetComponent<IFtuePopup>())
+    rules->Setup(static_cast<MiniGames>(m_nSelectedMiniGame), nullptr, false);
 }
 
 void CollectionPopup::OnTwitter() { StartRoutine(OpenURL(GameConstants::TWITTER_URL())); }

@@ -27,6 +27,7 @@
 #include "screens/main_place/HeaderHud.h"
 #include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceNotificationsPopup.h"
+#include "screens/main_place/QuestMainPlaceButton.h"
 #include "screens/shop/AdReward.h"
 #include "screens/shop/EnergyPopups.h"
 #include "screens/shop/ShopViews.h"
@@ -453,7 +454,8 @@ bool MainPlaceMenu::CheckTutorialPopup(bool& bAllowMessage) {
   if (!step->m_sPopupTxt.empty()) {
     bShown = true;
     if (!step->m_bHasInstructor) {
-      hud->ShowFTUEPopup(step->m_sPopupTxt, ComputePositionForAnchor(step->m_popupAnchor, step->m_vPos),
+      hud->ShowFTUEPopup(step->m_sPopupTxt,
+                         ComputePositionForAnchor(step->m_popupAnchor, step->m_vPos, step->m_tipPosition),
                          step->m_tipPosition);
     } else if (step->m_bMainPlaceFtueIntro) {
       engine::GameObject* intro = Instantiate(gameObject().scene(), m_ftueIntroPrefab, gameObject());
@@ -755,18 +757,24 @@ engine::Vector3 MainPlaceMenu::ComputeHandPositionForBatiment(placeBatiment eBat
   return {vPos.x, vPos.y - 960, vPos.z};
 }
 
-engine::Vector3 MainPlaceMenu::ComputePositionForAnchor(Anchor anchor, engine::Vector3 vDefault) const {
+engine::Vector3 MainPlaceMenu::ComputePositionForAnchor(Anchor anchor, engine::Vector3 vDefault,
+                                                        TutorialManager::popupTipPosition tip) const {
+  // A bubble above its tip points down at the target's top; below it, up at its bottom.
+  const float fSide = tip == TutorialManager::popupTipPosition::Up ? -1.0f : 1.0f;
+  auto edge = [fSide](const engine::GameObject* target) -> engine::Vector3 {
+    if (target == nullptr) return {};
+    const auto* rect = engine::ui::RectTransform::Of(*target);
+    const float fHalfHeight = rect != nullptr ? rect->size().y * 0.5f : 0;
+    const engine::Vector3 vPos = target->transform().position();
+    return {vPos.x, vPos.y + fSide * fHalfHeight, vPos.z};
+  };
   switch (anchor) {
     case Anchor::ButtonPlay:
-      if (m_playButton) {
-        const engine::Vector3 vPos = m_playButton->transform().position();
-        return {vPos.x, vPos.y + m_playButton->GetComponent<engine::ui::RectTransform>()->size().y * 0.5f, vPos.z};
-      }
-      return vDefault;
+      return m_playButton ? edge(&m_playButton->gameObject()) : vDefault;
     case Anchor::Quests:
-      return ComputePositionForBatiment(Batiment::quests);
+      return edge(building(Batiment::quests));
     case Anchor::Collection:
-      return ComputePositionForBatiment(Batiment::collection);
+      return edge(building(Batiment::collection));
     case Anchor::Home:
       return ComputeHandPositionForBatiment(Batiment::home);
     default:
@@ -848,6 +856,9 @@ std::vector<std::pair<std::string, std::function<void(engine::GameObject&)>>> Ma
       BuildBatiment(root, n);
       if (n == static_cast<int>(Batiment::castle)) CastleButton::AddTo(root);
       if (n == static_cast<int>(Batiment::home)) HomeButton::AddTo(root);
+      // The quests building shows the progress of each daily quest.
+      if (n == static_cast<int>(Batiment::quests))
+        QuestMainPlaceButton::Build(hud_widgets::Child(root, "QuestLines", {0, -40}, {240, 200}));
     });
   templates.emplace_back(kFxConstructionTemplate, [](engine::GameObject& root) {
     hud_widgets::Stretch(root);
@@ -867,6 +878,9 @@ std::vector<std::pair<std::string, std::function<void(engine::GameObject&)>>> Ma
                            [](engine::GameObject& root) { BuildSky(root, SkyColour(Skin::none, true)); });
     templates.emplace_back(PartyTypeDetailsTemplateName(eType), [eType](engine::GameObject& root) {
       BuildDetails(root, "MainPlace/Details_party_" + std::string(qvEnumName(eType)));
+      // A party's champion and banners stand above the castle.
+      const engine::Vector2 vCastle = BuildingPosition(static_cast<int>(Batiment::castle));
+      CastlePartyBatiment::AddTo(hud_widgets::Child(root, "CastleChampion", {vCastle.x, vCastle.y + 200}, {320, 140}));
     });
   }
   return templates;

@@ -114,7 +114,12 @@ class MainPlaceMenu : public engine::Component, public IMainPlaceMenu, public IS
   void SetLevel(int nLevel);
   engine::Vector3 ComputePositionForBatiment(placeBatiment batiment, bool bNotif = false) const;
   engine::Vector3 ComputeHandPositionForBatiment(placeBatiment batiment) const;
-  engine::Vector3 ComputePositionForAnchor(Anchor anchor, engine::Vector3 vDefault) const;
+  // Where a tip points at the anchor: the edge of the building or button that faces the bubble
+  // (its top for a tip below the bubble, its bottom for a tip above it), so that the bubble
+  // leaves what it points at free to tap.
+  engine::Vector3 ComputePositionForAnchor(
+      Anchor anchor, engine::Vector3 vDefault,
+      TutorialManager::popupTipPosition tip = TutorialManager::popupTipPosition::Down) const;
   engine::Vector3 ComputeHandPositionForAnchor(Anchor anchor, engine::Vector3 vDefault) const;
 
   // --- Change handlers -----------------------------------------------------------------------

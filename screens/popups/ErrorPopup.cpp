@@ -36,6 +36,8 @@ void ErrorPopup::OnBtnPress() {
     return;
   }
   PlayerData::instance()->isReady(false);
+  // The game starts again from its splash: nothing that was open stays over it.
+  HudManager::instance()->HideDirectlyAllPopups();
   ChangeGameState(std::make_shared<GameInitState>());
   HudManager::instance()->HideNoMainPlacePopup(NoMainPlacePopup::ErrorPopup, false);
 }

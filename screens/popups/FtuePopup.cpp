@@ -4,7 +4,7 @@
 #include "flow/hud/HudManager.h"
 #include "flow/hud/HudWidgets.h"
 
-void FtuePopup::Open(bool bUsePopupRootAnimator, std::function<void()> onCloseDlg) {
+void FtuePopup::Setup(MiniGames, std::function<void()> onCloseDlg, bool bUsePopupRootAnimator) {
   m_bUsePopupRootAnimator = bUsePopupRootAnimator;
   m_onCloseDlg = std::move(onCloseDlg);
 }

@@ -9,11 +9,11 @@ namespace engine {
 class GameObject;
 }
 
-// A mini-game's rules popup. Whoever opens it says with which animation flag and what its
-// closing calls.
+// The screens' stand-in for the rules popup where the mini-games' own is not registered: a panel
+// with a close button. Whoever opens it says with which animation flag and what its closing calls.
 class FtuePopup : public engine::Component, public IFtuePopup {
  public:
-  void Open(bool bUsePopupRootAnimator, std::function<void()> onCloseDlg);
+  void Setup(MiniGames miniGame, std::function<void()> onCloseDlg, bool bUsePopupRootAnimator) override;
   void Close() override;
 
   static void Build(engine::GameObject& root);

@@ -40,6 +40,9 @@ void QuestPopup::Awake() {
 }
 
 void QuestPopup::OnEnable() {
+  // A login since the last showing (a restart, another account) may have changed the level
+  // without a new-level event.
+  SetupLevelInfos();
   InitQuestItems();
   const engine::Ref<QuestPopup> self(this);
   HudManager::instance()->onPopupShown([self] {
@@ -161,15 +164,18 @@ void QuestPopup::OnPopupShown() {
 }
 
 void QuestPopup::SetupTutorialInfos() {
-  const std::string& sStep = PlayerData::instance()->sCurrentTutorial();
+  const std::string sStep = PlayerData::instance()->sCurrentTutorial();
   if (sStep.empty()) return;
   const TutorialManager::TutoDataPtr step = TutorialManager::GetTutoData(sStep, false);
   if (!step) return;
   if (!step->m_sPopupTxt.empty()) {
+    // The next step's tip follows a tap that moved the tutorial on; a tap that did not only
+    // dismisses this one, so that the popup's own buttons are in reach again.
     const engine::Ref<QuestPopup> self(this);
     HudManager::instance()->ShowFTUEPopup(*step, ComputePositionForAnchor(step->m_popupAnchor, step->m_vPos),
-                                          ComputeHighlightList(step->m_xHighlightMask), [self] {
-                                            if (self) self->SetupTutorialInfos();
+                                          ComputeHighlightList(step->m_xHighlightMask), [self, sStep] {
+                                            if (self && PlayerData::instance()->sCurrentTutorial() != sStep)
+                                              self->SetupTutorialInfos();
                                           });
   }
   if (m_closeButton) m_closeButton->SetInteractable(step->m_endTutorialType != EndType::claimQuest);

@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/SceneData.h"
 #include "flow/hud/HudManager.h"
@@ -82,10 +83,19 @@ void FTUEPopupHud::Setup(const std::string& sTxtId, engine::Vector3 vPos, Tutori
       m_fAnimationTimer = -1;
       break;
   }
-  m_fMoveMinY = fStart;
-  m_fMoveMaxY = fEnd;
-  if (m_popupRoot) m_popupRoot->transform().SetPosition({0, vPos.y - (fStart + fEnd) * 0.5f, vPos.z});
-  if (m_tip && tipPosition != Tip::StayInPlace) m_tip->transform().SetLocalPosition({vPos.x, fStart, 0});
+  // The body stands beside its tip, above a tip that points down and below one that points up,
+  // so that it covers nothing of what the tip points at. The body's origin is its centre: its
+  // half height goes between the two.
+  float fBodyOffset = 0;
+  if (tipPosition == Tip::Down || tipPosition == Tip::Up) {
+    const auto* body = m_popupRoot ? engine::ui::RectTransform::Of(*m_popupRoot) : nullptr;
+    const float fHalfHeight = body != nullptr ? body->size().y * 0.5f : 0;
+    fBodyOffset = tipPosition == Tip::Down ? fHalfHeight : -fHalfHeight;
+  }
+  m_fMoveMinY = fStart - fBodyOffset;
+  m_fMoveMaxY = fEnd - fBodyOffset;
+  if (m_popupRoot) m_popupRoot->transform().SetPosition({0, vPos.y - (fStart + fEnd) * 0.5f + fBodyOffset, vPos.z});
+  if (m_tip && tipPosition != Tip::StayInPlace) m_tip->transform().SetLocalPosition({vPos.x, m_fMoveMinY, 0});
 }
 
 void FTUEPopupHud::Setup(const TutorialManager::TutorialData& tutoData, engine::Vector3 vPos,

@@ -123,6 +123,26 @@ TEST_F(FlowBackendHostTest, TheSocialLoginClosesTheOpenBuildingPopupAndOffersThe
             std::vector<std::string>{"Other"});
 }
 
+// A level-up that opens a mini-game asks to hide the quests popup: only an open one goes, and the
+// progression popup where the level was claimed stays open through its sequence.
+TEST_F(FlowBackendHostTest, HidingTheQuestsPopupLeavesEveryOtherPopupOpen) {
+  using Batiment = IMainPlaceMenu::placeBatiment;
+  for (Batiment eBatiment : {Batiment::quests, Batiment::progression})
+    device().catalogue().RegisterPrefab(HudManager::PopupTemplateName(eBatiment),
+                                        [](engine::GameObject& root) { hud_widgets::Stretch(root); });
+  Hud().ShowPopup(Batiment::quests);
+  Host().HideQuestsPopup();
+  Step(120);
+  ASSERT_FALSE(Hud().GetPopupObject(Batiment::quests)->activeSelf()) << "an open quests popup is hidden";
+  ASSERT_FALSE(Hud().IsPopupShown());
+  Hud().ShowPopup(Batiment::progression);
+  ASSERT_TRUE(Hud().GetPopupObject(Batiment::progression)->activeSelf());
+  Host().HideQuestsPopup();
+  Step(120);
+  EXPECT_TRUE(Hud().GetPopupObject(Batiment::progression)->activeSelf());
+  EXPECT_TRUE(Hud().IsPopupShown());
+}
+
 TEST_F(FlowBackendHostTest, AnErrorPopupWithoutItsTemplateIsReported) {
   engine::Simulation sim(0);
   engine::Context& bare = sim.AddDevice();

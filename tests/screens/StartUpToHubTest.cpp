@@ -94,6 +94,32 @@ TEST(StartUpToHubTest, TheErrorPopupsButtonStartsTheGameAgainAndLogsIn) {
                                                                  "GameInitState", "GameMainPlaceState"}));
 }
 
+// A building popup open when the connection fails does not stay over the restarted game.
+TEST(StartUpToHubTest, TheErrorPopupsRestartClosesTheOpenBuildingPopup) {
+  using Batiment = IMainPlaceMenu::placeBatiment;
+  GameHarness harness(WithScreens(1));
+  ASSERT_TRUE(harness.RunUntil([&] { return InHub(harness, 0); }, 600));
+  harness.On(0, [] {
+    HudManager::instance()->ShowPopup(Batiment::options);
+    GameSingleton::instance()->networkManager()->PrepareAndShowErrorPopup(ErrorPopupType::noConnection);
+  });
+  harness.Steps(2);
+  harness.On(0, [] {
+    HudManager* hud = HudManager::instance();
+    ASSERT_TRUE(hud->GetPopupObject(Batiment::options)->activeSelf());
+    auto* popup = hud->GetNoMainPlacePopupObject(NoMainPlacePopup::ErrorPopup)->GetComponent<ErrorPopup>();
+    const auto tap = engine::ui::EventSystem::Current().Press(popup->transform().Find("Panel/Button")->gameObject());
+    ASSERT_TRUE(tap) << tap.sWhy;
+  });
+  ASSERT_TRUE(harness.RunUntil([&] { return InHub(harness, 0); }, 600)) << "logged in again";
+  harness.RunFor(2);
+  harness.On(0, [] {
+    HudManager* hud = HudManager::instance();
+    EXPECT_FALSE(hud->GetPopupObject(Batiment::options)->activeSelf());
+    EXPECT_FALSE(hud->IsPopupShown());
+  });
+}
+
 TEST(StartUpToHubTest, AnObsoleteVersionsButtonOpensTheStorePageAndThePopupStays) {
   GameHarness harness(WithScreens(1));
   ASSERT_TRUE(harness.RunUntil([&] { return InHub(harness, 0); }, 600));

@@ -9,6 +9,7 @@
 #include "flow/hud/HudManager.h"
 #include "screens/main_place/CastleButton.h"
 #include "screens/main_place/MainPlaceMenu.h"
+#include "screens/main_place/QuestMainPlaceButton.h"
 #include "screens/shop/AdReward.h"
 #include "tests/account/party/PartyTestSupport.h"
 #include "tests/testing/screens/ScreenHarness.h"
@@ -81,8 +82,26 @@ TEST_F(MainPlaceLookTest, TheSkinThenThePartyTypeChooseTheSkyAndTheCastlesCrowd)
     EXPECT_EQ(Decoration(hub.detailsRoot()), c.sDetails);
     const auto* castle = hub.building(Batiment::castle)->GetComponent<CastleButton>();
     EXPECT_EQ(castle->fiestaEmotes()->activeSelf(), c.bFiesta);
+    // A party's own decoration carries its champion and banners.
+    const bool bPartyDecoration = c.sDetails.find("party") != std::string::npos;
+    const auto* champion = hub.detailsRoot()->GetComponentInChildren<CastlePartyBatiment>();
+    EXPECT_EQ(champion != nullptr, bPartyDecoration);
+    if (champion != nullptr) {
+      EXPECT_TRUE(champion->MissingFields().empty());
+    }
     Step();
   }
+}
+
+// The quests building carries its lines, one per daily quest slot, made when the hub is.
+TEST_F(MainPlaceLookTest, TheQuestsBuildingShowsItsQuestLines) {
+  MainPlaceMenu& hub = Shown();
+  auto* lines = hub.building(Batiment::quests)->GetComponentInChildren<QuestMainPlaceButton>();
+  ASSERT_NE(lines, nullptr);
+  EXPECT_TRUE(lines->MissingFields().empty());
+  EXPECT_EQ(lines->questItems().size(), static_cast<std::size_t>(QuestMainPlaceButton::kLines));
+  for (Batiment eOther : {Batiment::castle, Batiment::shop, Batiment::post})
+    EXPECT_EQ(hub.building(eOther)->GetComponentInChildren<QuestMainPlaceButton>(), nullptr);
 }
 
 TEST_F(MainPlaceLookTest, TheAdvertWidgetShowsWhileAnAdvertRewardIsDue) {

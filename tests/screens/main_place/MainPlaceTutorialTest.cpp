@@ -17,9 +17,12 @@
 #include "screens/main_place/MainPlaceBatiment.h"
 #include "screens/main_place/MainPlaceMenu.h"
 #include "screens/main_place/MainPlaceNotificationsPopup.h"
+#include "screens/tutorial/FTUEPopupHud.h"
 #include "screens/tutorial/FtueMainPlaceIntro.h"
+#include "tests/testing/PlayerHand.h"
 #include "tests/testing/screens/ScreenHarness.h"
 #include "toolkit/json/qvJSON.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 namespace {
 
@@ -229,6 +232,32 @@ TEST_F(MainPlaceTutorialTest, EveryBuildingHasItsBadgeAndPlacesItsBubbleAndHand)
     EXPECT_EQ(Hub().notification(e)->transform().parent(), &Hub().building(e)->transform());
   }
   EXPECT_EQ(Hub().ComputePositionForBatiment(Batiment::progression), engine::Vector3{}) << "no building: the origin";
+}
+
+// The game's own tips on the hub point at the play button, the quests and the collection without
+// covering them: every point of the target still takes a tap.
+TEST_F(MainPlaceTutorialTest, TheShippedTipsLeaveWhatTheyPointAtWhollyTappable) {
+  TutorialManager::Init();
+  struct Case {
+    const char* sStep;
+    Batiment eTarget;  // progression: the play button
+  } cases[] = {
+      {"TUTO2_001", Batiment::progression}, {"TUTO2_003", Batiment::quests}, {"TUTO2_005", Batiment::collection}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sStep);
+    OnStep(c.sStep);
+    Hub().CheckTutorialBatiments();
+    bool bAllowMessage = true;
+    ASSERT_TRUE(Hub().CheckTutorialPopup(bAllowMessage));
+    Step();
+    ASSERT_NE(Hud().ftuePopupHud(), nullptr);
+    const engine::GameObject* target =
+        c.eTarget == Batiment::progression ? &Hub().playButton()->gameObject() : Hub().building(c.eTarget);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(testing_support::PlayerHand::ReachablePoints(*target), 81);
+    Hud().HideFTUEPopup();
+    Hud().HideHandCursor();
+  }
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST_F(PopupsTest, TheRulesPopupClosesWithTheFlagItWasOpenedWith) {
   auto* rules = Open<FtuePopup>(NoMainPlacePopup::FtuePopup, false);
   ASSERT_NE(rules, nullptr);
   int nClosed = 0;
-  rules->Open(false, [&] { ++nClosed; });
+  rules->Setup(
+      MiniGames::Picking, [&] { ++nClosed; }, false);
   m_hud->CloseFTUEPopup();
   EXPECT_EQ(nClosed, 1);
   EXPECT_FALSE(m_hud->IsNoMainPlacePopupShown(NoMainPlacePopup::FtuePopup));

@@ -14,6 +14,8 @@
 #include "flow/SceneData.h"
 #include "screens/quests/QuestItemPopup.h"
 #include "screens/quests/QuestPopup.h"
+#include "screens/tutorial/FTUEPopupHud.h"
+#include "tests/testing/PlayerHand.h"
 #include "tests/testing/screens/ScreenHarness.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
@@ -317,6 +319,72 @@ TEST_F(QuestPopupTest, AClaimStepKeepsTheCloseButtonOffUntilARewardIsClaimed) {
   Hud().HideFTUEPopup();
   Close();
   EXPECT_EQ(Player().sCurrentTutorial(), "") << "hiding the popup ends the quit step";
+}
+
+// A popup first made below the quest level, shown again after a login raised the level (a
+// restart from the error popup, another account) without a new-level event: the quests show.
+TEST_F(QuestPopupTest, APopupMadeBelowTheQuestLevelShowsTheQuestsOnceALaterLoginRaisedIt) {
+  SetLevel(0);
+  QuestPopup* popup = Open();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->lockedText()->gameObject().activeSelf());
+  Close();
+  SetLevel(5);
+  SetQuests({Quest("play", 1, 1, 0)});
+  popup = Open();
+  EXPECT_FALSE(popup->lockedText()->gameObject().activeSelf());
+  EXPECT_TRUE(popup->container()->gameObject().activeSelf());
+  EXPECT_TRUE(popup->questTimeText()->gameObject().activeSelf());
+  EXPECT_EQ(Forms(*popup).at(0), Form::quest);
+}
+
+// The tutorial's step inside the quests popup ends when the player closes the popup: its tip,
+// however a tap on it is answered, leaves the close button within reach, and never comes back
+// over it. The game's own steps, and a blocking tip that a tap validates.
+TEST_F(QuestPopupTest, TheQuestTutorialTipLeavesTheCloseButtonWithinReach) {
+  using testing_support::PlayerHand;
+  struct Case {
+    const char* sName;
+    const char* sXml;  // null: the shipped tutorial
+    const char* sNext;
+  };
+  const Case cases[] = {
+      {"shipped", nullptr, "TUTO2_005"},
+      {"blocking tip", R"(<TUTORIALS>
+        <TUTORIAL sId="TUTO2_003" endTuto="goQuest" nextTuto="TUTO2_004"/>
+        <TUTORIAL sId="TUTO2_004" mainPlacePopupText="str_tuto_004" mainPlacePopupAnchor="QuestItem"
+                  endTuto="quitQuest" nextTuto="TUTO2_005"/>
+        <TUTORIAL sId="TUTO2_005" endTuto="goCollection"/>
+      </TUTORIALS>)",
+       "TUTO2_005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sName);
+    if (c.sXml != nullptr)
+      TutorialManager::LoadXml(c.sXml);
+    else
+      TutorialManager::Init();
+    Player().DeserializeDatas("sTutoId:TUTO2_003");
+    SetLevel(0);
+    QuestPopup* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(Player().sCurrentTutorial(), "TUTO2_004");
+    auto* tip = dynamic_cast<FTUEPopupHud*>(Hud().ftuePopupHud());
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(tip->gameObject().activeSelf()) << "the step's tip shows over the popup";
+    // The player taps the tip twice, then the close button.
+    for (int n = 0; n < 2; ++n) {
+      if (engine::GameObject* body = PlayerHand::Find(engine::ui::EventSystem::PathOf(tip->gameObject()) + "/Popup"))
+        PlayerHand::Press(*body);
+      Step();
+    }
+    const engine::ui::TapResult close = Press(popup->closeButton());
+    ASSERT_TRUE(close) << close.sWhy;
+    FinishAnimations();
+    EXPECT_FALSE(Hud().GetPopupObject(Batiment::quests)->activeSelf());
+    EXPECT_EQ(Player().sCurrentTutorial(), c.sNext);
+    Hud().HideFTUEPopup();
+  }
 }
 
 }  // namespace

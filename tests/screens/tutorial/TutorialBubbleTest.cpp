@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "screens/tutorial/FtueMainPlaceIntro.h"
@@ -136,11 +137,17 @@ TEST_F(TutorialBubbleTest, TheTipBobsOnItsSideAndStaysPutWhenAsked) {
     SCOPED_TRACE(static_cast<int>(c.eTip));
     bubble.Setup("str_tuto_001", {150, 400, 0}, c.eTip, false);
     EXPECT_EQ(bubble.IsBobbing(), c.bBobs);
-    EXPECT_FLOAT_EQ(bubble.fMoveMinY(), c.fSign * 40);
-    EXPECT_FLOAT_EQ(bubble.fMoveMaxY(), c.fSign * 80);
+    // The body stands beside the tip, its centre half its height further on: a tip pointing up
+    // hangs the body below the target, one pointing down sets it above. The tip bobs on the
+    // target's side of the body, around the target.
+    const float fOffset = -c.fSign * engine::ui::RectTransform::Of(*bubble.popupRoot())->size().y * 0.5f;
+    EXPECT_FLOAT_EQ(bubble.fMoveMinY(), c.fSign * 40 - fOffset);
+    EXPECT_FLOAT_EQ(bubble.fMoveMaxY(), c.fSign * 80 - fOffset);
     if (!c.bBobs) continue;
     EXPECT_EQ(bubble.tip()->transform().localScale().y, c.fScaleY);
-    EXPECT_FLOAT_EQ(bubble.popupRoot()->transform().position().y, 400 - c.fSign * 60);
+    EXPECT_FLOAT_EQ(bubble.popupRoot()->transform().position().y, 400 - c.fSign * 60 + fOffset);
+    const auto corners = engine::ui::RectTransform::Of(*bubble.popupRoot())->GetWorldCorners();
+    EXPECT_TRUE(corners[0].y > 400 || corners[1].y < 400) << "the body leaves the target's point free";
     float fLow = 1e9f, fHigh = -1e9f;
     for (int n = 0; n < 40; ++n) {
       Step();
@@ -149,8 +156,8 @@ TEST_F(TutorialBubbleTest, TheTipBobsOnItsSideAndStaysPutWhenAsked) {
       fHigh = std::max(fHigh, fY);
       EXPECT_FLOAT_EQ(bubble.tip()->transform().localPosition().x, 150) << "only its height moves";
     }
-    EXPECT_NEAR(std::min(fLow, fHigh), std::min(c.fSign * 40, c.fSign * 80), 5);
-    EXPECT_NEAR(std::max(fLow, fHigh), std::max(c.fSign * 40, c.fSign * 80), 5);
+    EXPECT_NEAR(std::min(fLow, fHigh), std::min(c.fSign * 40, c.fSign * 80) - fOffset, 5);
+    EXPECT_NEAR(std::max(fLow, fHigh), std::max(c.fSign * 40, c.fSign * 80) - fOffset, 5);
   }
   bubble.Setup("str_tuto_001", {150, 400, 0}, Tip::Up, false);
   Step(7);

@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "account/design/TutorialManager.h"
+#include "account/game/MiniGames.h"
+#include "account/player/GameItem.h"
+#include "account/player/PlayerData.h"
+#include "account/progression/LevelUp.h"
+#include "engine/Context.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "flow/GameSingleton.h"
+#include "flow/hud/HudManager.h"
+#include "flow/round/RoundHud.h"
+#include "flow/states/GameStateMachine.h"
+#include "minigames/MiniGamesContent.h"
+#include "minigames/framework/MiniGameRulesPopup.h"
+#include "screens/ScreensContent.h"
+#include "screens/collection/CollectionPopup.h"
+#include "screens/collection/NewMiniGamePopup.h"
+#include "screens/main_place/MainPlaceMenu.h"
+#include "screens/tutorial/FTUEPopupHud.h"
+#include "services/backend/BackendAccountStore.h"
+#include "services/backend/BackendDatabase.h"
+#include "tests/testing/PlayerHand.h"
+#include "tests/testing/game/GameHarness.h"
+#include "toolkit/localisation/qvLanguageManager.h"
+
+namespace {
+
+using Batiment = IMainPlaceMenu::placeBatiment;
+using testing_support::GameHarness;
+using testing_support::PlayerHand;
+
+// A coarse frame: the game's timers are in seconds and its animations end by time, so a
+// twentieth of a second keeps the road short in CPU while every step still takes its frames.
+constexpr double kFrame = 0.05;
+
+// One game on a fresh account, against the backend stand-in, with everything the app registers:
+// the design tables, the shipped tutorial, the screens and the mini-games.
+GameHarness::Options WholeGame() {
+  GameHarness::Options options;
+  options.nDevices = 1;
+  options.fStep = kFrame;
+  options.contentRegistrars = {&RegisterScreensContent, &RegisterMiniGamesContent};
+  return options;
+}
+
+// The player: what they see and what they press, nothing else. Every press goes through the
+// event system at the point where the thing is drawn.
+class Road {
+ public:
+  Road() : m_harness(WholeGame()) {}
+
+  GameHarness& harness() { return m_harness; }
+  template <class F>
+  decltype(auto) On(F&& fn) {
+    return m_harness.On(0, std::forward<F>(fn));
+  }
+
+  std::string State() {
+    return On([] { return std::string(GameSingleton::instance()->gameStateMachine().GetTypeOfCurrentState()); });
+  }
+  // The states entered, in order, as the log tells them.
+  std::vector<std::string> StatesEntered() {
+    std::vector<std::string> states;
+    for (const auto& entry : m_harness.device(0).log().history()) {
+      const auto at = entry.message.find(" -> ");
+      if (entry.message.rfind("Game state: ", 0) == 0 && at != std::string::npos)
+        states.push_back(entry.message.substr(at + 4));
+    }
+    return states;
+  }
+  std::string Step() {
+    return On([] { return PlayerData::instance()->sCurrentTutorial(); });
+  }
+  int UserId() {
+    return On([] { return PlayerData::instance()->nPlayerId(); });
+  }
+  backend::BackendEconomy Account() { return m_harness.backend().accounts().Load(UserId()); }
+  std::string AccountName() {
+    const auto account = m_harness.backend().database().FindAccount(UserId());
+    return account ? account->sName : "<none>";
+  }
+  MainPlaceMenu* Hub() {
+    return On([]() -> MainPlaceMenu* {
+      HudManager* hud = HudManager::instance();
+      for (GameHudType eType : {GameHudType::mainPlace, GameHudType::mainPlaceNight})
+        if (auto* hub = hud->GetHud<MainPlaceMenu>(eType); hub != nullptr && hub->gameObject().activeInHierarchy())
+          return hub;
+      return nullptr;
+    });
+  }
+  FTUEPopupHud* Bubble(bool bInstructor) {
+    return On([bInstructor]() -> FTUEPopupHud* {
+      IFTUEPopupHud* bubble =
+          bInstructor ? HudManager::instance()->ftuePopupHudV2() : HudManager::instance()->ftuePopupHud();
+      auto* hud = dynamic_cast<FTUEPopupHud*>(bubble);
+      return hud != nullptr && hud->gameObject().activeInHierarchy() ? hud : nullptr;
+    });
+  }
+
+  void Frames(int n) { m_harness.Steps(n); }
+  bool RunUntil(const std::function<bool()>& done, double fSeconds) {
+    return m_harness.RunUntil(done, static_cast<int>(fSeconds / kFrame) + 1);
+  }
+
+  // Waits until the object `find` gives can be pressed, then presses it; a failure tells what
+  // could be pressed instead.
+  bool PressWhenDrawn(const std::string& sWhat, const std::function<const engine::GameObject*()>& find,
+                      double fSeconds = 10) {
+    const bool bReady = RunUntil(
+        [&] {
+          return On([&] {
+            const engine::GameObject* object = find();
+            if (object == nullptr || !object->activeInHierarchy()) return false;
+            const auto* control = object->GetComponent<engine::ui::Selectable>();
+            return (control == nullptr || control->IsInteractable()) && PlayerHand::ReachablePoints(*object, 1) == 1;
+          });
+        },
+        fSeconds);
+    if (!bReady) {
+      ADD_FAILURE() << sWhat << " never came within reach in state " << State() << ", tutorial step '" << Step()
+                    << "'; within reach: " << Pressable();
+      return false;
+    }
+    const engine::ui::TapResult tap = On([&] { return PlayerHand::Press(*find()); });
+    EXPECT_TRUE(tap) << sWhat << ": " << tap.sWhy;
+    Frames(1);
+    return static_cast<bool>(tap);
+  }
+  // Taps the object every half second, as an impatient player would, until it is gone.
+  bool PressUntilGone(const std::string& sWhat, const std::function<const engine::GameObject*()>& find,
+                      double fSeconds = 20) {
+    const bool bGone = RunUntil(
+        [&] {
+          return On([&] {
+            const engine::GameObject* object = find();
+            if (object == nullptr || !object->activeInHierarchy()) return true;
+            const double fNow = engine::Context::Require().time().time();
+            if (fNow >= m_fNextImpatientTap && PlayerHand::ReachablePoints(*object, 1) == 1) {
+              m_fNextImpatientTap = fNow + 0.5;
+              PlayerHand::Press(*object);
+            }
+            return false;
+          });
+        },
+        fSeconds);
+    if (!bGone) ADD_FAILURE() << sWhat << " never went; within reach: " << Pressable();
+    return bGone;
+  }
+  bool PressPath(const std::string& sPath, double fSeconds = 10) {
+    return PressWhenDrawn(
+        sPath, [sPath] { return PlayerHand::Find(sPath); }, fSeconds);
+  }
+  std::string Pressable() {
+    std::string s;
+    for (const std::string& sPath : On([] { return PlayerHand::Pressable(); })) s += "\n  " + sPath;
+    return s;
+  }
+
+  // Plays a battle from the match making to the hub: the player presses OK on each rules popup
+  // when it shows, lets each round's time run out, and touches the final result.
+  bool PlayBattleToHub(double fSeconds = 400) {
+    const std::size_t nBefore = StatesEntered().size();
+    const bool bBack = RunUntil(
+        [&] {
+          On([&] {
+            HudManager* hud = HudManager::instance();
+            if (hud->IsNoMainPlacePopupShown(NoMainPlacePopup::FtuePopup))
+              if (auto* rules =
+                      hud->GetNoMainPlacePopupObject(NoMainPlacePopup::FtuePopup)->GetComponent<MiniGameRulesPopup>();
+                  rules != nullptr && rules->miniGameAnimation() != nullptr && rules->m_validButton &&
+                  rules->m_validButton->activeInHierarchy()) {
+                // Once per rules popup: its OK closes it, through the popup root's animation.
+                ++m_nRulesSeen;
+                const auto tap = PlayerHand::Press(*rules->m_validButton);
+                EXPECT_TRUE(tap) << "rules OK: " << tap.sWhy;
+              }
+            if (auto* round = hud->GetHud<RoundHud>(GameHudType::round);
+                round != nullptr && round->bIsWaitingTouch() && round->bkgButton() != nullptr &&
+                PlayerHand::ReachablePoints(round->bkgButton()->gameObject(), 1) == 1)
+              PlayerHand::Press(round->bkgButton()->gameObject());
+          });
+          const std::vector<std::string> states = StatesEntered();
+          return states.size() > nBefore + 2 && states.back() == "GameMainPlaceState";
+        },
+        fSeconds);
+    if (!bBack)
+      ADD_FAILURE() << "the battle did not come back to the hub: state " << State()
+                    << "; within reach: " << Pressable();
+    return bBack;
+  }
+  int RulesSeen() const { return m_nRulesSeen; }
+
+  // The close button of that building's popup, while the popup is open.
+  const engine::GameObject* PopupClose(Batiment eBatiment) {
+    return On([eBatiment]() -> const engine::GameObject* {
+      engine::GameObject* popup = HudManager::instance()->GetPopupObject(eBatiment);
+      if (popup == nullptr || !popup->activeInHierarchy()) return nullptr;
+      const engine::Transform* close = popup->transform().Find("Panel/CloseButton");
+      return close != nullptr ? &close->gameObject() : nullptr;
+    });
+  }
+
+  bool PlayReachable() {
+    return On([&] {
+      MainPlaceMenu* hub = Hub();
+      return hub != nullptr && hub->playButton()->IsInteractable() &&
+             PlayerHand::ReachablePoints(hub->playButton()->gameObject()) == 81;
+    });
+  }
+  int BackendItem(GameItem::ItemType eType, int nIndex) {
+    return m_harness.backend().accounts().ItemTotal(UserId(), eType, nIndex);
+  }
+
+  std::size_t Errors() {
+    return m_harness.CountLogged(0, engine::LogType::Error) + m_harness.CountLogged(0, engine::LogType::Exception);
+  }
+  std::string ErrorLines() {
+    std::string s;
+    for (const auto& entry : m_harness.device(0).log().history())
+      if (entry.type == engine::LogType::Error || entry.type == engine::LogType::Exception) s += "\n  " + entry.message;
+    return s;
+  }
+
+ private:
+  GameHarness m_harness;
+  int m_nRulesSeen = 0;
+  double m_fNextImpatientTap = 0;
+};
+
+engine::GameObject* BuildingOf(Road& road, Batiment eBatiment) {
+  MainPlaceMenu* hub = road.Hub();
+  return hub != nullptr ? hub->building(eBatiment) : nullptr;
+}
+
+// A new player's whole road, by presses on what is drawn: the splash, the name, both tutorial
+// battles with their rules, every tutorial step to the end and a free hub; then every building,
+// a battle against the bot, and the rename a new player cannot pay for yet.
+TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTapsAlone) {
+  Road road;
+  // The splash, then the hub where the instructor greets the new player.
+  ASSERT_TRUE(road.RunUntil([&] { return road.State() == "GameMainPlaceState"; }, 30));
+  EXPECT_EQ(road.StatesEntered(), (std::vector<std::string>{"GameInitState", "GameMainPlaceState"}));
+  EXPECT_EQ(road.Step(), "TUTO2_000");
+  EXPECT_EQ(road.Account().sTutoId, "TUTO2_000");
+
+  // The name, typed into the instructor's bubble and sent with its button.
+  ASSERT_TRUE(road.RunUntil(
+      [&] {
+        FTUEPopupHud* bubble = road.Bubble(true);
+        return bubble != nullptr && bubble->nameInput() != nullptr &&
+               bubble->nameInput()->gameObject().activeInHierarchy();
+      },
+      30))
+      << "the name entry never showed; within reach: " << road.Pressable();
+  const auto typed = road.On(
+      [&] { return engine::ui::EventSystem::Current().TypeText(*road.Bubble(true)->nameInput(), "Rosalind", false); });
+  ASSERT_TRUE(typed) << typed.sWhy;
+  ASSERT_TRUE(road.PressWhenDrawn("the name's button", [&]() -> const engine::GameObject* {
+    FTUEPopupHud* bubble = road.Bubble(true);
+    return bubble != nullptr ? &bubble->validButton()->gameObject() : nullptr;
+  }));
+  ASSERT_TRUE(road.RunUntil([&] { return road.Step() == "TUTO2_001"; }, 10));
+  EXPECT_EQ(road.AccountName(), "Rosalind");
+  EXPECT_EQ(road.On([] { return PlayerData::instance()->playerName(); }), "Rosalind");
+
+  // The first battle: Play, where the tip points.
+  ASSERT_TRUE(road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
+    MainPlaceMenu* hub = road.Hub();
+    return hub != nullptr && road.Bubble(false) != nullptr ? &hub->playButton()->gameObject() : nullptr;
+  }));
+  ASSERT_TRUE(road.PlayBattleToHub());
+  EXPECT_EQ(road.RulesSeen(), 1) << "one round of balloon drill, with its rules";
+  EXPECT_EQ(road.Step(), "TUTO2_002");
+  EXPECT_EQ(road.Account().sTutoId, "TUTO2_002");
+
+  // The second: the conveyor belt opens, then the instructor's bubble launches two rounds.
+  ASSERT_TRUE(road.PressUntilGone("the new mini-game", [&]() -> const engine::GameObject* {
+    return road.On([]() -> const engine::GameObject* {
+      engine::GameObject* popup =
+          HudManager::instance()->GetNoMainPlacePopupObject(NoMainPlacePopup::newMiniGameUnlock);
+      if (popup == nullptr || !popup->activeInHierarchy()) return nullptr;
+      const engine::Transform* touch = popup->transform().Find("Touch");
+      return touch != nullptr ? &touch->gameObject() : nullptr;
+    });
+  }));
+  // The instructor's bubble launches the battle, when it is still there.
+  road.Frames(2);
+  if (road.State() == "GameMainPlaceState") {
+    ASSERT_TRUE(road.PressUntilGone("the instructor", [&]() -> const engine::GameObject* {
+      FTUEPopupHud* bubble = road.Bubble(true);
+      return bubble != nullptr ? bubble->popupRoot() : nullptr;
+    }));
+  }
+  ASSERT_TRUE(road.PlayBattleToHub());
+  EXPECT_EQ(road.RulesSeen(), 3) << "two rounds more, each with its rules";
+  EXPECT_EQ(road.Step(), "TUTO2_003");
+  EXPECT_NE(road.Account().xAvailableGame & (1 << static_cast<int>(MiniGames::ConveyorBelt)), 0);
+
+  // The quests: the building where the tip points, then the popup's close button.
+  ASSERT_TRUE(road.PressWhenDrawn(
+      "the quests", [&] { return BuildingOf(road, Batiment::quests); }, 20));
+  ASSERT_TRUE(road.RunUntil([&] { return road.Step() == "TUTO2_004"; }, 5));
+  ASSERT_TRUE(road.PressWhenDrawn("the quests' close button", [&]() -> const engine::GameObject* {
+    return road.On([]() -> const engine::GameObject* {
+      engine::GameObject* popup = HudManager::instance()->GetPopupObject(Batiment::quests);
+      const engine::Transform* close = popup != nullptr ? popup->transform().Find("Panel/CloseButton") : nullptr;
+      return close != nullptr ? &close->gameObject() : nullptr;
+    });
+  }));
+  ASSERT_TRUE(road.RunUntil([&] { return road.Step() == "TUTO2_005"; }, 5));
+  EXPECT_EQ(road.Account().sTutoId, "TUTO2_004") << "the steps that are saved";
+
+  // The collection: the building, then the upgrade the tip asks for.
+  ASSERT_TRUE(road.PressWhenDrawn(
+      "the collection", [&] { return BuildingOf(road, Batiment::collection); }, 20));
+  ASSERT_TRUE(road.RunUntil([&] { return road.Step() == "TUTO2_006"; }, 5));
+  // The upgrade button, lifted above the tip's dark background.
+  ASSERT_TRUE(road.PressWhenDrawn("the upgrade", [&]() -> const engine::GameObject* {
+    return road.On([]() -> const engine::GameObject* {
+      auto* collection = HudManager::instance()->GetPopup<CollectionPopup>(Batiment::collection);
+      return collection != nullptr ? &collection->upgradeButton()->gameObject() : nullptr;
+    });
+  }));
+  ASSERT_TRUE(road.RunUntil([&] { return road.Step().empty(); }, 30))
+      << "step '" << road.Step() << "'; within reach: " << road.Pressable();
+  EXPECT_TRUE(road.RunUntil([&] { return road.Account().sTutoId.empty(); }, 2)) << "the end is saved";
+  EXPECT_EQ(road.StatesEntered(),
+            (std::vector<std::string>{"GameInitState", "GameMainPlaceState", "GameMatchMakingState", "GameVsState",
+                                      "GameMiniGameState", "GameVsState", "GameMainPlaceState", "GameMatchMakingState",
+                                      "GameVsState", "GameMiniGameState", "GameVsState", "GameMiniGameState",
+                                      "GameVsState", "GameMainPlaceState"}));
+  // The collection, closed: the hub opens whole.
+  ASSERT_TRUE(
+      road.PressWhenDrawn("the collection's close button", [&] { return road.PopupClose(Batiment::collection); }));
+  // A free hub: every building shown, Play and every building but the castle (which waits for a
+  // party) in reach, no tip left.
+  road.Frames(20);
+  EXPECT_EQ(road.Bubble(false), nullptr);
+  EXPECT_EQ(road.Bubble(true), nullptr);
+  road.On([&] {
+    MainPlaceMenu* hub = road.Hub();
+    ASSERT_NE(hub, nullptr);
+    for (int n = 0; n < MainPlaceMenu::kBuildingSlots; ++n) {
+      const auto eBuilding = static_cast<Batiment>(n);
+      SCOPED_TRACE(n);
+      ASSERT_TRUE(hub->building(eBuilding)->activeInHierarchy());
+      EXPECT_EQ(hub->building(eBuilding)->GetComponent<engine::ui::Button>()->IsInteractable(),
+                eBuilding != Batiment::castle);
+    }
+    EXPECT_TRUE(hub->playButton()->IsInteractable());
+    EXPECT_EQ(PlayerHand::ReachablePoints(hub->playButton()->gameObject()), 81);
+  });
+
+  // Every building that responds opens its popup, whose close button brings the hub back.
+  for (Batiment eBuilding : {Batiment::quests, Batiment::post, Batiment::home, Batiment::collection, Batiment::shop,
+                             Batiment::options, Batiment::friends}) {
+    SCOPED_TRACE(static_cast<int>(eBuilding));
+    ASSERT_TRUE(road.PressWhenDrawn("the building", [&] { return BuildingOf(road, eBuilding); }));
+    ASSERT_TRUE(road.PressWhenDrawn("its close button", [&] { return road.PopupClose(eBuilding); }));
+    ASSERT_TRUE(road.RunUntil([&] { return !road.On([] { return HudManager::instance()->IsPopupShown(); }); }, 5))
+        << "within reach: " << road.Pressable();
+  }
+
+  // A normal battle: the match maker finds nobody and the bot plays; it costs its energy.
+  const int nEnergy = road.BackendItem(GameItem::ItemType::Energy, 0);
+  const int nCoins = road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual));
+  ASSERT_TRUE(road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
+    MainPlaceMenu* hub = road.Hub();
+    return hub != nullptr ? &hub->playButton()->gameObject() : nullptr;
+  }));
+  ASSERT_TRUE(road.PlayBattleToHub());
+  EXPECT_LT(road.BackendItem(GameItem::ItemType::Energy, 0), nEnergy);
+  EXPECT_GT(road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual)), nCoins);
+  // Back on a free hub once the curtain has opened.
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+
+  // A new name costs gems, which a new player has not: the profile's rename button says so, and
+  // the player closes the word and the profile.
+  ASSERT_TRUE(road.PressWhenDrawn("home", [&] { return BuildingOf(road, Batiment::home); }));
+  ASSERT_EQ(road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real)), 0);
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/home/Panel/ChangeNameButton"));
+  ASSERT_TRUE(road.PressPath("HudCanvas/Popup/InfoPopup/Panel/Button"));
+  ASSERT_TRUE(road.PressWhenDrawn("the profile's close button", [&] { return road.PopupClose(Batiment::home); }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  EXPECT_EQ(road.AccountName(), "Rosalind");
+
+  // Three battles after the quests' step, the instructor tells of the welcome pack: the bubble is
+  // drawn over a free hub with its words, a tap takes it away, and the alert is not shown again.
+  for (int nBattle = 4; nBattle <= 5; ++nBattle) {
+    SCOPED_TRACE(nBattle);
+    ASSERT_TRUE(road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
+      MainPlaceMenu* hub = road.Hub();
+      return hub != nullptr ? &hub->playButton()->gameObject() : nullptr;
+    }));
+    ASSERT_TRUE(road.PlayBattleToHub());
+    EXPECT_EQ(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }), nBattle == 5);
+  }
+  ASSERT_TRUE(road.PressUntilGone("the welcome pack's bubble", [&]() -> const engine::GameObject* {
+    FTUEPopupHud* bubble = road.Bubble(true);
+    if (bubble == nullptr) return nullptr;
+    EXPECT_EQ(bubble->label()->text(),
+              road.On([] { return qvLanguageManager::instance()->GetString("str_tuto_welcomePack"); }));
+    return bubble->popupRoot();
+  }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  road.Frames(40);
+  EXPECT_EQ(road.Bubble(true), nullptr) << "the alert is not shown again";
+  const int xWelcomeDone = 1 << static_cast<int>(TutorialManager::tutoCondition::welcomePackAlert);
+  EXPECT_TRUE(road.RunUntil(
+      [&] { return (road.harness().backend().accounts().LoadPlayer(road.UserId()).xTutoMask & xWelcomeDone) != 0; },
+      2));
+  EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
+}
+
+}  // namespace
