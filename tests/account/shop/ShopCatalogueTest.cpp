@@ -232,7 +232,7 @@ TEST_F(ShopCatalogueTest, MissingArtIsAWarningAndNoObject) {
   EXPECT_TRUE(b1->LoadBkgSprite(sprite));
   EXPECT_EQ(sprite, nullptr);
   EXPECT_EQ(CountLogged(engine::LogType::Warning, "ShopSpecialOffer/bkg"), 1u);
-  EXPECT_EQ(b1->LoadItemSprite("BAN_Title"), nullptr);
+  EXPECT_EQ(b1->LoadItemSprite("BAN_NotShipped"), nullptr);
   EXPECT_EQ(b1->LoadItemPlus(), nullptr);
   EXPECT_EQ(CountLogged(engine::LogType::Warning), 3u);
 }
