@@ -49,6 +49,7 @@ std::string DeviceIdIn(std::string_view sBytes) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return {};
   return std::string(sBytes);
 }
+
 // The path the game's backend lives under; the stand-in answers any.
 constexpr const char* kBackendPath = "/Merryvale";
 

@@ -44,9 +44,14 @@ class AppSessionTest : public ::testing::Test {
  protected:
   AppSessionTest()
       : m_dir(std::filesystem::temp_directory_path() /
-              ("merryvale-app-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+              ("merryvale-app-" + std::to_string(::getpid()) + "-" + TestName())) {
     std::filesystem::remove_all(m_dir);
+  }
+  // One folder name, also for a case of a table ("Test/Case").
+  static std::string TestName() {
+    std::string sName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(sName.begin(), sName.end(), '/', '_');
+    return sName;
   }
   ~AppSessionTest() override { std::filesystem::remove_all(m_dir); }
 
