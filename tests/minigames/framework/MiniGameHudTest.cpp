@@ -53,6 +53,7 @@ TEST_F(MiniGameHudTest, OnePanelPerPlayerUnderItsAnchorWithTheDefaultBanners) {
     EXPECT_EQ(panel->sBanName(), n == 0 ? "default0" : "default1");
     EXPECT_EQ(panel->banType(), Customisation::BannerType::Center);
   }
+  EXPECT_EQ(Logged(engine::LogType::Warning, "no sprite"), 0u) << "the default banners are shipped";
 }
 
 TEST_F(MiniGameHudTest, AChampionBotWearsThePartyBossBanner) {
