@@ -62,6 +62,7 @@ TEST_F(MiniGameHudTest, AChampionBotWearsThePartyBossBanner) {
   ASSERT_NE(PanelOf(hud, 1), nullptr);
   EXPECT_EQ(PanelOf(hud, 0)->sBanName(), "default0");
   EXPECT_EQ(PanelOf(hud, 1)->sBanName(), PartyManager::instance()->GetCurrentBossBanner());
+  EXPECT_EQ(Logged(engine::LogType::Warning, "no sprite"), 0u) << "the boss banners are shipped";
 }
 
 TEST_F(MiniGameHudTest, ScoresReachTheirPanelsAndTheLeaderIsMarkedButNotInATie) {
