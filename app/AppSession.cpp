@@ -1,15 +1,20 @@
 #include "app/AppSession.h"
 
+#include <cctype>
 #include <filesystem>
 #include <iomanip>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 #include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
 #include "app/AccountReport.h"
 #include "engine/Context.h"
+#include "engine/DurableFile.h"
+#include "engine/EarlyLog.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
 #include "engine/http/HttpUrlPolicy.h"
@@ -25,6 +30,26 @@
 namespace {
 
 constexpr const char* kDeviceIdKey = "app.deviceId";
+// A device id file is one short line; a longer one is read only to be moved aside.
+constexpr std::size_t kMaxDeviceIdBytes = 4096;
+
+std::string NewDeviceId() {
+  std::random_device entropy;
+  std::ostringstream text;
+  for (int n = 0; n < 4; ++n) text << std::hex << std::setw(8) << std::setfill('0') << entropy();
+  return text.str();
+}
+
+// The id a device id file holds: one line of letters, digits, '-' and '_' (at most 64), or an
+// empty text when it holds anything else.
+std::string DeviceIdIn(std::string_view sBytes) {
+  while (!sBytes.empty() && (sBytes.back() == '\n' || sBytes.back() == '\r')) sBytes.remove_suffix(1);
+  if (sBytes.empty() || sBytes.size() > 64) return {};
+  for (const char c : sBytes)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return {};
+  return std::string(sBytes);
+}
+
 // The path the game's backend lives under; the stand-in answers any.
 constexpr const char* kBackendPath = "/Merryvale";
 
@@ -38,25 +63,71 @@ AppSession::~AppSession() {
   if (m_server) m_server->Stop();
 }
 
-std::string AppSession::DefaultDatabasePath() { return (engine::UserDataDirectory() / "backend.sqlite").string(); }
+std::string AppSession::DefaultDatabasePath() { return (engine::UserDataDirectory() / kDatabaseFile).string(); }
 
-engine::ContextOptions AppSession::GameDeviceOptions() {
+engine::ContextOptions AppSession::GameDeviceOptions() { return GameDeviceOptions(engine::UserDataDirectory()); }
+
+engine::ContextOptions AppSession::GameDeviceOptions(const std::filesystem::path& dataFolder) {
+  // The device does not exist yet: what the opening finds goes first into its log.
+  engine::EarlyLog early;
   engine::ContextOptions options;
   options.name = "merryvale";
   options.echoLog = true;
-  options.preferences = std::make_unique<engine::SqlitePreferenceStore>(engine::UserDataDirectory() / "prefs.sqlite");
-  options.uniqueDeviceId = InstallDeviceId(*options.preferences);
+  options.preferences = std::make_unique<engine::SqlitePreferenceStore>(dataFolder / kPreferencesFile);
+  options.uniqueDeviceId = InstallDeviceId(*options.preferences, dataFolder / kDeviceIdFile);
+  options.earlyLog = early.Take();
   return options;
 }
 
-std::string AppSession::InstallDeviceId(engine::IPreferenceStore& preferences) {
-  std::string sId = preferences.GetString(kDeviceIdKey);
-  if (!sId.empty()) return sId;
-  std::random_device entropy;
-  std::ostringstream text;
-  for (int n = 0; n < 4; ++n) text << std::hex << std::setw(8) << std::setfill('0') << entropy();
-  sId = text.str();
-  preferences.SetString(kDeviceIdKey, sId);
+std::string AppSession::InstallDeviceId(engine::IPreferenceStore& preferences, const std::filesystem::path& idFile) {
+  const std::string sInPreferences = preferences.GetString(kDeviceIdKey);
+  const engine::DurableFile::ReadResult kept = engine::DurableFile::Read(idFile, kMaxDeviceIdBytes);
+  std::string sKept;
+  switch (kept.eFound) {
+    case engine::DurableFile::Found::File:
+      sKept = DeviceIdIn(kept.sBytes);
+      if (sKept.empty()) {
+        std::error_code ec;
+        const auto aside = engine::DurableFile::MoveAside(idFile, ec);
+        engine::LogWarning(
+            "Device identity: '" + idFile.string() + "' holds no device id; " +
+            (aside ? "moved it to '" + aside->string() + "'" : "it cannot be moved aside (" + ec.message() + ")"));
+      }
+      break;
+    case engine::DurableFile::Found::Folder:
+      engine::LogError("Device identity: '" + idFile.string() +
+                       "' is a folder, not the file that keeps this device's identity; move it out of the way, or "
+                       "losing the preferences will lose this device's account");
+      break;
+    case engine::DurableFile::Found::Unreadable:
+      engine::LogError("Device identity: cannot read '" + idFile.string() + "' (" + kept.sError + ")");
+      break;
+    case engine::DurableFile::Found::Missing:
+      break;
+  }
+
+  // The preferences have the last word when both hold one: they are what the earlier runs used.
+  std::string sId = !sInPreferences.empty() ? sInPreferences : sKept;
+  if (sId.empty()) {
+    sId = NewDeviceId();
+    engine::LogInfo("Device identity: a new one for this install, kept in the preferences and in '" + idFile.string() +
+                    "'");
+  } else if (sInPreferences.empty()) {
+    engine::LogWarning(
+        "Device identity: the preferences held none (new, emptied or moved aside); this device "
+        "keeps its identity, and its account, from '" +
+        idFile.string() + "'");
+  } else if (!sKept.empty() && sKept != sInPreferences) {
+    engine::LogWarning("Device identity: '" + idFile.string() +
+                       "' held another one than the preferences; it now "
+                       "holds the preferences' one");
+  }
+  if (sInPreferences != sId) preferences.SetString(kDeviceIdKey, sId);
+  if (sKept != sId && kept.eFound != engine::DurableFile::Found::Folder &&
+      kept.eFound != engine::DurableFile::Found::Unreadable) {
+    if (const std::string why = engine::DurableFile::Write(idFile, sId + "\n"); !why.empty())
+      engine::LogError("Device identity: cannot keep it in '" + idFile.string() + "': " + why);
+  }
   return sId;
 }
 
@@ -65,6 +136,16 @@ std::string AppSession::StartEmbedded(backend::BackendConfig config) {
     if (config.sDatabasePath != ":memory:") {
       const std::filesystem::path folder = std::filesystem::path(config.sDatabasePath).parent_path();
       if (!folder.empty()) std::filesystem::create_directories(folder);
+    }
+    // The stand-in writes on this device: a write it finds no room for is the device's storage.
+    if (!config.fnStorageFull) {
+      config.fnStorageFull = [this, sPath = config.sDatabasePath](bool bFull) {
+        if (bFull) {
+          m_device.storage().ReportFull(sPath);
+        } else {
+          m_device.storage().ReportWritten();
+        }
+      };
     }
     m_server = std::make_unique<backend::BackendServer>(std::move(config));
   } catch (const std::exception& e) {

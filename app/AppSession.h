@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +35,21 @@ class AppSession {
   // answering, the game plays against bots.
   void UseMatchMaker(const std::string& sAddress);
 
+  // The files of the player's data, in the user's data directory.
+  static constexpr const char* kPreferencesFile = "prefs.sqlite";
+  static constexpr const char* kDeviceIdFile = "device-id";
+  static constexpr const char* kDatabaseFile = "backend.sqlite";
+
   // The stand-in's file under the user's data directory.
   static std::string DefaultDatabasePath();
-  // This install's device id: made once, then kept in the preferences, so that a restart finds
-  // the same account and two installs never share one.
-  static std::string InstallDeviceId(engine::IPreferenceStore& preferences);
+  // This install's device id: made once, then kept both in the preferences and in its own small
+  // file (written whole or not at all), so that a restart finds the same account even when the
+  // preferences were lost or moved aside as damaged, and two installs never share one.
+  static std::string InstallDeviceId(engine::IPreferenceStore& preferences, const std::filesystem::path& idFile);
   // The game's device as its executable makes it: its name, the log on the console, the
-  // preferences under the user's data directory and this install's device id.
+  // preferences in the data folder (the user's data directory by default), this install's device
+  // id, and what opening them found, first in its log.
+  static engine::ContextOptions GameDeviceOptions(const std::filesystem::path& dataFolder);
   static engine::ContextOptions GameDeviceOptions();
 
   // Null when the game talks to another backend.

@@ -30,10 +30,8 @@ struct LoginCommits {
 // One start of the game on the install in `dir`, up to the account report of its login.
 bool LogIn(const fs::path& dir, LoginCommits& commits) {
   engine::Simulation sim(0);
-  engine::ContextOptions options;
-  options.name = "merryvale";
-  options.preferences = std::make_unique<engine::SqlitePreferenceStore>(dir / "prefs.sqlite");
-  options.uniqueDeviceId = AppSession::InstallDeviceId(*options.preferences);
+  engine::ContextOptions options = AppSession::GameDeviceOptions(dir);
+  options.echoLog = false;
   engine::Context& device = sim.AddDevice(std::move(options));
   bool bLoggedIn = false;
   {

@@ -52,11 +52,13 @@ Context::Context(ContextOptions options)
       m_random(options.randomSeed),
       m_preferences(options.preferences ? std::move(options.preferences) : std::make_unique<MemoryPreferenceStore>()),
       m_resources(options.resourceRoot) {
+  m_preferences->ReportWritesTo(&m_storage);
   m_logger.SetEcho(options.echoLog);
   m_logger.SetPrefix(m_name + " ");
   m_application.AttachDevice(*this);
   m_application.SetDeviceUniqueIdentifier(options.uniqueDeviceId.empty() ? m_name : options.uniqueDeviceId);
   m_scene = std::make_unique<Scene>(*this);
+  for (const LogEntry& entry : options.earlyLog) m_logger.Write(entry);
 }
 
 Context::~Context() {

@@ -11,6 +11,7 @@
 
 #include "engine/Application.h"
 #include "engine/Clock.h"
+#include "engine/DeviceStorage.h"
 #include "engine/Event.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -118,6 +119,8 @@ struct ContextOptions {
   std::uint64_t randomSeed = 0x5EED;
   std::string uniqueDeviceId;
   bool echoLog = false;
+  // Entries logged before the device existed (an EarlyLog's), written first into its log.
+  std::vector<LogEntry> earlyLog;
 };
 
 // One device: its scene, clocks, random source, log, preference store, resources, application
@@ -142,6 +145,7 @@ class Context {
   Registry& registry() { return m_registry; }
   Application& application() { return m_application; }
   IPreferenceStore& preferences() { return *m_preferences; }
+  DeviceStorage& storage() { return m_storage; }
   const Resources& resources() const { return m_resources; }
   Catalogue& catalogue() { return m_catalogue; }
   RoutineScheduler& routines() { return m_routines; }
@@ -167,6 +171,7 @@ class Context {
   Logger m_logger;
   Registry m_registry;
   Application m_application;
+  DeviceStorage m_storage;
   std::unique_ptr<IPreferenceStore> m_preferences;
   Resources m_resources;
   Catalogue m_catalogue;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Context.h"
+#include "engine/EarlyLog.h"
 
 namespace engine {
 
@@ -28,6 +29,7 @@ void LogMessage(LogType type, std::string_view message, std::string_view stackTr
     context->log().Write(LogEntry{type, std::string(message), std::string(stackTrace)});
     return;
   }
+  if (EarlyLog::Keep(LogEntry{type, std::string(message), std::string(stackTrace)})) return;
   std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(message.size()), message.data());
 }
 

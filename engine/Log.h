@@ -17,7 +17,8 @@ struct LogEntry {
   std::string stackTrace;
 };
 
-// Logs through the current device's log; without a current device the entry goes to stderr.
+// Logs through the current device's log; without a current device the entry goes to an EarlyLog
+// scope of this thread when there is one, else to stderr.
 void LogInfo(std::string_view message);
 void LogWarning(std::string_view message);
 void LogError(std::string_view message);

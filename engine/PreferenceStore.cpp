@@ -1,8 +1,6 @@
 #include "engine/PreferenceStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/DeviceStorage.h"
+#include "engine/DurableFile.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -53,44 +53,6 @@ fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
   fs::path named = file;
   named += suffix;
   return named;
-}
-
-// Renames without ever replacing what is at `to`; fails with "file exists" instead.
-bool RenameNoReplace(const fs::path& from, const fs::path& to, std::error_code& ec) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno == EINVAL || errno == ENOSYS) {
-    // A file system without that flag: a hard link refuses an existing name just the same.
-    if (::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0) {
-      return true;
-    }
-  }
-  ec = std::error_code(errno, std::generic_category());
-  return false;
-}
-
-// Moves the file to the first "<name>.unreadable-<n>" that neither it nor its journals take.
-std::optional<fs::path> MoveAside(const fs::path& file, std::error_code& ec) {
-  constexpr int kMaxAttempts = 1000;
-  for (int n = 1; n <= kMaxAttempts; ++n) {
-    const fs::path aside = WithSuffix(file, ".unreadable-" + std::to_string(n));
-    bool taken = fs::exists(fs::symlink_status(aside, ec));
-    for (const char* suffix : kJournalSuffixes) {
-      taken = taken || fs::exists(fs::symlink_status(WithSuffix(aside, suffix), ec));
-    }
-    if (taken) {
-      continue;
-    }
-    if (RenameNoReplace(file, aside, ec)) {
-      return aside;
-    }
-    if (ec != std::errc::file_exists) {
-      return std::nullopt;
-    }
-  }
-  ec = std::make_error_code(std::errc::file_exists);
-  return std::nullopt;
 }
 
 }  // namespace
@@ -219,6 +181,10 @@ struct SqlitePreferenceStore::Impl {
   // autocommit one by one.
   std::string batchFailure;
   bool batchRolledBack = false;
+  // Told of writes refused for want of space and of writes that went through.
+  DeviceStorage* storage = nullptr;
+  // The opening failed for want of space, before any device could be told.
+  bool openedWithoutSpace = false;
 
   explicit Impl(const std::filesystem::path& file) {
     if (file.empty()) {
@@ -259,6 +225,11 @@ struct SqlitePreferenceStore::Impl {
     if (db != nullptr) {
       failure += ": ";
       failure += sqlite3_errmsg(db);
+      // SQLite reports a full disk met while opening (its shared-memory file) as an I/O error.
+      if (sqlite3_system_errno(db) == ENOSPC || (rc & 0xff) == SQLITE_FULL) {
+        failure += " (the device's storage is full)";
+        openedWithoutSpace = true;
+      }
     }
     // Only a verdict on the bytes themselves justifies moving the file; a lock, a missing right
     // or an I/O error says nothing about them.
@@ -296,6 +267,10 @@ struct SqlitePreferenceStore::Impl {
         return Opened::Failed;
       }
     }
+    if (std::filesystem::is_directory(path, ec)) {
+      failure = "'" + path + "' is a folder, not the preferences file; move it out of the way";
+      return Opened::Failed;
+    }
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
       Fail("cannot open", SQLITE_CANTOPEN);
       return Opened::Failed;
@@ -314,6 +289,16 @@ struct SqlitePreferenceStore::Impl {
     // Read before anything writes, so a file that is not ours (or not a database) is left untouched.
     if (const int rc = Exec("SELECT count(*) FROM sqlite_master"); rc != SQLITE_OK) {
       return Fail("cannot read", rc);
+    }
+    // Damaged pages that the load would not read (an index's) are found here, before a write
+    // could make them worse.
+    std::string damage;
+    if (const int rc = QuickCheck(damage); rc != SQLITE_OK) {
+      return Fail("cannot check", rc);
+    }
+    if (!damage.empty()) {
+      failure = "'" + path + "' fails its check: " + damage;
+      return Opened::Unreadable;
     }
     if (const int rc =
             Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value)");
@@ -335,6 +320,19 @@ struct SqlitePreferenceStore::Impl {
       return Opened::Failed;
     }
     return Load(load.get());
+  }
+
+  // Runs SQLite's quick check: `damage` gets the first fault it finds (empty when none). Returns
+  // SQLite's code when the check itself could not run.
+  int QuickCheck(std::string& damage) const {
+    int rc = SQLITE_OK;
+    const Statement check = Prepare("PRAGMA quick_check(1)", rc);
+    if (!check) return rc;
+    rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return rc;
+    const std::string verdict = ColumnBytes(check.get(), 0);
+    damage = verdict == "ok" ? std::string() : verdict;
+    return SQLITE_OK;
   }
 
   Opened Load(sqlite3_stmt* load) {
@@ -376,9 +374,9 @@ struct SqlitePreferenceStore::Impl {
     return rc == SQLITE_DONE ? Opened::Yes : Fail("cannot load", rc);
   }
 
-  // The unreadable file goes to the first free "<name>.unreadable-<n>", with the journal files
-  // that SQLite keeps beside it and that belong to it, so the user's bytes stay recoverable by
-  // hand; a new store then lives at the game's path.
+  // The unreadable file goes to the first free "<name>.damaged-<UTC time>", with the journal
+  // files that SQLite keeps beside it and that belong to it, so the user's bytes stay
+  // recoverable by hand; a new store then lives at the game's path.
   Opened ReplaceUnreadable() {
     // Closing must not fold a write-ahead log into the file that is about to be kept as it is.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -390,22 +388,23 @@ struct SqlitePreferenceStore::Impl {
     if (!std::filesystem::is_regular_file(original, ec)) {
       return Opened::Failed;
     }
-    const std::optional<std::filesystem::path> aside = MoveAside(original, ec);
+    const std::optional<std::filesystem::path> aside = DurableFile::MoveAside(original, ec);
     if (!aside) {
       failure = why + ", and it cannot be moved aside (" + ec.message() + ")";
       return Opened::Failed;
     }
     for (const char* suffix : kJournalSuffixes) {
       const std::filesystem::path journal = WithSuffix(original, suffix);
-      if (std::filesystem::exists(journal, ec) && !RenameNoReplace(journal, WithSuffix(*aside, suffix), ec)) {
+      if (std::filesystem::exists(journal, ec) &&
+          !DurableFile::RenameNoReplace(journal, WithSuffix(*aside, suffix), ec)) {
         // SQLite would discard a journal left beside a new file: no new store then.
         failure = why + "; moved it to '" + aside->string() + "' but not its journal '" + journal.string() + "' (" +
                   ec.message() + ")";
         return Opened::Failed;
       }
     }
-    LogError("preferences: " + why + "; moved it to '" + aside->string() + "' and started a new store at '" + path +
-             "'");
+    LogError("preferences: the file is damaged (" + why + "); moved it to '" + aside->string() +
+             "', where it is kept, and started a new store at '" + path + "'");
     return Open();
   }
 
@@ -415,7 +414,9 @@ struct SqlitePreferenceStore::Impl {
 
   void Run(sqlite3_stmt* statement, std::string_view what, const std::string& key) {
     if (batchDepth == 0 || !BatchDoomed()) {
-      if (sqlite3_step(statement) != SQLITE_DONE) {
+      const int rc = sqlite3_step(statement);
+      if (batchDepth == 0) ReportWrite(rc == SQLITE_DONE ? SQLITE_OK : rc);
+      if (rc != SQLITE_DONE) {
         const std::string message =
             "cannot " + std::string(what) + " '" + key + "' in '" + path + "': " + sqlite3_errmsg(db);
         if (batchDepth == 0) {
@@ -428,6 +429,16 @@ struct SqlitePreferenceStore::Impl {
     }
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
+  }
+
+  // rc: the outcome of one write transaction.
+  void ReportWrite(int rc) const {
+    if (storage == nullptr) return;
+    if (rc == SQLITE_OK) {
+      storage->ReportWritten();
+    } else if ((rc & 0xff) == SQLITE_FULL) {
+      storage->ReportFull(path);
+    }
   }
 
   template <typename Bind>
@@ -470,8 +481,10 @@ struct SqlitePreferenceStore::Impl {
       }
       return !BatchDoomed();
     }
-    if (db != nullptr && !BatchDoomed() && Exec("COMMIT") != SQLITE_OK) {
-      batchFailure = std::string("cannot commit: ") + sqlite3_errmsg(db);
+    if (db != nullptr && !BatchDoomed()) {
+      const int rc = Exec("COMMIT");
+      ReportWrite(rc);
+      if (rc != SQLITE_OK) batchFailure = std::string("cannot commit: ") + sqlite3_errmsg(db);
     }
     if (!BatchDoomed()) {
       cache.CommitBatch();
@@ -558,6 +571,11 @@ void SqlitePreferenceStore::Save() {
   if (m_impl->db != nullptr && m_impl->batchDepth == 0) {
     sqlite3_wal_checkpoint_v2(m_impl->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   }
+}
+
+void SqlitePreferenceStore::ReportWritesTo(DeviceStorage* storage) {
+  m_impl->storage = storage;
+  if (storage != nullptr && m_impl->openedWithoutSpace) storage->ReportFull(m_impl->path);
 }
 
 void SqlitePreferenceStore::BeginBatch() { m_impl->BeginBatch(); }

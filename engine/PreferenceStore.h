@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class DeviceStorage;
+
 // The device's key-value store. Every Set is durable when it returns: a crash afterwards never
 // loses it, and a crash in the middle never leaves a half-written store. A key holds one type at
 // a time; reading it as another type gives the caller's default.
@@ -33,6 +35,9 @@ class IPreferenceStore {
   virtual void DeleteAll() = 0;
   // Writes are durable already; Save exists for callers that ask for an explicit flush.
   virtual void Save() = 0;
+  // Where a store on the disk tells of writes refused for want of space and of writes that went
+  // through (null: nowhere); the device sets it to its own.
+  virtual void ReportWritesTo(DeviceStorage* /*storage*/) {}
 
   virtual void BeginBatch() = 0;
   // Ends one level. True while nothing in the batch has failed; at the outermost level, true when
@@ -93,10 +98,11 @@ class MemoryPreferenceStore : public IPreferenceStore {
 };
 
 // SQLite file store; each write outside a batch is its own transaction, so the file is never
-// half-written. A file that is not a readable store of ours (not a database, damaged, another
-// layout) is renamed aside, never overwritten or deleted, and a new store is made in its place.
-// A store that cannot be opened at all (no folder, a folder at the path, locked, no access) logs
-// an error and keeps working in memory for the run.
+// half-written. A file that is not a readable store of ours (not a database, damaged pages that
+// SQLite's quick check finds, another layout) is renamed to "<file>.damaged-<UTC time>", never
+// overwritten or deleted, with one error line saying where it went, and a new store is made in
+// its place. A store that cannot be opened at all (no folder, a folder at the path, locked, no
+// access) logs an error naming the path and keeps working in memory for the run.
 class SqlitePreferenceStore : public IPreferenceStore {
  public:
   explicit SqlitePreferenceStore(const std::filesystem::path& file);
@@ -117,6 +123,7 @@ class SqlitePreferenceStore : public IPreferenceStore {
   void BeginBatch() override;
   bool CommitBatch() override;
   void RollBackBatch() override;
+  void ReportWritesTo(DeviceStorage* storage) override;
   // Counted by SQLite itself, the opening's own commits included.
   std::uint64_t CommitCount() const override;
 

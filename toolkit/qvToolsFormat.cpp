@@ -65,15 +65,15 @@ std::string PadZeros(std::string sDigits, int nMinDigits) {
 // Fixed-point with nDecimals decimals; integers exactly, whatever their size.
 std::string Fixed(const Argument& value, int nDecimals) {
   if (!IsInteger(value)) return Chars(value.fReal, std::chars_format::fixed, nDecimals);
-  std::string sText = (IsNegative(value) ? "-" : "") + std::to_string(Magnitude(value));
-  if (nDecimals > 0) sText += "." + std::string(static_cast<std::size_t>(nDecimals), '0');
+  std::string sText = std::string(IsNegative(value) ? "-" : "").append(std::to_string(Magnitude(value)));
+  if (nDecimals > 0) sText.append(".").append(static_cast<std::size_t>(nDecimals), '0');
   return sText;
 }
 
 std::string Grouped(std::string sFixed) {
   const std::size_t nStart = sFixed.front() == '-' ? 1 : 0;
   const std::size_t nPoint = std::min(sFixed.find('.'), sFixed.size());
-  for (std::size_t nAt = nPoint; nAt > nStart + 3; nAt -= 3) sFixed.insert(nAt - 3, ",");
+  for (std::size_t nAt = nPoint; nAt > nStart + 3; nAt -= 3) sFixed.insert(nAt - 3, 1, ',');
   return sFixed;
 }
 
@@ -118,7 +118,7 @@ std::string Formatted(const Argument& value, std::string_view sFormat) {
   switch (cUpper) {
     case 'D':
       if (!IsInteger(value)) RaiseSpecifier();
-      return (IsNegative(value) ? "-" : "") + PadZeros(std::to_string(Magnitude(value)), nPrecision);
+      return std::string(IsNegative(value) ? "-" : "").append(PadZeros(std::to_string(Magnitude(value)), nPrecision));
     case 'X':
       if (!IsInteger(value)) RaiseSpecifier();
       return Hexadecimal(value, nPrecision, cLetter == 'X');

@@ -66,7 +66,7 @@ std::string qvTools::TimeToString(std::uint32_t nTime, bool bTrimHour, bool bSec
   const std::size_t nFirst = (nTime < 3600 && bTrimHour) ? 1 : 0;
   const std::size_t nLast = bSeconds ? 2 : 1;
   std::string text = Decimal(fields[nFirst], 1);
-  for (std::size_t i = nFirst + 1; i <= nLast; ++i) text += ":" + Decimal(fields[i], 2);
+  for (std::size_t i = nFirst + 1; i <= nLast; ++i) text.append(":").append(Decimal(fields[i], 2));
   return text;
 }
 

@@ -8,8 +8,9 @@
 #include "engine/DeviceService.h"
 #include "toolkit/json/qvJsonValue.h"
 
-// The error popup's kinds, numbered as the popup reads them.
-enum class ErrorPopupType : int { noConnection = 0, obsoleteVersion = 1, maintenance = 2 };
+// The error popup's kinds, numbered as the popup reads them. storageFull stands in for
+// noConnection when the device's own storage refused a write for want of space.
+enum class ErrorPopupType : int { noConnection = 0, obsoleteVersion = 1, maintenance = 2, storageFull = 3 };
 
 // What the backend client asks of the game around it: the account mirror, the game flow, the
 // HUD, the battle and the social network. The client decides when; the host only carries out.

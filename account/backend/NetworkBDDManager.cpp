@@ -33,9 +33,33 @@ std::string JoinWithBars(const std::vector<std::string>& sParts) {
   return sJoined;
 }
 
-constexpr bool LetsQueueGoOn(NetworkBDDManager::RequestError eError) {
+// A failed login leaves no account for the requests behind it: they wait for the next one.
+constexpr bool LetsQueueGoOn(NetworkBDDManager::RequestError eError, bool bLogin) {
   using E = NetworkBDDManager::RequestError;
-  return eError == E::None || eError == E::OperationDenied || eError == E::LackCurrency;
+  return eError == E::None || (!bLogin && (eError == E::OperationDenied || eError == E::LackCurrency));
+}
+
+constexpr const char* ErrorName(NetworkBDDManager::RequestError eError) {
+  using E = NetworkBDDManager::RequestError;
+  switch (eError) {
+    case E::None:
+      return "None";
+    case E::GeneralError:
+      return "GeneralError";
+    case E::InvalidMessage:
+      return "InvalidMessage";
+    case E::InvalidSession:
+      return "InvalidSession";
+    case E::ObsoleteVersion:
+      return "ObsoleteVersion";
+    case E::OperationDenied:
+      return "OperationDenied";
+    case E::LackCurrency:
+      return "LackCurrency";
+    case E::Maintenance:
+      return "Maintenance";
+  }
+  return "?";
 }
 
 constexpr bool IsKnownError(int nError) {
@@ -234,10 +258,14 @@ void NetworkBDDManager::KeepSessionFields(const NetRequest& netRequest, const Ne
 }
 
 void NetworkBDDManager::ApplyErrorEffects(const NetRequest& netRequest, RequestError eError) {
+  if (netRequest.bGetSession) {
+    ApplyLoginErrorEffects(eError);
+    return;
+  }
   switch (eError) {
     case RequestError::GeneralError:
     case RequestError::InvalidMessage:
-      PrepareAndShowErrorPopup(ErrorPopupType::noConnection);
+      PrepareAndShowErrorPopup(ConnectionErrorType());
       break;
     case RequestError::ObsoleteVersion:
       if (const auto host = HostFor("the obsolete-version popup")) {
@@ -260,12 +288,44 @@ void NetworkBDDManager::ApplyErrorEffects(const NetRequest& netRequest, RequestE
   }
 }
 
+void NetworkBDDManager::ApplyLoginErrorEffects(RequestError eError) {
+  // The game waits behind the splash screen for this reply: whatever it brought, the player gets
+  // a popup (which can log in again, but for an obsolete version) and the log says why.
+  const std::string sWhy = "NetworkBDDManager: the login failed with " + std::string(ErrorName(eError)) + " (nError " +
+                           std::to_string(static_cast<int>(eError)) + ")";
+  switch (eError) {
+    case RequestError::ObsoleteVersion:
+      engine::LogWarning(sWhy + "; the error popup offers the store page");
+      if (const auto host = HostFor("the obsolete-version popup")) {
+        host->ResetBattle();
+        host->ShowErrorPopup(ErrorPopupType::obsoleteVersion);
+      }
+      break;
+    case RequestError::Maintenance:
+      engine::LogWarning(sWhy + "; the error popup offers to try again");
+      PrepareAndShowErrorPopup(ErrorPopupType::maintenance);
+      break;
+    default:
+      engine::LogError(sWhy + "; the error popup offers to try again");
+      PrepareAndShowErrorPopup(ConnectionErrorType());
+      break;
+  }
+}
+
+ErrorPopupType NetworkBDDManager::ConnectionErrorType() {
+  const engine::DeviceStorage& storage = context().storage();
+  if (!storage.full()) return ErrorPopupType::noConnection;
+  engine::LogError("NetworkBDDManager: the device's storage is full (a write to '" + storage.fullAt() +
+                   "' found no space); the error popup says so");
+  return ErrorPopupType::storageFull;
+}
+
 void NetworkBDDManager::RemoveRequest(const RequestPtr& netRequest, RequestError eError) {
   const auto it = std::find(m_requests.begin(), m_requests.end(), netRequest);
   // Dropped by a login meanwhile: its late reply moves nothing.
   if (it == m_requests.end()) return;
   m_requests.erase(it);
-  if (m_requests.empty() || !LetsQueueGoOn(eError)) return;
+  if (m_requests.empty() || !LetsQueueGoOn(eError, netRequest->bGetSession)) return;
   if (!m_requests.front()->bInFlight) SendRequest(m_requests.front());
 }
 

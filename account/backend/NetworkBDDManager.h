@@ -207,6 +207,11 @@ class NetworkBDDManager : public qvComponent {
   // The manager's own fields that a reply carries: the user id and the poll's stamp.
   void KeepSessionFields(const NetRequest& netRequest, const NetMessage& result);
   void ApplyErrorEffects(const NetRequest& netRequest, RequestError eError);
+  // Every error of a login ends in a log line and the error popup.
+  void ApplyLoginErrorEffects(RequestError eError);
+  // The popup for a request that failed on its way: a full storage of the device (which logs
+  // it) rather than the network when a write on the device has just found no space.
+  ErrorPopupType ConnectionErrorType();
   // Removes this request (when still queued) and sends the new head when the error lets the
   // queue go on and the head is not already out.
   void RemoveRequest(const RequestPtr& netRequest, RequestError eError);

@@ -37,7 +37,7 @@ QuestLabel::LabelKey QuestLabel::GetLabelKey(Quests::QuestType questType, int nM
   using Type = Quests::QuestType;
   LabelKey key{"str_quest_label_" + std::string(qvEnumName(questType)), nGoalValue};
   const bool bNamesTheGame = subject == Subject::quest && questType == Type::goodActionDone;
-  if (IsTied(nMiniGameId)) key.sKey += bNamesTheGame ? "_" + MiniGameName(nMiniGameId) : "_minigame";
+  if (IsTied(nMiniGameId)) key.sKey.append("_").append(bNamesTheGame ? MiniGameName(nMiniGameId) : "minigame");
   if (questType == Type::gameUpgrade) ++key.nValue;
   if (key.nValue == 1 && questType != Type::blasonChange && questType != Type::titleChange) key.sKey += "_single";
   return key;

@@ -6,6 +6,10 @@
 
 namespace engine::net {
 
+// The extended info of every answer from a service that cannot be reached: an expected outcome
+// (the game then plays a bot), which callers tell apart from a refusal by this text.
+inline constexpr const char* kMatchMakerUnreachable = "match maker unreachable";
+
 // One device's link to a match-making service. Answers come only from Poll, on the game thread,
 // never inside the request; an unreachable service answers every request with success false.
 class IMatchService {

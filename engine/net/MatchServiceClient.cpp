@@ -7,10 +7,6 @@
 
 namespace engine::net {
 
-namespace {
-const char* const kUnreachable = "match maker unreachable";
-}
-
 MatchServiceClient::MatchServiceClient(std::unique_ptr<ITransport> transport, std::string serviceAddress,
                                        double requestTimeoutSeconds, double keepAliveSeconds)
     : m_transport(std::move(transport)),
@@ -191,7 +187,7 @@ void MatchServiceClient::Poll(double nowSeconds) {
       case TransportEvent::Kind::Closed:
         m_eLink = LinkState::Idle;
         m_nConn = 0;
-        FailAll(kUnreachable);
+        FailAll(kMatchMakerUnreachable);
         break;
     }
   }

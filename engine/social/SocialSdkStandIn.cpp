@@ -148,7 +148,7 @@ SocialGraphResult SocialSdkStandIn::BuildGraphResult(const std::string& query) c
     result.resultDictionary["id"] = m_token->userId;
     std::string raw;
     for (const auto& [key, value] : result.resultDictionary)
-      raw += (raw.empty() ? "{" : ",") + JsonQuoted(key) + ":" + JsonQuoted(value);
+      raw.append(raw.empty() ? "{" : ",").append(JsonQuoted(key)).append(":").append(JsonQuoted(value));
     result.rawResult = raw + "}";
   } else if (query == kFriendsQuery) {
     result.rawResult = FriendsJson();
@@ -162,8 +162,12 @@ SocialGraphResult SocialSdkStandIn::BuildGraphResult(const std::string& query) c
 std::string SocialSdkStandIn::FriendsJson() const {
   std::string data;
   for (const auto& f : m_friends)
-    data += (data.empty() ? "" : ",") + std::string("{\"name\":") + JsonQuoted(f.name) + ",\"id\":" + JsonQuoted(f.id) +
-            "}";
+    data.append(data.empty() ? "" : ",")
+        .append("{\"name\":")
+        .append(JsonQuoted(f.name))
+        .append(",\"id\":")
+        .append(JsonQuoted(f.id))
+        .append("}");
   return "{\"data\":[" + data + "],\"summary\":{\"total_count\":" + std::to_string(m_friends.size()) + "}}";
 }
 

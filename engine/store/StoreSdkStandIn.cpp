@@ -98,7 +98,8 @@ void StoreSdkStandIn::Purchase(const std::string& productId) {
   if (HasUnfinished(productId)) return Fail(productId, StorePurchaseFailureReason::ExistingPurchasePending);
   StorePurchaseScript script = NextScript(productId);
   if (script.failure) return Fail(productId, *script.failure);
-  StorePurchase purchase{productId, std::move(script.receipt), "T" + std::to_string(m_nextTransaction++)};
+  StorePurchase purchase{productId, std::move(script.receipt),
+                         std::string("T").append(std::to_string(m_nextTransaction++))};
   // Paid means recorded before the game hears of it: a crash while processing loses nothing.
   m_unfinished.push_back(purchase);
   SaveMemory();

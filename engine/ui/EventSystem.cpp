@@ -41,6 +41,15 @@ TapResult Refusal(TapResult::Status status, std::string why, GameObject* hit = n
   return TapResult{status, Ref<GameObject>(hit), std::move(why)};
 }
 
+// The object's path in quotes, for the refusals' texts; built by appending, since GCC 12 at -O3
+// takes a literal put before a temporary text for an overlapping copy.
+std::string Quoted(const GameObject& object) {
+  std::string sQuoted = "'";
+  sQuoted += EventSystem::PathOf(object);
+  sQuoted += '\'';
+  return sQuoted;
+}
+
 }  // namespace
 
 EventSystem::~EventSystem() {
@@ -244,34 +253,33 @@ std::string EventSystem::PathOf(const GameObject& object) {
 
 TapResult EventSystem::Check(const GameObject& target, Vector2& screen) const {
   if (&target.context() != m_context) {
-    const std::string why = "'" + PathOf(target) + "' belongs to " + target.context().name() +
-                            ", not to this event system's " + m_context->name();
+    const std::string why =
+        Quoted(target) + " belongs to " + target.context().name() + ", not to this event system's " + m_context->name();
     CheckCurrentDevice(target.context(), "Press", PathOf(target));
     LogError("UI: " + why);
     return Refusal(TapResult::Status::WrongDevice, why);
   }
-  if (target.IsPendingDestroy())
-    return Refusal(TapResult::Status::NotFound, "'" + PathOf(target) + "' is being destroyed");
+  if (target.IsPendingDestroy()) return Refusal(TapResult::Status::NotFound, Quoted(target) + " is being destroyed");
   if (const GameObject* off = FirstInactive(target))
-    return Refusal(TapResult::Status::Inactive,
-                   "'" + PathOf(target) + "' is inactive ('" + PathOf(*off) + "' is switched off)");
+    return Refusal(TapResult::Status::Inactive, Quoted(target) + " is inactive (" + Quoted(*off) + " is switched off)");
   const GameObject* receiver = Receiver(&target);
   if (const Selectable* control = receiver->GetComponent<Selectable>();
       control != nullptr && !control->IsInteractable())
     return Refusal(TapResult::Status::NotInteractable,
-                   "'" + PathOf(*receiver) + "' is not interactable" +
+                   Quoted(*receiver) + " is not interactable" +
                        (control->interactable() ? " (a canvas group above it refuses interaction)" : ""));
   const std::optional<Vector2> point = ScreenPointOf(target);
-  if (!point) return Refusal(TapResult::Status::NotHit, "'" + PathOf(target) + "' has no rectangle on a canvas");
+  if (!point) return Refusal(TapResult::Status::NotHit, Quoted(target) + " has no rectangle on a canvas");
   screen = *point;
   const std::vector<RaycastResult> results = RaycastAll(screen);
   if (results.empty())
     return Refusal(TapResult::Status::NotHit,
-                   "nothing takes pointers at the centre of '" + PathOf(target) +
-                       "' (no raycast target there, a canvas group that lets pointers through, or a mask)");
+                   std::string("nothing takes pointers at the centre of ")
+                       .append(Quoted(target))
+                       .append(" (no raycast target there, a canvas group that lets pointers through, or a mask)"));
   GameObject* top = results.front().gameObject.Get();
   if (Receiver(top) != receiver)
-    return Refusal(TapResult::Status::Blocked, "'" + PathOf(target) + "' is covered by '" + PathOf(*top) + "'", top);
+    return Refusal(TapResult::Status::Blocked, Quoted(target) + " is covered by " + Quoted(*top), top);
   return TapResult{TapResult::Status::Ok, Ref<GameObject>(top), {}};
 }
 
@@ -284,8 +292,7 @@ TapResult EventSystem::Tap(Vector2 screen) {
   GameObject* top = results.front().gameObject.Get();
   const Selectable* control = top != nullptr ? Receiver(top)->GetComponent<Selectable>() : nullptr;
   if (control != nullptr && !control->IsInteractable())
-    return Refusal(TapResult::Status::NotInteractable, "'" + PathOf(control->gameObject()) + "' is not interactable",
-                   top);
+    return Refusal(TapResult::Status::NotInteractable, Quoted(control->gameObject()) + " is not interactable", top);
   return TapResult{TapResult::Status::Ok, Ref<GameObject>(top), {}};
 }
 

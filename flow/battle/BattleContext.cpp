@@ -315,7 +315,7 @@ std::string BattleContext::ComputeDuelName() const {
   const int nOwnId = PlayerData::instance()->nPlayerId();
   const int nHostId = m_bIsFriendDuelHost ? nOwnId : m_nFriendDuelOpponentId;
   const int nGuestId = m_bIsFriendDuelHost ? m_nFriendDuelOpponentId : nOwnId;
-  return "#" + std::to_string(nHostId) + "#" + std::to_string(nGuestId) + "#";
+  return std::string("#").append(std::to_string(nHostId)).append("#").append(std::to_string(nGuestId)).append("#");
 }
 
 std::string BattleContext::ComputeDuelPassword() const { return std::to_string(m_nFriendDuelId); }

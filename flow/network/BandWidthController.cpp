@@ -34,7 +34,7 @@ std::string BandWidthController::Serialize() const {
   for (const auto& [nSecond, data] : m_secondDictionnary) {
     if (bHasPrevious)
       for (long long nMissing = nPrevious + 1; nMissing < nSecond; ++nMissing)
-        sText += "\n" + std::to_string(nMissing) + "; 0;0;0;0";
+        sText.append("\n").append(std::to_string(nMissing)).append("; 0;0;0;0");
     if (!sText.empty()) sText += "\n";
     sText += std::to_string(nSecond) + ";" + data.ToString();
     bHasPrevious = true;

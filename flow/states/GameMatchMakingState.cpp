@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
+#include "engine/net/IMatchService.h"
 #include "engine/net/NetworkManager.h"
 #include "engine/net/NetworkMatch.h"
 #include "engine/net/NetworkSystem.h"
@@ -286,7 +287,11 @@ void GameMatchMakingState::OnInternetMatchCreate(bool success, const std::string
       return;
     m_matchMakingState = matchMakingState::TryJoin;
   }
-  engine::LogError("Create match failed: " + extendedInfo);
+  // No match maker answering is the expected way to a bot battle, not a fault to report.
+  if (extendedInfo == engine::net::kMatchMakerUnreachable)
+    engine::LogInfo("Create match failed: " + extendedInfo);
+  else
+    engine::LogError("Create match failed: " + extendedInfo);
   CreateSoloGame();
 }
 

@@ -177,7 +177,7 @@ void MainPlaceMenu::CreateBatiments() {
 void MainPlaceMenu::LogBatiments() const {
   std::string sBuilt, sMissing;
   for (int n = 0; n < kBuildingSlots; ++n)
-    (m_batimentsArray[static_cast<std::size_t>(n)] ? sBuilt : sMissing) += " " + BuildingName(n);
+    (m_batimentsArray[static_cast<std::size_t>(n)] ? sBuilt : sMissing).append(" ").append(BuildingName(n));
   engine::LogInfo(std::string("Hub (") + (m_bDay ? "day" : "night") + ") buildings:" + sBuilt +
                   (sMissing.empty() ? std::string() : "; without template:" + sMissing));
 }

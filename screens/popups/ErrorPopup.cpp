@@ -26,6 +26,9 @@ void ErrorPopup::Setup(ErrorType errorType) {
     case ErrorType::maintenance:
       sKey = "str_error_maintenance";
       break;
+    case ErrorType::storageFull:
+      sKey = "str_error_storageFull";
+      break;
   }
   if (m_errorText) m_errorText->SetText(sKey != nullptr ? qvLanguageManager::instance()->GetString(sKey) : "");
 }

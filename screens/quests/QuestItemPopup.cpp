@@ -44,7 +44,7 @@ void QuestItemPopup::Setup(const Quests::QuestRunning& questData, bool bInteract
   const Quests::QuestData& data = questData.data();
   if (m_questTitle) m_questTitle->SetText(data.GetQuestTitle());
   if (m_questLabel) m_questLabel->SetText(data.GetQuestLabel());
-  if (m_questRewardValue) m_questRewardValue->SetText("x" + std::to_string(data.rewardValue()));
+  if (m_questRewardValue) m_questRewardValue->SetText(std::string("x").append(std::to_string(data.rewardValue())));
   if (m_questCurrentState) m_questCurrentState->SetText(questData.GetQuestCurrentState());
   interactable(bInteractable);
   if (data.m_rewardType == GameItem::ItemType::Currency) {

@@ -117,7 +117,7 @@ void SpecialEventRewardItem::ShowIcon(std::shared_ptr<const engine::ui::Sprite> 
     m_rewardImage->gameObject().SetActive(true);
     m_rewardImage->SetSprite(std::move(icon));
   }
-  if (m_rewardText) m_rewardText->SetText("x" + std::to_string(nValue));
+  if (m_rewardText) m_rewardText->SetText(std::string("x").append(std::to_string(nValue)));
   if (m_rewardTextWithoutImage) m_rewardTextWithoutImage->SetText("");
 }
 

@@ -147,7 +147,8 @@ void ShopSpecialOffer::Setup(ShopManager::ShopInfoPtr shopInfo, OnPurchaseSprite
   ResizeItemsRoot();
   const int nReduction = m_shopInfo->nReduction();
   if (m_reductionObject) m_reductionObject->SetActive(nReduction >= 1);
-  if (nReduction >= 1 && m_reductionText) m_reductionText->SetText("-" + std::to_string(nReduction) + "%");
+  if (nReduction >= 1 && m_reductionText)
+    m_reductionText->SetText(std::string("-").append(std::to_string(nReduction)).append("%"));
   if (m_priceText)
     m_priceText->SetText(m_shopInfo->IsInApp() ? shop_views::StorePrice(m_shopInfo->sInAppId())
                                                : languages->GetString("str_shop_free"));

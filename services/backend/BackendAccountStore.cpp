@@ -70,7 +70,7 @@ std::string PackAmounts(const Amounts& amounts) {
   for (std::size_t i = 1; i < amounts.size(); ++i) bOnlyUnknown = bOnlyUnknown && amounts[i] == 0;
   if (bOnlyUnknown) return std::to_string(amounts[0]);
   std::string sText;
-  for (std::size_t i = 0; i < amounts.size(); ++i) sText += (i == 0 ? "" : ",") + std::to_string(amounts[i]);
+  for (std::size_t i = 0; i < amounts.size(); ++i) sText.append(i == 0 ? "" : ",").append(std::to_string(amounts[i]));
   return sText;
 }
 
@@ -218,7 +218,7 @@ std::string BackendAccountStore::Inventory(std::int32_t nUserId) const {
     sInventory += std::to_string(nType) + ':';
     bool bFirst = true;
     for (const auto& [nIndex, amounts] : indexes) {
-      sInventory += (bFirst ? "" : "|") + std::to_string(nIndex) + '_' + PackAmounts(amounts);
+      sInventory.append(bFirst ? "" : "|").append(std::to_string(nIndex)).append(1, '_').append(PackAmounts(amounts));
       bFirst = false;
     }
   }

@@ -39,7 +39,7 @@ std::string BackendAccountView::UserDatas(const BackendEconomy& economy, const B
     std::string sValue(sPair.substr(std::min(sPair.size(), sKey.size() + 1)));
     for (const auto& [sName, sStored] : kept)
       if (sKey == sName) sValue = sStored;
-    sDatas += (sDatas.empty() ? "" : ";") + std::string(sKey) + ':' + sValue;
+    sDatas.append(sDatas.empty() ? "" : ";").append(sKey).append(1, ':').append(sValue);
   }
   return sDatas;
 }
@@ -49,7 +49,7 @@ std::string BackendAccountView::Custom(std::int32_t nUserId) const {
   int nLastType = -1;
   for (const BackendPiece& piece : m_store.Pieces(nUserId)) {
     if (piece.nType != nLastType) {
-      sCustom += (sCustom.empty() ? "" : "|") + std::to_string(piece.nType) + ':' + piece.sId;
+      sCustom.append(sCustom.empty() ? "" : "|").append(std::to_string(piece.nType)).append(1, ':').append(piece.sId);
       nLastType = piece.nType;
     } else {
       sCustom += ';' + piece.sId;
@@ -126,7 +126,7 @@ std::string BackendAccountView::MiniGames(std::int32_t nUserId) const {
   std::string sLevels;
   const std::vector<int> levels = m_store.MiniGameLevels(nUserId);
   for (std::size_t i = 0; i < levels.size(); ++i)
-    sLevels += (i == 0 ? "" : "|") + std::to_string(i) + ':' + std::to_string(levels[i]);
+    sLevels.append(i == 0 ? "" : "|").append(std::to_string(i)).append(1, ':').append(std::to_string(levels[i]));
   return sLevels;
 }
 

@@ -32,6 +32,9 @@ struct BackendConfig {
   // Sees every request with the reply it got, whichever way it came (a test's record of the
   // traffic over the socket); nothing when empty.
   std::function<void(const engine::HttpServerRequest&, const engine::HttpServerReply&)> fnOnExchange;
+  // Told, each time it changes, whether the database's storage is full: true when a write was
+  // refused for want of space, false when a later one went through. Nothing when empty.
+  std::function<void(bool bFull)> fnStorageFull;
   // The social network's record of the tokens it issued; without one no social id is accepted.
   std::shared_ptr<engine::SocialTokenVerifier> pSocialVerifier;
 };

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "services/backend/BackendSecrets.h"
@@ -28,6 +30,32 @@ CREATE TABLE IF NOT EXISTS sessions(
   created_at INTEGER NOT NULL);
 )sql";
 
+// A file that SQLite cannot read as a database, or whose pages fail its quick check, stops the
+// stand-in with one message; the file itself is never written, so that it can be mended or kept.
+void CheckIntact(sqlite3* db, const std::string& sPath) {
+  std::string sFault;
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(check);
+  if (rc == SQLITE_ROW) {
+    const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    if (verdict == nullptr || std::string(verdict) != "ok") sFault = verdict != nullptr ? verdict : "no verdict";
+  } else {
+    sFault = sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(check);
+  const int nPrimary = rc & 0xff;
+  if (rc != SQLITE_ROW && nPrimary != SQLITE_CORRUPT && nPrimary != SQLITE_NOTADB) {
+    // A lock or an I/O error says nothing about the bytes.
+    throw BackendDatabaseError("backend database: cannot check '" + sPath + "': " + sFault);
+  }
+  if (sFault.empty()) return;
+  throw BackendDatabaseError("backend database: '" + sPath + "' is damaged (" + sFault +
+                             "); it was left untouched. To start over with a new database, move it aside (for "
+                             "instance to '" +
+                             sPath + ".damaged') and start again.");
+}
+
 // Friend codes are read aloud and typed by players: no 0/O or 1/I to confuse.
 constexpr char kFriendCodeAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr int kFriendCodeLength = 6;
@@ -38,6 +66,7 @@ struct BackendDatabase::Impl {
   sqlite3* db = nullptr;
   std::uint64_t nCommits = 0;
   bool bSchemaOpen = false;
+  bool bCreated = false;
 
   ~Impl() { sqlite3_close_v2(db); }
 
@@ -54,9 +83,20 @@ struct BackendDatabase::Impl {
 
 BackendDatabase::BackendDatabase(const std::string& sPath, SchemaCommit eSchemaCommit)
     : m_impl(std::make_unique<Impl>()) {
+  if (sPath != ":memory:") {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(sPath, ec);
+    if (std::filesystem::is_directory(status))
+      throw BackendDatabaseError("backend database: '" + sPath +
+                                 "' is a folder, not a database file; move it out of the way and start again.");
+    // An empty file is a database with nothing in it yet: as new as a missing one.
+    m_impl->bCreated = !std::filesystem::exists(status) || std::filesystem::file_size(sPath, ec) == 0;
+  }
   if (sqlite3_open_v2(sPath.c_str(), &m_impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
     BackendStatement::Fail(m_impl->db, "open '" + sPath + "'");
   sqlite3_busy_timeout(m_impl->db, 2000);
+  // Before anything could write to it.
+  if (!m_impl->bCreated) CheckIntact(m_impl->db, sPath);
   sqlite3_commit_hook(
       m_impl->db,
       [](void* nCommits) {
@@ -80,6 +120,8 @@ void BackendDatabase::CommitSchema() {
   if (!std::exchange(m_impl->bSchemaOpen, false)) return;
   BackendStatement::Exec(m_impl->db, "COMMIT");
 }
+
+bool BackendDatabase::createdNew() const { return m_impl->bCreated; }
 
 std::uint64_t BackendDatabase::CommitCount() const { return m_impl->nCommits; }
 

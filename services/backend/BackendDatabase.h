@@ -29,8 +29,10 @@ class BackendDatabase {
   // keeps none of them).
   enum class SchemaCommit { Now, Later };
 
-  // ":memory:" keeps everything in memory. Throws std::runtime_error when the file cannot be
-  // opened or its tables created.
+  // ":memory:" keeps everything in memory. Throws BackendDatabaseError when the file cannot be
+  // opened or its tables created, when a folder is in its place, and when it is damaged (not a
+  // database, or pages that fail SQLite's quick check): then the file is left as it was and the
+  // message says how to start over.
   explicit BackendDatabase(const std::string& sPath, SchemaCommit eSchemaCommit = SchemaCommit::Now);
   ~BackendDatabase();
   BackendDatabase(const BackendDatabase&) = delete;
@@ -53,6 +55,8 @@ class BackendDatabase {
 
   // Throws std::runtime_error when the commit fails.
   void CommitSchema();
+  // The file was missing or empty when opened: its accounts start from nothing.
+  bool createdNew() const;
   // Write transactions committed since the file was opened, as SQLite counts them; for tests and
   // benchmarks.
   std::uint64_t CommitCount() const;

@@ -102,11 +102,15 @@ BackendResult BackendDispatcher::Run(const Entry& entry, BackendCall& call, cons
     }
     // One transaction per call: a refusal or a failure half-way leaves the account as it was.
     BackendStatement::Exec(db, "BEGIN IMMEDIATE");
+    const sqlite3_int64 nChangesBefore = sqlite3_total_changes64(db);
     BackendResult result = entry.method(call);
     BackendStatement::Exec(db, result.eError == BackendError::None ? "COMMIT" : "ROLLBACK");
+    // Only a commit that wrote something shows that the storage has room again.
+    if (result.eError == BackendError::None && sqlite3_total_changes64(db) != nChangesBefore) NoteStorage(false);
     return result;
   } catch (const BackendDatabaseError& e) {
     if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (e.storageFull()) NoteStorage(true);
     // The server's own fault: the request itself may well have been sound.
     Log(engine::LogType::Error, call.sMethod + ": server error: " + e.what());
     return BackendResult::Error(BackendError::GeneralError, "server error");
@@ -116,6 +120,12 @@ BackendResult BackendDispatcher::Run(const Entry& entry, BackendCall& call, cons
     Log(engine::LogType::Warning, call.sMethod + ": " + e.what());
     return BackendResult::Error(BackendError::GeneralError, "malformed parameters");
   }
+}
+
+void BackendDispatcher::NoteStorage(bool bFull) {
+  if (bFull == m_bStorageFull) return;
+  m_bStorageFull = bFull;
+  if (m_config.fnStorageFull) m_config.fnStorageFull(bFull);
 }
 
 }  // namespace backend

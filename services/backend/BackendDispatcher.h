@@ -64,11 +64,14 @@ class BackendDispatcher {
     Method method;
   };
   BackendResult Run(const Entry& entry, BackendCall& call, const std::string& sSessionId);
+  // Tells the configuration's storage hook when the storage becomes full or writable again.
+  void NoteStorage(bool bFull);
 
   BackendDatabase& m_database;
   const BackendConfig& m_config;
   std::map<std::string, Entry, std::less<>> m_methods;
   engine::Context* m_designContext = nullptr;
+  bool m_bStorageFull = false;
 };
 
 }  // namespace backend

@@ -35,6 +35,9 @@ BackendServer::BackendServer(BackendConfig config)
   m_methods.RegisterOn(m_dispatcher);
   // Every store has created its tables by now: the whole schema lands in one commit.
   m_database.CommitSchema();
+  // Accounts start from nothing here: a developer who expected old ones must see why.
+  if (m_database.createdNew())
+    m_dispatcher.Log(engine::LogType::Log, "created a new database at '" + m_config.sDatabasePath + "'");
 }
 
 std::string BackendServer::Start() { return m_http.Listen(m_config.sHost, m_config.nPort); }

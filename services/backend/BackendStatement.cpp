@@ -46,7 +46,8 @@ void BackendStatement::Exec(sqlite3* db, const char* sql) {
 }
 
 void BackendStatement::Fail(sqlite3* db, const std::string& what) {
-  throw BackendDatabaseError("backend database: " + what + ": " + sqlite3_errmsg(db));
+  throw BackendDatabaseError("backend database: " + what + ": " + sqlite3_errmsg(db),
+                             (sqlite3_errcode(db) & 0xff) == SQLITE_FULL);
 }
 
 }  // namespace backend

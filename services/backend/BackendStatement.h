@@ -13,7 +13,13 @@ namespace backend {
 // A failure of the server's own database, never of what a client sent.
 class BackendDatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit BackendDatabaseError(const std::string& sWhat, bool bStorageFull = false)
+      : std::runtime_error(sWhat), m_bStorageFull(bStorageFull) {}
+  // SQLite refused a write for want of space.
+  bool storageFull() const { return m_bStorageFull; }
+
+ private:
+  bool m_bStorageFull;
 };
 
 // One prepared SQLite statement with its values bound in order: nothing a client sends is ever

@@ -1,9 +1,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "account/player/GameItem.h"
 #include "account/player/PlayerData.h"
@@ -18,14 +21,22 @@
 #include "app/AppOptions.h"
 #include "app/AppSession.h"
 #include "engine/Context.h"
+#include "engine/GameObject.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Simulation.h"
+#include "engine/ui/Text.h"
 #include "flow/GameSingleton.h"
 #include "flow/battle/BattleContext.h"
+#include "flow/hud/HudManager.h"
 #include "minigames/framework/MiniGameManager.h"
+#include "screens/popups/ErrorPopup.h"
 #include "services/backend/BackendServer.h"
+#include "tests/testing/FullDiskVfs.h"
+#include "toolkit/localisation/qvLanguageManager.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Files of one install (the device's preferences and the embedded stand-in's database) that
 // outlive a run of the game, so a second run is a restart.
@@ -33,9 +44,14 @@ class AppSessionTest : public ::testing::Test {
  protected:
   AppSessionTest()
       : m_dir(std::filesystem::temp_directory_path() /
-              ("merryvale-app-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+              ("merryvale-app-" + std::to_string(::getpid()) + "-" + TestName())) {
     std::filesystem::remove_all(m_dir);
+  }
+  // One folder name, also for a case of a table ("Test/Case").
+  static std::string TestName() {
+    std::string sName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(sName.begin(), sName.end(), '/', '_');
+    return sName;
   }
   ~AppSessionTest() override { std::filesystem::remove_all(m_dir); }
 
@@ -61,25 +77,39 @@ class AppSessionTest : public ::testing::Test {
     }
   };
 
-  std::unique_ptr<Run> StartRun(const std::string& sServerUrl = {}) {
+  // The device as the game's executable makes it, on this install's data folder.
+  std::unique_ptr<Run> NewRun() {
     auto run = std::make_unique<Run>();
-    engine::ContextOptions options;
-    options.name = "merryvale";
-    options.preferences = std::make_unique<engine::SqlitePreferenceStore>(m_dir / "prefs.sqlite");
-    options.uniqueDeviceId = AppSession::InstallDeviceId(*options.preferences);
+    engine::ContextOptions options = AppSession::GameDeviceOptions(m_dir);
+    options.echoLog = false;
     run->device = &run->sim.AddDevice(std::move(options));
     run->session = std::make_unique<AppSession>(*run->device);
+    return run;
+  }
+
+  std::unique_ptr<Run> StartRun(const std::string& sServerUrl = {}) {
+    auto run = NewRun();
     EXPECT_EQ(run->session->Start(sServerUrl, Embedded()), "");
     return run;
   }
 
+  fs::path DatabaseFile() const { return m_dir / "data" / "backend.sqlite"; }
+
   backend::BackendConfig Embedded() {
     backend::BackendConfig config;
-    config.sDatabasePath = (m_dir / "data" / "backend.sqlite").string();
+    config.sDatabasePath = DatabaseFile().string();
     config.fnNow = [this] { return m_nNow; };
-    config.fnLog = [](engine::LogType, const std::string&) {};
+    config.fnLog = [this](engine::LogType, const std::string& sLine) { m_backendLog.push_back(sLine); };
     return config;
   }
+
+  std::size_t BackendLogged(const std::string& sPart) const {
+    std::size_t n = 0;
+    for (const auto& sLine : m_backendLog) n += sLine.find(sPart) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+  std::vector<std::string> m_backendLog;
 
   std::int64_t m_nNow = engine::ManualClock::kDefaultStartUtcSeconds;
   std::filesystem::path m_dir;
@@ -277,10 +307,286 @@ TEST_F(AppSessionTest, WithoutAMatchMakerAnsweringTheGamePlaysAgainstABot) {
 
 TEST_F(AppSessionTest, EachInstallKeepsItsOwnDeviceId) {
   engine::MemoryPreferenceStore first, second;
-  const std::string sId = AppSession::InstallDeviceId(first);
+  const std::string sId = AppSession::InstallDeviceId(first, m_dir / "a" / "device-id");
   EXPECT_EQ(sId.size(), 32u);
-  EXPECT_EQ(AppSession::InstallDeviceId(first), sId);
-  EXPECT_NE(AppSession::InstallDeviceId(second), sId);
+  EXPECT_EQ(AppSession::InstallDeviceId(first, m_dir / "a" / "device-id"), sId);
+  EXPECT_NE(AppSession::InstallDeviceId(second, m_dir / "b" / "device-id"), sId);
+  std::ifstream kept(m_dir / "a" / "device-id");
+  std::string sLine;
+  std::getline(kept, sLine);
+  EXPECT_EQ(sLine, sId) << "kept beside the preferences too";
+}
+
+// The identity file against the preferences: either one alone brings the identity back, the
+// preferences win when both hold one, and a file that holds no id is moved aside, not trusted.
+TEST_F(AppSessionTest, TheDeviceIdComesBackFromEitherPlace) {
+  const fs::path idFile = m_dir / "device-id";
+  engine::MemoryPreferenceStore original;
+  const std::string sId = AppSession::InstallDeviceId(original, idFile);
+
+  engine::MemoryPreferenceStore lost;
+  EXPECT_EQ(AppSession::InstallDeviceId(lost, idFile), sId) << "from the file";
+  EXPECT_EQ(lost.GetString("app.deviceId"), sId) << "and back into the preferences";
+
+  fs::remove(idFile);
+  EXPECT_EQ(AppSession::InstallDeviceId(original, idFile), sId) << "from the preferences";
+  EXPECT_TRUE(fs::exists(idFile)) << "and back into the file";
+
+  std::ofstream(idFile) << "someone else's\n";
+  EXPECT_EQ(AppSession::InstallDeviceId(original, idFile), sId);
+  std::size_t nAside = 0;
+  for (const auto& entry : fs::directory_iterator(m_dir))
+    nAside += entry.path().filename().string().rfind("device-id.damaged-", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(nAside, 1u) << "a file that holds no id is kept aside";
+}
+
+// --- Damaged files at start-up ---------------------------------------------------------------
+
+enum class Damage { Empty, Truncated, BadHeader, BadPages, Text, Folder, Missing };
+enum class Which { Preferences, Database };
+
+struct DamageCase {
+  const char* sName;
+  Which eFile;
+  Damage eDamage;
+  // What the second run does: starts (with the same account for the preferences, a new one
+  // for the database) or stops with a message holding sMessage; which file it moves aside
+  // (none when empty); and the device's or the stand-in's log line.
+  bool bStarts;
+  const char* sAsidePrefix;
+  const char* sMessage;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.sName; }
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& file, const std::string& sBytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << sBytes;
+}
+
+// Overwrites the root page of the database's first index with bytes that are no page: the
+// table reads as it did, only a check of every page finds it.
+void DamageAnIndexPage(const fs::path& file) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' ORDER BY rootpage DESC", -1,
+                               &query, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  const int nPage = sqlite3_column_int(query, 0);
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  std::string bytes = ReadAll(file);
+  constexpr std::size_t kPageSize = 4096;
+  ASSERT_GE(bytes.size(), kPageSize * static_cast<std::size_t>(nPage));
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(kPageSize * static_cast<std::size_t>(nPage - 1)), kPageSize,
+              '\xAB');
+  WriteAll(file, bytes);
+}
+
+void DoDamage(const fs::path& file, Damage eDamage) {
+  switch (eDamage) {
+    case Damage::Empty:
+      WriteAll(file, "");
+      break;
+    case Damage::Truncated: {
+      const std::string bytes = ReadAll(file);
+      WriteAll(file, bytes.substr(0, bytes.size() / 2));
+      break;
+    }
+    case Damage::BadHeader: {
+      std::string bytes = ReadAll(file);
+      std::fill_n(bytes.begin(), 16, 'X');
+      WriteAll(file, bytes);
+      break;
+    }
+    case Damage::BadPages:
+      DamageAnIndexPage(file);
+      break;
+    case Damage::Text:
+      WriteAll(file, "These are not the files you are looking for.\n");
+      break;
+    case Damage::Folder:
+      fs::remove(file);
+      fs::create_directories(file / "inside");
+      break;
+    case Damage::Missing:
+      fs::remove(file);
+      break;
+  }
+}
+
+const DamageCase kDamageCases[] = {
+    {"PreferencesEmpty", Which::Preferences, Damage::Empty, true, "", "keeps its identity, and its account, from"},
+    {"PreferencesTruncated", Which::Preferences, Damage::Truncated, true, "prefs.sqlite.damaged-",
+     "the file is damaged"},
+    {"PreferencesBadHeader", Which::Preferences, Damage::BadHeader, true, "prefs.sqlite.damaged-",
+     "the file is damaged"},
+    {"PreferencesBadPages", Which::Preferences, Damage::BadPages, true, "prefs.sqlite.damaged-", "fails its check"},
+    {"PreferencesText", Which::Preferences, Damage::Text, true, "prefs.sqlite.damaged-", "the file is damaged"},
+    {"PreferencesFolder", Which::Preferences, Damage::Folder, true, "", "is a folder, not the preferences file"},
+    {"PreferencesMissing", Which::Preferences, Damage::Missing, true, "", "keeps its identity, and its account, from"},
+    {"DatabaseEmpty", Which::Database, Damage::Empty, true, "", "created a new database at"},
+    {"DatabaseTruncated", Which::Database, Damage::Truncated, false, "", "is damaged"},
+    {"DatabaseBadHeader", Which::Database, Damage::BadHeader, false, "", "is damaged"},
+    {"DatabaseBadPages", Which::Database, Damage::BadPages, false, "", "is damaged"},
+    {"DatabaseText", Which::Database, Damage::Text, false, "", "is damaged"},
+    {"DatabaseFolder", Which::Database, Damage::Folder, false, "", "is a folder, not a database file"},
+    {"DatabaseMissing", Which::Database, Damage::Missing, true, "", "created a new database at"},
+};
+
+class DamagedFileTest : public AppSessionTest, public ::testing::WithParamInterface<DamageCase> {
+ protected:
+  // The first run: a fresh install whose account the server changed (a name, coins).
+  void FirstRun() {
+    auto first = StartRun();
+    ASSERT_TRUE(first->UntilReported());
+    m_sDeviceId = first->device->application().deviceUniqueIdentifier();
+    backend::BackendServer& server = *first->session->embeddedBackend();
+    m_nUserId = ServerView::Of(server, m_sDeviceId).nUserId;
+    server.accounts().AddItem(m_nUserId, GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual),
+                              GameItem::ItemSource::DevGift, 1234);
+    server.database().SetName(m_nUserId, "Rowan");
+    EXPECT_EQ(BackendLogged("created a new database at '" + DatabaseFile().string() + "'"), 1u);
+    m_backendLog.clear();
+  }
+
+  std::size_t DeviceLogged(engine::Context& device, const std::string& sPart) const {
+    std::size_t n = 0;
+    for (const auto& entry : device.log().history()) n += entry.message.find(sPart) != std::string::npos ? 1 : 0;
+    return n;
+  }
+
+  std::string m_sDeviceId;
+  std::int32_t m_nUserId = -1;
+};
+
+TEST_P(DamagedFileTest, TheNextStartUpKeepsTheAccountOrSaysWhyAndKeepsTheFile) {
+  const DamageCase& c = GetParam();
+  FirstRun();
+  const fs::path file = c.eFile == Which::Preferences ? m_dir / "prefs.sqlite" : DatabaseFile();
+  DoDamage(file, c.eDamage);
+  const std::string sDamaged = fs::is_regular_file(file) ? ReadAll(file) : "";
+
+  auto second = NewRun();
+  const std::string why = second->session->Start("", Embedded());
+  EXPECT_EQ(second->device->application().deviceUniqueIdentifier(), m_sDeviceId) << "the same identity";
+
+  if (!c.bStarts) {
+    // One message that names the file, says what is wrong and how to start over; the file as it was.
+    EXPECT_NE(why.find(file.string()), std::string::npos) << why;
+    EXPECT_NE(why.find(c.sMessage), std::string::npos) << why;
+    if (c.eDamage != Damage::Folder) {
+      EXPECT_NE(why.find("left untouched"), std::string::npos) << why;
+      EXPECT_NE(why.find("move it aside"), std::string::npos) << why;
+      EXPECT_TRUE(ReadAll(file) == sDamaged) << "never overwritten";
+    } else {
+      EXPECT_TRUE(fs::is_directory(file / "inside"));
+    }
+    EXPECT_EQ(second->session->embeddedBackend(), nullptr);
+    return;
+  }
+  ASSERT_EQ(why, "");
+  ASSERT_TRUE(second->UntilReported());
+  backend::BackendServer& server = *second->session->embeddedBackend();
+  const ServerView view = ServerView::Of(server, m_sDeviceId);
+  const AccountReport report = ReportOf(*second->device);
+  ExpectMirrors(report, view);
+  if (c.eFile == Which::Preferences) {
+    EXPECT_EQ(view.nUserId, m_nUserId) << "the same account comes back";
+    EXPECT_EQ(report.sName, "Rowan");
+    EXPECT_EQ(view.nCoins, 1234);
+    EXPECT_EQ(DeviceLogged(*second->device, c.sMessage), 1u) << "one line says what happened";
+  } else {
+    // The old accounts are gone with the file: a new one, and the stand-in says so and where.
+    EXPECT_GT(view.nUserId, 0);
+    EXPECT_EQ(report.sName, "");
+    EXPECT_EQ(BackendLogged(std::string(c.sMessage) + " '" + file.string() + "'"), 1u);
+  }
+
+  std::vector<std::string> aside;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    const std::string sName = entry.path().filename().string();
+    // SQLite's journals go aside with the file they belong to.
+    const bool bJournal = sName.ends_with("-wal") || sName.ends_with("-shm") || sName.ends_with("-journal");
+    if (sName.find(".damaged-") != std::string::npos && !bJournal) aside.push_back(sName);
+  }
+  if (*c.sAsidePrefix == '\0') {
+    EXPECT_TRUE(aside.empty()) << aside.front();
+  } else {
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside.front().rfind(c.sAsidePrefix, 0), 0u) << aside.front();
+    EXPECT_TRUE(ReadAll(file.parent_path() / aside.front()) == sDamaged) << "kept as it was";
+    EXPECT_NE(DeviceLogged(*second->device, "moved it to '" + (file.parent_path() / aside.front()).string() + "'"), 0u);
+  }
+  if (c.eDamage == Damage::Folder) {
+    EXPECT_TRUE(fs::is_directory(file / "inside")) << "a folder in the way is left alone";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DamagedFileTest, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.sName); });
+
+// The stand-in's database moved aside as its message says: the next start makes a new one.
+TEST_F(AppSessionTest, ADamagedDatabaseMovedAsideAsTheMessageSaysStartsOver) {
+  {
+    auto first = StartRun();
+    ASSERT_TRUE(first->UntilReported());
+  }
+  DoDamage(DatabaseFile(), Damage::Text);
+  {
+    auto stopped = NewRun();
+    EXPECT_NE(stopped->session->Start("", Embedded()).find("is damaged"), std::string::npos);
+  }
+  fs::rename(DatabaseFile(), DatabaseFile().string() + ".damaged");
+  m_backendLog.clear();
+  auto again = StartRun();
+  ASSERT_TRUE(again->UntilReported());
+  EXPECT_EQ(BackendLogged("created a new database at"), 1u);
+}
+
+// A full disk, played by refusing every write of SQLite: the login cannot keep its session, and
+// the player hears that the device's storage is full rather than that the network failed. Once
+// there is room again the popup's retry logs in, and nothing of the account was lost.
+TEST_F(AppSessionTest, AFullStorageSaysSoAndLosesNothing) {
+  testing_support::FullDiskVfs disk;
+  {
+    auto first = StartRun();
+    ASSERT_TRUE(first->UntilReported());
+    backend::BackendServer& server = *first->session->embeddedBackend();
+    const std::int32_t nUserId = ServerView::Of(server, first->device->application().deviceUniqueIdentifier()).nUserId;
+    server.accounts().AddItem(nUserId, GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual),
+                              GameItem::ItemSource::DevGift, 1234);
+  }
+  disk.SetFull(true);
+  auto run = StartRun();
+  engine::ContextScope scope(*run->device);
+  auto popup = [] {
+    engine::GameObject* object = HudManager::instance()->GetNoMainPlacePopupObject(NoMainPlacePopup::ErrorPopup);
+    return object != nullptr && object->activeInHierarchy() ? object->GetComponent<ErrorPopup>() : nullptr;
+  };
+  ASSERT_TRUE(run->sim.RunUntil([&] { return popup() != nullptr; }, 600));
+  EXPECT_GT(disk.refusedWrites(), 0);
+  EXPECT_EQ(popup()->errorType(), ErrorPopupType::storageFull);
+  EXPECT_EQ(popup()->errorText()->text(), qvLanguageManager::instance()->GetString("str_error_storageFull"));
+  std::size_t nLines = 0;
+  for (const auto& entry : run->device->log().history())
+    nLines += entry.message.find("the device's storage is full") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(nLines, 1u);
+  EXPECT_TRUE(run->session->reports().empty()) << "no account without a login";
+
+  disk.SetFull(false);
+  popup()->OnBtnPress();
+  ASSERT_TRUE(run->UntilReported());
+  const ServerView view =
+      ServerView::Of(*run->session->embeddedBackend(), run->device->application().deviceUniqueIdentifier());
+  EXPECT_EQ(view.nCoins, 1234) << "nothing was lost";
+  ExpectMirrors(ReportOf(*run->device), view);
 }
 
 TEST(AppOptionsTest, CommandLines) {

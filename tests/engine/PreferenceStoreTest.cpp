@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,7 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/DeviceStorage.h"
+#include "engine/DurableFile.h"
 #include "engine/PreferenceStore.h"
+#include "tests/testing/FullDiskVfs.h"
 #include "tests/testing/Testing.h"
 
 namespace engine {
@@ -650,15 +654,22 @@ TEST_P(SqlitePreferenceStoreUnreadableFileTest, IsMovedAsideIntactAndANewStoreIs
     store.SetString("k", "v");
   }
 
-  // Every file of the old set is beside the new store under the first free name, byte for byte.
+  // Every file of the old set is beside the new store under one dated name, byte for byte.
   const std::map<std::string, std::string> after = FolderContents(dir.Path());
+  std::string asideName;
+  for (const auto& [name, bytes] : after)
+    if (name.rfind("prefs.db.damaged-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm")) asideName = name;
+  ASSERT_FALSE(asideName.empty());
+  EXPECT_EQ(asideName.size(), std::string("prefs.db.damaged-20261228T074601Z").size()) << asideName;
   for (const auto& [name, bytes] : before) {
-    const std::string aside = "prefs.db.unreadable-1" + name.substr(std::string("prefs.db").size());
+    const std::string aside = asideName + name.substr(std::string("prefs.db").size());
     ASSERT_TRUE(after.contains(aside)) << aside;
     EXPECT_TRUE(after.at(aside) == bytes) << aside << " was changed";
   }
-  const std::string aside = (dir.Path() / "prefs.db.unreadable-1").string();
-  EXPECT_EQ(CountLogged(LogType::Error, "moved it to '" + aside + "' and started a new store at '" + file.string()),
+  const std::string aside = (dir.Path() / asideName).string();
+  EXPECT_EQ(CountLogged(LogType::Error, "the file is damaged"), 1u);
+  EXPECT_EQ(CountLogged(LogType::Error,
+                        "moved it to '" + aside + "', where it is kept, and started a new store at '" + file.string()),
             1u);
 
   SqlitePreferenceStore reopened(file);
@@ -674,18 +685,64 @@ class SqlitePreferenceStoreRecoveryTest : public testing_support::DeviceTest {};
 
 TEST_F(SqlitePreferenceStoreRecoveryTest, AnUnreadableFileNeverTakesANameThatIsInUse) {
   TempDir dir;
-  // What earlier recoveries left: a moved file and the log of another.
-  WriteBytes(dir.Path() / "prefs.db.unreadable-1", "first");
-  WriteBytes(dir.Path() / "prefs.db.unreadable-2-wal", "second's log");
-  WriteBytes(dir.Path() / "prefs.db", "third");
+  const fs::path file = dir.Path() / "prefs.db";
+  // What earlier recoveries of the same second left: a moved file and the log of another.
+  const std::time_t when = 1798443961;
+  WriteBytes(DurableFile::DamagedName(file, when, 1), "first");
+  WriteBytes(fs::path(DurableFile::DamagedName(file, when, 2).string() + "-wal"), "second's log");
+  WriteBytes(file, "third");
 
-  SqlitePreferenceStore store(dir.Path() / "prefs.db");
-  EXPECT_TRUE(store.IsOpen());
+  std::error_code ec;
+  const std::optional<fs::path> aside = DurableFile::MoveAside(file, ec, when);
+  ASSERT_TRUE(aside) << ec.message();
+  EXPECT_EQ(*aside, DurableFile::DamagedName(file, when, 3));
+  EXPECT_EQ(aside->filename().string(), "prefs.db.damaged-20261228T074601Z-3");
   const std::map<std::string, std::string> files = FolderContents(dir.Path());
-  EXPECT_EQ(files.at("prefs.db.unreadable-1"), "first");
-  EXPECT_EQ(files.at("prefs.db.unreadable-2-wal"), "second's log");
-  EXPECT_FALSE(files.contains("prefs.db.unreadable-2"));
-  EXPECT_EQ(files.at("prefs.db.unreadable-3"), "third");
+  EXPECT_EQ(files.at("prefs.db.damaged-20261228T074601Z"), "first");
+  EXPECT_EQ(files.at("prefs.db.damaged-20261228T074601Z-2-wal"), "second's log");
+  EXPECT_FALSE(files.contains("prefs.db.damaged-20261228T074601Z-2"));
+  EXPECT_EQ(files.at("prefs.db.damaged-20261228T074601Z-3"), "third");
+  EXPECT_FALSE(files.contains("prefs.db"));
+
+  // The store does the same with the time of its opening.
+  WriteBytes(file, "fourth");
+  SqlitePreferenceStore store(file);
+  EXPECT_TRUE(store.IsOpen());
+  std::size_t nDated = 0;
+  for (const auto& [name, bytes] : FolderContents(dir.Path())) nDated += bytes == "fourth" ? 1 : 0;
+  EXPECT_EQ(nDated, 1u) << "the fourth file was moved aside too, never over another";
+}
+
+// A full disk refuses the store's writes: the device hears that its storage is full, and that it
+// has room again once a write goes through. What was written before stays.
+TEST_F(SqlitePreferenceStoreRecoveryTest, AWriteRefusedForWantOfSpaceTellsTheDevice) {
+  TempDir dir;
+  testing_support::FullDiskVfs disk;
+  DeviceStorage storage;
+  {
+    SqlitePreferenceStore store(dir.Path() / "prefs.db");
+    store.ReportWritesTo(&storage);
+    store.SetInt("kept", 1);
+    EXPECT_FALSE(storage.full());
+    disk.SetFull(true);
+    store.SetInt("refused", 2);
+    EXPECT_TRUE(storage.full());
+    EXPECT_EQ(storage.fullAt(), (dir.Path() / "prefs.db").string());
+    EXPECT_EQ(CountLogged(LogType::Error, "database or disk is full"), 1u);
+    {
+      PreferenceBatch batch(store);
+      store.SetInt("batch", 3);
+      EXPECT_FALSE(batch.Commit());
+    }
+    EXPECT_TRUE(storage.full());
+    disk.SetFull(false);
+    store.SetInt("later", 4);
+    EXPECT_FALSE(storage.full());
+  }
+  SqlitePreferenceStore reopened(dir.Path() / "prefs.db");
+  EXPECT_EQ(reopened.GetInt("kept"), 1);
+  EXPECT_EQ(reopened.GetInt("later"), 4);
+  EXPECT_FALSE(reopened.HasKey("refused"));
 }
 
 // Paths where no store file can be made; there is nothing of the user's to move aside.
@@ -734,6 +791,9 @@ TEST_P(SqlitePreferenceStoreUnopenablePathTest, LogsAnErrorTouchesNothingAndKeep
     store.Save();
   }
   EXPECT_EQ(CountLogged(LogType::Error, "keeping preferences in memory for this run"), 1u);
+  if (fs::is_directory(path)) {
+    EXPECT_EQ(CountLogged(LogType::Error, "'" + path.string() + "' is a folder, not the preferences file"), 1u);
+  }
   EXPECT_EQ(FolderContents(dir.Path()), before);
   if (fs::is_directory(path)) {
     EXPECT_EQ(ReadBytes(path / "inside"), "kept");

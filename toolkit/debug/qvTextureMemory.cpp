@@ -31,7 +31,7 @@ std::string qvTextureMemory::BuildText() const {
   std::string sText = "Texture Memory (" + FormatSize(m_texMemory->nDataSize()) + ")";
   for (int i = 0; i < m_texMemory->nDataCount(); ++i) {
     const auto& entry = m_texMemory->dataArray()[static_cast<std::size_t>(i)];
-    sText += "\n" + FormatName(entry.m_sName) + ":\t" + FormatSize(entry.m_nBytes);
+    sText.append("\n").append(FormatName(entry.m_sName)).append(":\t").append(FormatSize(entry.m_nBytes));
   }
   return sText;
 }

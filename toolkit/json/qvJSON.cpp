@@ -457,17 +457,17 @@ class qvJSON::Serializer {
     std::string sText = bNegative ? "-" : "";
     if (nExponent >= nPrecision || nExponent < -4) {
       sText += sDigits.substr(0, 1);
-      if (sDigits.size() > 1) sText += "." + sDigits.substr(1);
+      if (sDigits.size() > 1) sText.append(".").append(sDigits, 1);
       const std::string sPower = std::to_string(nExponent < 0 ? -nExponent : nExponent);
       sText += std::string(nExponent < 0 ? "E-" : "E+") + (sPower.size() < 2 ? "0" : "") + sPower;
     } else if (nExponent < 0) {
-      sText += "0." + std::string(static_cast<std::size_t>(-nExponent - 1), '0') + sDigits;
+      sText.append("0.").append(static_cast<std::size_t>(-nExponent - 1), '0').append(sDigits);
     } else {
       const std::size_t nWhole = static_cast<std::size_t>(nExponent) + 1;
       if (sDigits.size() <= nWhole) {
         sText += sDigits + std::string(nWhole - sDigits.size(), '0');
       } else {
-        sText += sDigits.substr(0, nWhole) + "." + sDigits.substr(nWhole);
+        sText.append(sDigits, 0, nWhole).append(".").append(sDigits, nWhole);
       }
     }
     return sText;

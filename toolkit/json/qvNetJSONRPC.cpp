@@ -43,6 +43,46 @@ qvJsonValue Redacted(const qvJsonValue& value) {
   return value;
 }
 
+// The end of the JSON string whose opening quote is at `start`: the index after its closing
+// quote, or the text's size when it is cut before one.
+std::size_t StringEnd(std::string_view sText, std::size_t start) {
+  for (std::size_t i = start + 1; i < sText.size(); ++i) {
+    if (sText[i] == '\\') {
+      ++i;
+    } else if (sText[i] == '"') {
+      return i + 1;
+    }
+  }
+  return sText.size();
+}
+
+// A text that does not decode (a cut reply, say) may still carry secret members: each string
+// value of a secret key is masked where it stands, to its end or to where the text stops.
+std::string MaskedAsText(std::string_view sText) {
+  std::string sMasked;
+  std::size_t copied = 0;
+  for (std::size_t i = sText.find('"'); i != std::string_view::npos;) {
+    const std::size_t keyEnd = StringEnd(sText, i);
+    std::size_t next = keyEnd;
+    while (next < sText.size() && std::isspace(static_cast<unsigned char>(sText[next]))) ++next;
+    if (next < sText.size() && sText[next] == ':' && keyEnd - i >= 2 &&
+        IsSecretKey(sText.substr(i + 1, keyEnd - i - 2))) {
+      ++next;
+      while (next < sText.size() && std::isspace(static_cast<unsigned char>(sText[next]))) ++next;
+      if (next < sText.size() && sText[next] == '"') {
+        const std::size_t valueEnd = StringEnd(sText, next);
+        sMasked.append(sText.substr(copied, next + 1 - copied)).append(kRedacted);
+        if (valueEnd > next + 1 && sText[valueEnd - 1] == '"') sMasked += '"';
+        copied = valueEnd;
+        next = valueEnd;
+      }
+    }
+    i = next < sText.size() ? sText.find('"', next) : std::string_view::npos;
+  }
+  sMasked.append(sText.substr(copied));
+  return sMasked;
+}
+
 void ReplaceAll(std::string& sText, const std::string& sFrom, std::string_view sTo) {
   if (sFrom.empty()) return;
   for (std::size_t pos = sText.find(sFrom); pos != std::string::npos; pos = sText.find(sFrom, pos + sTo.size()))
@@ -55,6 +95,30 @@ std::string Truncated(const std::string& sText, std::size_t nMax) {
   std::size_t cut = nMax;
   while (cut > 0 && (static_cast<unsigned char>(sText[cut]) & 0xC0) == 0x80) --cut;
   return sText.substr(0, cut) + "... (" + std::to_string(sText.size()) + " bytes)";
+}
+
+// The first bytes of a text on one log line: control characters written as escapes, cut at a
+// character boundary.
+std::string OneLine(std::string_view sText, std::size_t nMax) {
+  std::size_t cut = std::min(nMax, sText.size());
+  while (cut > 0 && cut < sText.size() && (static_cast<unsigned char>(sText[cut]) & 0xC0) == 0x80) --cut;
+  std::string sLine;
+  for (const char c : sText.substr(0, cut)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      sLine += "\\n";
+    } else if (c == '\r') {
+      sLine += "\\r";
+    } else if (u < 0x20 || u == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", u);
+      sLine += escape;
+    } else {
+      sLine += c;
+    }
+  }
+  if (cut < sText.size()) sLine += "...";
+  return sLine;
 }
 
 std::string LocalClockText() {
@@ -80,22 +144,24 @@ void qvNetJSONRPC::NetMessage::Deserialize(std::string_view sMessage) {
   dicData = qvJSON::Deserialize(sMessage).AsObject();
 }
 
-void qvNetJSONRPC::NetMessage::ParseData(const std::string& sMethodName) {
+std::string_view qvNetJSONRPC::NetMessage::ParseData(const std::string& sMethodName) {
   eError = RequestError::GeneralError;
-  if (!dicData) return;
+  if (!dicData) return "it is no JSON object";
   eError = RequestError::InvalidMessage;
   const qvJsonValue* method = dicData->Find("sMethod");
-  if (method == nullptr || method->AsString() == nullptr || *method->AsString() != sMethodName) return;
+  if (method == nullptr || method->AsString() == nullptr) return "it has no \"sMethod\"";
+  if (*method->AsString() != sMethodName) return "it names another method";
   int nError = 0;
   try {
     nError = qvDicTools::GetValueInt32(dicData, "nError", 0);
   } catch (const std::exception&) {
     // An error number that is no 32-bit integer leaves the envelope unreadable, not the game.
-    return;
+    return "its \"nError\" is no 32-bit integer";
   }
   sMethod = sMethodName;
   eError = static_cast<RequestError>(nError);
   dicParams = qvDicTools::GetValueDictionary(dicData, "oParams");
+  return {};
 }
 
 void qvNetJSONRPC::NetMessage::SetParams(qvJsonObjectPtr params) {
@@ -128,7 +194,7 @@ void qvNetJSONRPC::ResetSession() {
 
 engine::Routine qvNetJSONRPC::SendWebRequestAsync(NetMessage netMessage, std::optional<Bytes> pBinData,
                                                   bool bGetSession, NetRequestCallback pCallback) {
-  std::optional<std::string> sMessageText;
+  std::optional<engine::HttpResponse> delivered;
   // A failed login forgets the session, but a later failure's body may still echo it.
   const std::optional<std::string> sSessionAtStart = m_sSessionId;
   for (int nConsecutiveFails = 0; nConsecutiveFails < kMaxAttempts;) {
@@ -136,18 +202,21 @@ engine::Routine qvNetJSONRPC::SendWebRequestAsync(NetMessage netMessage, std::op
     engine::HttpTransfer transfer =
         engine::HttpClient::Of(engine::Context::Require()).PostForm(BuildForm(sRequest, pBinData));
     co_await engine::WaitUntil([&transfer] { return transfer.Done(); });
-    const engine::HttpResponse response = transfer.Response();
+    engine::HttpResponse response = transfer.Response();
     transfer = {};
     if (!response.HasError()) {
       OnSuccess(response, bGetSession);
-      sMessageText = response.body;
+      delivered = std::move(response);
       break;
     }
     OnFailure(response, netMessage, sSessionAtStart, ++nConsecutiveFails, bGetSession);
   }
   NetMessage reply(netMessage.sMethod, false);
-  if (sMessageText) reply.Deserialize(*sMessageText);
-  reply.ParseData(netMessage.sMethod);
+  if (delivered) reply.Deserialize(delivered->body);
+  const std::string_view sFault = reply.ParseData(netMessage.sMethod);
+  // A transfer that failed has logged each attempt; one that worked but brought no envelope
+  // (a web page, a cut text, a redirect) gets its one line here.
+  if (delivered && !sFault.empty()) LogUnreadableReply(*delivered, netMessage, sFault, sSessionAtStart);
   if (pCallback) engine::Guarded("qvNetJSONRPC request callback", [&] { pCallback(reply); });
   m_callback.Invoke(reply);
 }
@@ -202,11 +271,27 @@ void qvNetJSONRPC::LogFailure(const engine::HttpResponse& response, const NetMes
                               const std::optional<std::string>& sEarlierSession) const {
   engine::LogError("[NET] method=" + netMessage.sMethod + " " + LocalClockText());
   engine::LogInfo("[NET] Error=" + response.errorText + " status=" + std::to_string(response.status));
-  const qvJsonValue body = qvJSON::Deserialize(response.body);
-  std::string sBody = body.IsObject() || body.IsList() ? qvJSON::Serialize(Redacted(body), false) : response.body;
-  for (const auto* session : {&m_sSessionId, &sEarlierSession})
-    if (*session) ReplaceAll(sBody, **session, kRedacted);
-  engine::LogInfo("[NET] Error text=" + Truncated(sBody, kLoggedBodyBytes));
+  engine::LogInfo("[NET] Error text=" + Truncated(MaskedBody(response.body, sEarlierSession), kLoggedBodyBytes));
   engine::LogInfo("[NET] Error params =" + qvJSON::Serialize(Redacted(qvJsonValue(netMessage.dicData)), false));
   engine::LogInfo("[NET] m_sServerUrl =" + engine::UrlForLog(m_sServerUrl));
+}
+
+void qvNetJSONRPC::LogUnreadableReply(const engine::HttpResponse& response, const NetMessage& netMessage,
+                                      std::string_view sWhy, const std::optional<std::string>& sEarlierSession) const {
+  const std::string* contentType = response.FindHeader("Content-Type");
+  engine::LogError("[NET] the reply to " + netMessage.sMethod + " is no envelope (" + std::string(sWhy) + "): status " +
+                   std::to_string(response.status) + ", content type \"" +
+                   OneLine(contentType != nullptr ? *contentType : "", kLoggedReplyStartBytes) + "\", " +
+                   std::to_string(response.body.size()) + " bytes, starting \"" +
+                   OneLine(MaskedBody(response.body, sEarlierSession), kLoggedReplyStartBytes) + "\"");
+}
+
+std::string qvNetJSONRPC::MaskedBody(const std::string& sBody,
+                                     const std::optional<std::string>& sEarlierSession) const {
+  const qvJsonValue body = qvJSON::Deserialize(sBody);
+  std::string sMasked =
+      body.IsObject() || body.IsList() ? qvJSON::Serialize(Redacted(body), false) : MaskedAsText(sBody);
+  for (const auto* session : {&m_sSessionId, &sEarlierSession})
+    if (*session) ReplaceAll(sMasked, **session, kRedacted);
+  return sMasked;
 }

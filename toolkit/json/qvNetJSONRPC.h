@@ -25,6 +25,8 @@ class qvNetJSONRPC {
   static constexpr int kMaxAttempts = 3;
   // A failed reply's body goes to the log cut to this many bytes.
   static constexpr std::size_t kLoggedBodyBytes = 256;
+  // A reply that is no envelope shows this many of its first bytes in its one log line.
+  static constexpr std::size_t kLoggedReplyStartBytes = 120;
 
   // A request envelope, or a parsed reply.
   class NetMessage : public qvParamGetters<NetMessage> {
@@ -42,7 +44,9 @@ class qvNetJSONRPC {
     std::string Serialize() const;
     // The envelope becomes the decoded text when it is a JSON object, else null.
     void Deserialize(std::string_view sMessage);
-    void ParseData(const std::string& sMethodName);
+    // Returns why the decoded text is no reply envelope to that method (then eError is
+    // GeneralError or InvalidMessage), or an empty text when it is one.
+    std::string_view ParseData(const std::string& sMethodName);
     bool HasError() const { return eError != RequestError::None; }
 
     // The dictionary is shared, not copied: later changes through either side show in both.
@@ -89,6 +93,12 @@ class qvNetJSONRPC {
   // Method, status and error; the request and the reply with every secret masked, the reply cut.
   void LogFailure(const engine::HttpResponse& response, const NetMessage& netMessage,
                   const std::optional<std::string>& sEarlierSession) const;
+  // One line for a transfer that worked but brought no envelope: method, status, content type
+  // and the first bytes of the body, secrets masked.
+  void LogUnreadableReply(const engine::HttpResponse& response, const NetMessage& netMessage, std::string_view sWhy,
+                          const std::optional<std::string>& sEarlierSession) const;
+  // The body as the log may show it: every secret member and session id masked.
+  std::string MaskedBody(const std::string& sBody, const std::optional<std::string>& sEarlierSession) const;
 
   // Never logged, never shown.
   std::optional<std::string> m_sSessionId;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "account/backend/NetworkBDDManager.h"
@@ -49,10 +50,11 @@ const ErrorRow kErrorRows[] = {
     {0, kLogin, true, "message.cancelDuel", false, kNoPopup},
     {1, kLogin, true, "", true, 0},
     {2, kLogin, true, "", true, 0},
-    {3, kLogin, true, "", false, kNoPopup},  // never a login in answer to the login
+    // Every error of a login ends in a popup; the requests behind it wait for the next login.
+    {3, kLogin, true, "", true, 0},  // never a login in answer to the login, but the popup's retry
     {4, kLogin, true, "", false, 1},
-    {5, kLogin, true, "message.cancelDuel", false, kNoPopup},
-    {6, kLogin, true, "message.cancelDuel", false, kNoPopup},
+    {5, kLogin, true, "", true, 0},
+    {6, kLogin, true, "", true, 0},
     {7, kLogin, true, "", true, 2},
 };
 
@@ -125,6 +127,11 @@ TEST_P(ReplyErrorTest, HandlerQueueFailedModeAndPopupFollowTheError) {
     EXPECT_EQ(PostCount(), nPosts);
   }
 
+  if (row.eKind == kLogin && row.nError != 0) {
+    const engine::LogType eType =
+        row.nError == 4 || row.nError == 7 ? engine::LogType::Warning : engine::LogType::Error;
+    EXPECT_EQ(CountLogged(eType, "the login failed with"), 1u) << "one line says why the login failed";
+  }
   if (row.eKind == kLogin) {
     // Whatever the answer, the popup's button can log in again.
     const std::size_t nBefore = PostCount();
@@ -430,6 +437,74 @@ TEST_F(PollTest, NoPollBeforeALoginGaveAStamp) {
   LogIn(42, 0);
   EXPECT_LT(RunUntilNextPost(40), 0);
 }
+
+}  // namespace
+}  // namespace backend_testing
+
+namespace backend_testing {
+namespace {
+
+struct SilentReply {
+  const char* sName;
+  long nStatus;
+  const char* sContentType;
+  std::string sBody;
+  const char* sWhy;
+};
+
+// Replies that come through the transfer but are no envelope: each ends in the connection popup
+// and in one line that says what came (method, status, content type, first bytes), secrets masked.
+const SilentReply kSilentReplies[] = {
+    {"web page", 200, "text/html; charset=utf-8",
+     "<!DOCTYPE html>\n<html><body>" + std::string(400, 'x') + "</body></html>", "is no JSON object"},
+    {"cut text", 200, "application/json",
+     R"({"sMethod":"user.login","nError":0,"oParams":{"PHPSESSID":"sess-SECRET-1","sUniqueDeviceId":"dev-SECRET-2)",
+     "is no JSON object"},
+    {"list", 200, "application/json", "[1,2,3]", "is no JSON object"},
+    {"redirect", 302, "text/html", "", "is no JSON object"},
+    {"other method", 200, "application/json", R"({"sMethod":"user.other","nError":0,"oParams":{}})",
+     "names another method"},
+};
+
+class SilentReplyTest : public BackendClientTest, public ::testing::WithParamInterface<SilentReply> {};
+
+TEST_P(SilentReplyTest, EndsInThePopupAndOneLineSayingWhatCame) {
+  const SilentReply& row = GetParam();
+  m_bdd.UserLogin();
+  engine::HttpResponse response = engine::HttpResponse::FromStatus(row.nStatus, row.sBody);
+  response.headers.push_back({"Content-Type", row.sContentType});
+  if (row.nStatus == 302) response.headers.push_back({"Location", "http://elsewhere.example/"});
+  m_fake.QueueReply(response);
+  Pump();
+
+  EXPECT_EQ(m_host->CallsStartingWith("ShowErrorPopup"), (std::vector<std::string>{"ShowErrorPopup:0"}));
+  EXPECT_EQ(PostCount(), 1u) << "a reply that came is not posted again";
+  std::vector<std::string> lines;
+  for (const auto& entry : device().log().history()) {
+    EXPECT_EQ(entry.message.find("SECRET"), std::string::npos) << entry.message;
+    if (entry.message.find("[NET] the reply to user.login is no envelope") != std::string::npos)
+      lines.push_back(entry.message);
+  }
+  ASSERT_EQ(lines.size(), 1u) << "once per failure";
+  const std::string& line = lines.front();
+  EXPECT_NE(line.find(row.sWhy), std::string::npos) << line;
+  EXPECT_NE(line.find("status " + std::to_string(row.nStatus)), std::string::npos) << line;
+  EXPECT_NE(line.find(std::string("content type \"") + row.sContentType + "\""), std::string::npos) << line;
+  EXPECT_NE(line.find(std::to_string(row.sBody.size()) + " bytes"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 400u) << "the body is cut: " << line;
+  EXPECT_EQ(line.find('\n'), std::string::npos) << "one line";
+  if (!row.sBody.empty()) {
+    EXPECT_NE(line.find(row.sBody.substr(0, 5)), std::string::npos) << line;
+  }
+  EXPECT_EQ(CountLogged(engine::LogType::Error, "the login failed with"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoEnvelope, SilentReplyTest, ::testing::ValuesIn(kSilentReplies),
+                         [](const ::testing::TestParamInfo<SilentReply>& info) {
+                           std::string sName = info.param.sName;
+                           std::replace(sName.begin(), sName.end(), ' ', '_');
+                           return sName;
+                         });
 
 }  // namespace
 }  // namespace backend_testing

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -232,9 +234,34 @@ TEST_F(ShopCatalogueTest, MissingArtIsAWarningAndNoObject) {
   EXPECT_TRUE(b1->LoadBkgSprite(sprite));
   EXPECT_EQ(sprite, nullptr);
   EXPECT_EQ(CountLogged(engine::LogType::Warning, "ShopSpecialOffer/bkg"), 1u);
-  EXPECT_EQ(b1->LoadItemSprite("BAN_Title"), nullptr);
+  EXPECT_EQ(b1->LoadItemSprite("BAN_NotShipped"), nullptr);
   EXPECT_EQ(b1->LoadItemPlus(), nullptr);
   EXPECT_EQ(CountLogged(engine::LogType::Warning), 3u);
+}
+
+// Every picture the shipped catalogue names is shipped: showing an offer logs nothing.
+TEST_F(ShopCatalogueTest, TheShippedCatalogueNamesOnlyShippedArt) {
+  std::ifstream in(device().resources().Root() / "GameDesign" / "ShopList.xml", std::ios::binary);
+  const std::string sXml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(sXml.empty());
+  ShopManager::LoadXml(sXml);
+  std::size_t nArt = 0;
+  for (const auto& context : shop().shopContexts()) {
+    for (const auto& offer : context.shopInfos) {
+      SCOPED_TRACE(offer->sItemId());
+      ShopInfo::SpritePtr background;
+      if (offer->LoadBkgSprite(background)) {
+        EXPECT_NE(background, nullptr);
+        ++nArt;
+      }
+      if (offer->GetParam("packInfoPopupBannerSprite", "") != "") {
+        EXPECT_NE(offer->LoadPackInfoBannerSprite(), nullptr);
+        ++nArt;
+      }
+    }
+  }
+  EXPECT_GE(nArt, 9u);
+  EXPECT_EQ(CountLogged(engine::LogType::Warning, "no sprite"), 0u);
 }
 
 TEST_F(ShopCatalogueTest, ArtNamesComeFromTheParamsOrTheDefaults) {

@@ -319,8 +319,11 @@ TEST_F(GameMatchMakingStateTest, WithoutAnAnsweringMatchMakerTheGamePlaysAloneAg
   Play(0);
   ASSERT_TRUE(m_harness.RunUntil([&] { return BotPlays(0); }));
   EXPECT_EQ(Logged(0, engine::LogType::Log, "Couldn't connect to match maker"), 1u);
-  EXPECT_EQ(Logged(0, engine::LogType::Error, "Create match failed"), 1u);
+  // The expected way to a bot battle: information, not an error, and nothing told the backend.
+  EXPECT_EQ(Logged(0, engine::LogType::Log, "Create match failed: match maker unreachable"), 1u);
+  EXPECT_EQ(Logged(0, engine::LogType::Error, "Create match failed"), 0u);
   ASSERT_TRUE(m_harness.RunUntil([&] { return !Sent(0, "battle.createBattle").empty(); }));
+  for (const auto& call : m_harness.backendCalls()) EXPECT_NE(call.sMethod, "debug.addLog") << call.sParams;
 }
 
 TEST_F(GameMatchMakingStateTest, TheCancelButtonAndThePauseBothGoBackToTheHub) {

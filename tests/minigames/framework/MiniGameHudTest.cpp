@@ -53,6 +53,7 @@ TEST_F(MiniGameHudTest, OnePanelPerPlayerUnderItsAnchorWithTheDefaultBanners) {
     EXPECT_EQ(panel->sBanName(), n == 0 ? "default0" : "default1");
     EXPECT_EQ(panel->banType(), Customisation::BannerType::Center);
   }
+  EXPECT_EQ(Logged(engine::LogType::Warning, "no sprite"), 0u) << "the default banners are shipped";
 }
 
 TEST_F(MiniGameHudTest, AChampionBotWearsThePartyBossBanner) {
@@ -61,6 +62,7 @@ TEST_F(MiniGameHudTest, AChampionBotWearsThePartyBossBanner) {
   ASSERT_NE(PanelOf(hud, 1), nullptr);
   EXPECT_EQ(PanelOf(hud, 0)->sBanName(), "default0");
   EXPECT_EQ(PanelOf(hud, 1)->sBanName(), PartyManager::instance()->GetCurrentBossBanner());
+  EXPECT_EQ(Logged(engine::LogType::Warning, "no sprite"), 0u) << "the boss banners are shipped";
 }
 
 TEST_F(MiniGameHudTest, ScoresReachTheirPanelsAndTheLeaderIsMarkedButNotInATie) {

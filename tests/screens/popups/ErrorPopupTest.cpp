@@ -4,6 +4,7 @@
 
 #include "account/game/GameConstants.h"
 #include "account/player/PlayerData.h"
+#include "engine/Context.h"
 #include "engine/ui/Text.h"
 #include "screens/popups/ErrorPopup.h"
 #include "tests/testing/screens/ScreenHarness.h"
@@ -25,17 +26,27 @@ class ErrorPopupTest : public screen_testing::ScreenTest {
 TEST_F(ErrorPopupTest, ABackendFailureOpensThePopupOfItsKind) {
   struct Case {
     Error eError;
+    bool bStorageFull;  // a write on the device has just found no space
     ErrorPopupType eType;
     const char* sKey;
   } cases[] = {
-      {Error::GeneralError, ErrorPopupType::noConnection, "str_error_noConnection"},
-      {Error::InvalidMessage, ErrorPopupType::noConnection, "str_error_noConnection"},
-      {Error::Maintenance, ErrorPopupType::maintenance, "str_error_maintenance"},
-      {Error::ObsoleteVersion, ErrorPopupType::obsoleteVersion, "str_error_badVersion"},
+      {Error::GeneralError, false, ErrorPopupType::noConnection, "str_error_noConnection"},
+      {Error::InvalidMessage, false, ErrorPopupType::noConnection, "str_error_noConnection"},
+      {Error::InvalidSession, false, ErrorPopupType::noConnection, "str_error_noConnection"},
+      {Error::OperationDenied, false, ErrorPopupType::noConnection, "str_error_noConnection"},
+      {Error::Maintenance, false, ErrorPopupType::maintenance, "str_error_maintenance"},
+      {Error::ObsoleteVersion, false, ErrorPopupType::obsoleteVersion, "str_error_badVersion"},
+      {Error::GeneralError, true, ErrorPopupType::storageFull, "str_error_storageFull"},
+      {Error::Maintenance, true, ErrorPopupType::maintenance, "str_error_maintenance"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.eError));
+    SCOPED_TRACE(static_cast<int>(c.eError) * 10 + (c.bStorageFull ? 1 : 0));
     Hud().HideNoMainPlacePopup(NoMainPlacePopup::ErrorPopup, false);
+    if (c.bStorageFull) {
+      engine::Context::Require().storage().ReportFull("/data/backend.sqlite");
+    } else {
+      engine::Context::Require().storage().ReportWritten();
+    }
     const std::size_t nPosts = Http().posts().size();
     Backend().UserLogin();
     Step();
@@ -56,6 +67,7 @@ TEST_F(ErrorPopupTest, TheButtonOpensTheStoreForAnOldVersionAndOtherwiseStartsAg
   } cases[] = {{ErrorPopupType::noConnection, false},
                {ErrorPopupType::obsoleteVersion, true},
                {ErrorPopupType::maintenance, false},
+               {ErrorPopupType::storageFull, false},
                {static_cast<ErrorPopupType>(9), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.eType));
@@ -63,7 +75,7 @@ TEST_F(ErrorPopupTest, TheButtonOpensTheStoreForAnOldVersionAndOtherwiseStartsAg
     auto* error = OpenPopup<ErrorPopup>(NoMainPlacePopup::ErrorPopup);
     ASSERT_NE(error, nullptr);
     error->Setup(c.eType);
-    if (static_cast<int>(c.eType) > 2) {
+    if (static_cast<int>(c.eType) > 3) {
       EXPECT_EQ(error->errorText()->text(), "") << "an unknown kind shows no text";
     }
     const std::size_t nUrls = OpenedUrls().size();

@@ -65,7 +65,7 @@ TEST(qvJsonValueTest, ContainersAreSharedAndCompareByContent) {
   const qvJsonListPtr list = qvMakeJsonList();
   const qvJsonValue a(list);
   const qvJsonValue b = a;
-  list->push_back(1);
+  list->emplace_back(1);
   EXPECT_EQ(b.AsList()->size(), 1u) << "copies share the list";
   EXPECT_EQ(qvJsonValue(std::vector<int>{1}), a) << "equal contents are equal";
   EXPECT_NE(qvJsonValue(std::vector<int>{2}), a);
