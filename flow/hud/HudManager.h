@@ -131,6 +131,9 @@ class HudManager : public qvSingletonComponent<HudManager> {
   void ShowPopup(placeBatiment popupType);
   void HidePopup(placeBatiment popupType);
   void HideDirectlyPopup(placeBatiment popupType);
+  // The back button (Escape in the window): the building popup shown closes as a tap on the mask
+  // beside it closes it, through the popup's own close; false, doing nothing, when none is shown.
+  bool OnBackButton();
   template <class T>
   T* GetPopup(placeBatiment popupType) const {
     const engine::GameObject* popup = m_popupArray[Index(popupType)].Get();
