@@ -358,6 +358,14 @@ TEST(DisplayLegibilityRoundsTest, EveryMiniGamesRoundTheRulesTheRoundScreenAndTh
           << battle.StateName();
       battle.Steps(3);
       expectLegible("final_result");
+      // The result is on screen and waits: a click on it, through the window, ends the battle.
+      ASSERT_NE(battle.On([] { return Round()->finalPanel(); }), nullptr);
+      battle.display()->PostMouseButton(kWidth / 2, kHeight / 2, true);
+      battle.Steps(1);
+      battle.display()->PostMouseButton(kWidth / 2, kHeight / 2, false);
+      battle.Steps(2);
+      EXPECT_FALSE(battle.On([] { return Round()->bIsWaitingTouch(); })) << "the first click is taken";
+      EXPECT_TRUE(battle.RunUntil([&] { return battle.StateName() == "GameMainPlaceState"; }, 600));
     }
     bFirst = false;
   }
