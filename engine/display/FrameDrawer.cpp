@@ -231,12 +231,23 @@ struct FrameDrawer::Frame {
     if (!r.empty() && c.a > 0.02f) drawn.emplace_back(r, c);
   }
   Color BackdropAt(int x, int y) const {
+    auto inside = [x, y](const PixelRect& r) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; };
+    // From the last opaque rectangle under the point on: what lies below it is hidden.
+    std::size_t from = 0;
     Color c = base;
-    for (const auto& [r, d] : drawn) {
-      if (x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h) continue;
+    for (std::size_t i = drawn.size(); i-- > 0;)
+      if (drawn[i].second.a >= 0.99f && inside(drawn[i].first)) {
+        c = drawn[i].second;
+        from = i + 1;
+        break;
+      }
+    for (std::size_t i = from; i < drawn.size(); ++i) {
+      const auto& [r, d] = drawn[i];
+      if (!inside(r)) continue;
       const float a = std::clamp(d.a, 0.0f, 1.0f);
       c = {c.r + (d.r - c.r) * a, c.g + (d.g - c.g) * a, c.b + (d.b - c.b) * a, 1};
     }
+    c.a = 1;
     return c;
   }
   Vector2 ToWindow(Vector2 screen) const {
