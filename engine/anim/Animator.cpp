@@ -7,6 +7,9 @@
 #include "engine/GameObject.h"
 #include "engine/Guard.h"
 #include "engine/Log.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -232,7 +235,51 @@ void Animator::Step(float dt) {
   } else {
     entered = false;
   }
+  const Ref<Animator> self(this);
   Advance(dt, entered);
+  if (self && m_nState >= 0 && !gameObject().IsPendingDestroyInHierarchy()) ApplyTracks();
+}
+
+void Animator::ApplyTracks() {
+  const AnimatorState& state = m_controller->states()[static_cast<std::size_t>(m_nState)];
+  if (state.clip.tracks.empty()) return;
+  const float length = state.clip.length;
+  float time = std::max(m_fTime, 0.0f);
+  if (length > 0) time = state.clip.loop ? std::fmod(time, length) : std::min(time, length);
+  for (const AnimationTrack& track : state.clip.tracks) {
+    Transform* target = track.path.empty() ? &transform() : transform().Find(track.path);
+    if (target == nullptr) continue;
+    GameObject& object = target->gameObject();
+    const float value = track.curve.Evaluate(time);
+    switch (track.property) {
+      case AnimatedProperty::Active:
+        if (target != &transform() && object.activeSelf() != (value >= 0.5f)) object.SetActive(value >= 0.5f);
+        break;
+      case AnimatedProperty::Alpha:
+        if (auto* group = object.GetComponent<ui::CanvasGroup>()) {
+          // What a clip fades out entirely is gone: taps go through it to what lies under.
+          group->SetAlpha(value);
+          group->SetBlocksRaycasts(value > 0);
+        } else if (auto* graphic = object.GetComponent<ui::Graphic>()) {
+          graphic->SetAlpha(value);
+        }
+        break;
+      case AnimatedProperty::PositionX:
+      case AnimatedProperty::PositionY: {
+        const bool x = track.property == AnimatedProperty::PositionX;
+        if (auto* rect = object.GetComponent<ui::RectTransform>()) {
+          Vector2 p = rect->anchoredPosition();
+          (x ? p.x : p.y) = value;
+          rect->SetAnchoredPosition(p);
+        } else {
+          Vector3 p = target->localPosition();
+          (x ? p.x : p.y) = value;
+          target->SetLocalPosition(p);
+        }
+        break;
+      }
+    }
+  }
 }
 
 void Animator::Enter(int state, float normalizedTime) {

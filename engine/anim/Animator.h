@@ -19,6 +19,9 @@ namespace engine {
 // even for a clip of length zero. One state change per frame at most: a chain of zero-length
 // states takes one frame per link.
 //
+// The current clip's tracks are applied after it advances, so the frame drawn after the animate
+// phase shows what the clip says (a hidden badge, a fading popup).
+//
 // Deactivating the object resets the animator (parameters to their defaults, the default state
 // entered again at the next frame), so appearance sequences replay each time a screen is shown.
 // Disabling only the component pauses it where it is. An object told to be destroyed fires no
@@ -99,6 +102,8 @@ class Animator : public Component {
   bool ConditionsHold(const AnimatorTransition& transition) const;
   void ConsumeTriggers(const AnimatorTransition& transition);
   void Advance(float dt, bool justEntered);
+  // Sets what the current clip's tracks say at its time.
+  void ApplyTracks();
   // Fires the current clip's events with times in (from, to], or [from, to] when inclusive; false
   // when a handler changed the animator (state, reset, destruction) and firing must stop.
   bool FireEvents(float from, float to, bool inclusive);

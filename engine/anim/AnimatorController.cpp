@@ -30,6 +30,11 @@ AnimatorState& AnimatorState::AddEvent(float time, std::string functionName, std
   return *this;
 }
 
+AnimatorState& AnimatorState::AddTrack(std::string path, AnimatedProperty property, AnimationCurve curve) {
+  clip.tracks.push_back({std::move(path), property, std::move(curve)});
+  return *this;
+}
+
 AnimatorTransition& AnimatorTransition::When(std::string parameter, AnimatorConditionMode mode, float threshold) {
   conditions.push_back({std::move(parameter), mode, threshold});
   return *this;
@@ -56,7 +61,7 @@ AnimatorController& AnimatorController::AddParameter(std::string name, AnimatorP
 
 AnimatorState& AnimatorController::AddState(std::string name, float length, bool loop) {
   if (m_defaultState.empty()) m_defaultState = name;
-  m_states.push_back(AnimatorState{std::move(name), AnimationClip{length < 0 ? 0 : length, loop, {}}, 1});
+  m_states.push_back(AnimatorState{std::move(name), AnimationClip{length < 0 ? 0 : length, loop, {}, {}}, 1});
   return m_states.back();
 }
 
@@ -107,6 +112,10 @@ std::vector<std::string> AnimatorController::Validate() const {
   for (const auto& s : m_states)
     for (const auto& e : s.clip.events)
       if (e.functionName.empty()) problems.push_back("state '" + s.name + "': event without a handler name");
+  for (const auto& s : m_states)
+    for (const auto& t : s.clip.tracks)
+      if (t.property == AnimatedProperty::Active && t.path.empty())
+        problems.push_back("state '" + s.name + "': an Active track hides the animator's own object");
   return problems;
 }
 

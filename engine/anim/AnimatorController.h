@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationCurve.h"
+
 namespace engine {
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
@@ -25,10 +27,26 @@ struct AnimationEvent {
   int intParameter = 0;
 };
 
+// What a track of a clip sets on its object, every frame the clip plays, from its curve at the
+// clip's time: shown (a value of at least 0.5) or hidden; the alpha of the object's canvas group
+// (which stops catching taps at 0), or of its graphic when it has no group; its anchored position (a UI object) or
+// local position.
+enum class AnimatedProperty { Active, Alpha, PositionX, PositionY };
+
+// The object is the animator's own (empty path) or one under it, by a '/'-separated path of
+// child names. Hiding the animator's own object would stop the animator: an Active track names
+// a child.
+struct AnimationTrack {
+  std::string path;
+  AnimatedProperty property = AnimatedProperty::Alpha;
+  AnimationCurve curve;
+};
+
 struct AnimationClip {
   float length = 0;  // seconds; 0 for a state that only passes through
   bool loop = false;
   std::vector<AnimationEvent> events;
+  std::vector<AnimationTrack> tracks;
 };
 
 struct AnimatorState {
@@ -38,6 +56,15 @@ struct AnimatorState {
 
   AnimatorState& AddEvent(float time, std::string functionName, std::string stringParameter = {},
                           float floatParameter = 0, int intParameter = 0);
+  AnimatorState& AddTrack(std::string path, AnimatedProperty property, AnimationCurve curve);
+  // A track holding one value for the whole clip.
+  AnimatorState& Hold(std::string path, AnimatedProperty property, float value) {
+    return AddTrack(std::move(path), property, AnimationCurve::Constant(0, clip.length, value));
+  }
+  // A track going from one value to another over the whole clip.
+  AnimatorState& Tween(std::string path, AnimatedProperty property, float from, float to) {
+    return AddTrack(std::move(path), property, AnimationCurve::Linear(0, from, clip.length, to));
+  }
 };
 
 enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };

@@ -20,6 +20,7 @@
 #include "engine/ui/Outline.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 namespace engine::display {
@@ -39,6 +40,18 @@ Color FromHsv(float hue, float saturation, float value) {
   const std::array<Color, 6> rgb = {
       {{value, t, p}, {q, value, p}, {p, value, t}, {p, q, value}, {t, p, value}, {value, p, q}}};
   return rgb[static_cast<std::size_t>(sector)];
+}
+
+// A control that does not answer now is drawn greyed out, as toolkits draw a disabled one.
+Color Greyed(Color c) {
+  const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+  const float g = 0.35f + grey * 0.35f;
+  return {g, g, g * 1.04f, c.a};
+}
+
+bool IsSpentControlOf(const ui::Graphic& graphic) {
+  const auto* selectable = graphic.GetComponent<ui::Selectable>();
+  return selectable != nullptr && selectable->targetGraphic() == &graphic && !selectable->IsInteractable();
 }
 
 // A quadrilateral in window pixels, corners as the rect transforms give them.
@@ -181,6 +194,23 @@ std::vector<Vector2> EffectOffsets(MaterialStyle::Kind kind, Vector2 d) {
 
 }  // namespace
 
+float RelativeLuminance(Color c) {
+  auto channel = [](float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+  };
+  return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+}
+
+float ContrastRatio(Color a, Color b) {
+  const float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color InkOver(Color backdrop) {
+  return ContrastRatio(kDarkInk, backdrop) >= ContrastRatio(kLightInk, backdrop) ? kDarkInk : kLightInk;
+}
+
 Color PlaceholderTint(std::string_view spriteName) {
   std::uint32_t hash = 2166136261u;
   for (const char c : spriteName) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -193,6 +223,33 @@ struct FrameDrawer::Frame {
   IPainter& painter;
   PixelRect band;
   std::unordered_map<const Transform*, PixelRect> clips;
+  // What has been drawn so far, as rectangles of one colour each, in order: the backdrop a text
+  // left at its default colour is inked against.
+  Color base{0, 0, 0, 1};
+  std::vector<std::pair<PixelRect, Color>> drawn;
+  void Note(const PixelRect& r, Color c) {
+    if (!r.empty() && c.a > 0.02f) drawn.emplace_back(r, c);
+  }
+  Color BackdropAt(int x, int y) const {
+    auto inside = [x, y](const PixelRect& r) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; };
+    // From the last opaque rectangle under the point on: what lies below it is hidden.
+    std::size_t from = 0;
+    Color c = base;
+    for (std::size_t i = drawn.size(); i-- > 0;)
+      if (drawn[i].second.a >= 0.99f && inside(drawn[i].first)) {
+        c = drawn[i].second;
+        from = i + 1;
+        break;
+      }
+    for (std::size_t i = from; i < drawn.size(); ++i) {
+      const auto& [r, d] = drawn[i];
+      if (!inside(r)) continue;
+      const float a = std::clamp(d.a, 0.0f, 1.0f);
+      c = {c.r + (d.r - c.r) * a, c.g + (d.g - c.g) * a, c.b + (d.b - c.b) * a, 1};
+    }
+    c.a = 1;
+    return c;
+  }
   Vector2 ToWindow(Vector2 screen) const {
     return {static_cast<float>(band.x) + screen.x, static_cast<float>(band.y + band.h) - screen.y};
   }
@@ -220,8 +277,15 @@ void DrawPlaceholder(IPainter& painter, const Quad& q, const std::string& name, 
       {{{{0, 0}, {1, ev}}}, {{{0, 1 - ev}, {1, 1}}}, {{{0, ev}, {eu, 1 - ev}}}, {{{1 - eu, ev}, {1, 1 - ev}}}}};
   for (const auto& b : bars)
     FillQuad(painter, {q.At(b[0].x, b[0].y), q.At(b[0].x, b[1].y), q.At(b[1].x, b[1].y), q.At(b[1].x, b[0].y)}, frame);
-  const float px = std::min(h * 0.22f, 18.0f);
-  if (px < 7 || name.empty()) return;
+  float px = std::min(h * 0.22f, 18.0f);
+  // Names are written level: a turned placeholder keeps its frame and colour only.
+  const bool level = std::abs(q.bl.y - q.br.y) < 1 && std::abs(q.bl.x - q.tl.x) < 1;
+  if (px < 7 || name.empty() || !level) return;
+  // The whole name or none of it: smaller until it fits inside the frame.
+  const float room = w - 2 * edge - 4;
+  const float wide = painter.metrics().Advance(name, px, false);
+  if (wide > room) px *= room / wide;
+  if (px < 7) return;
   const PixelRect inside = Intersect(clip, q.Bounds());
   if (inside.empty()) return;
   painter.SetClip(inside);
@@ -234,7 +298,9 @@ void FrameDrawer::Draw(Context& device, IPainter& painter, PixelRect band) {
   ContextScope scope(device);
   ++m_frame;
   m_stats = {};
-  Frame frame{device, painter, band, {}};
+  Frame frame{device, painter, band, {}, {0, 0, 0, 1}, {}};
+  if (const Camera* camera = Camera::main()) frame.base = camera->backgroundColor();
+  frame.base.a = 1;
   painter.SetClip(band);
   DrawScene(frame);
   DrawCanvases(frame);
@@ -291,6 +357,7 @@ void FrameDrawer::DrawScene(Frame& frame) {
                    toWindow(t.TransformPoint({hw, hh, 0})), toWindow(t.TransformPoint({hw, -hh, 0}))};
       const Color color = Multiply(Multiply(sprite->color(), tint), PlaceholderTint(sprite->sprite()->name()));
       DrawPlaceholder(painter, q, sprite->sprite()->name(), color, view);
+      frame.Note(Intersect(view, q.Bounds()), color);
       ++m_stats.renderers;
     } else if (dynamic_cast<const MeshRenderer*>(renderer) != nullptr) {
       const MeshFilter* filter = renderer->GetComponent<MeshFilter>();
@@ -372,11 +439,15 @@ void FrameDrawer::DrawGraphic(Frame& frame, const ui::Graphic& graphic, const ui
   } else if (const auto* image = dynamic_cast<const ui::Image*>(&graphic)) {
     DrawImage(frame, *image, canvas, color);
   } else {
-    FillQuad(frame.painter, frame.CanvasQuad(canvas, graphic.rectTransform().GetWorldCorners()), color);
+    const Quad q = frame.CanvasQuad(canvas, graphic.rectTransform().GetWorldCorners());
+    FillQuad(frame.painter, q, color);
+    frame.Note(Intersect(clip, q.Bounds()), color);
   }
 }
 
 void FrameDrawer::DrawImage(Frame& frame, const ui::Image& image, const ui::Canvas& canvas, Color color) {
+  const bool spent = IsSpentControlOf(image);
+  if (spent) color = Greyed(color);
   Quad q = frame.CanvasQuad(canvas, image.rectTransform().GetWorldCorners());
   const auto& sprite = image.sprite();
   if (sprite && image.preserveAspect() && sprite->width() > 0 && sprite->height() > 0 && q.Width() > 0 &&
@@ -395,20 +466,27 @@ void FrameDrawer::DrawImage(Frame& frame, const ui::Image& image, const ui::Canv
   }
   const bool filled = image.type() == ui::Image::Type::Filled && image.fillAmount() < 1;
   if (filled && image.fillAmount() <= 0) return;
+  const PixelRect clip = ClipOf(frame, &image.transform());
   if (!sprite) {
     if (filled) {
       FillFan(frame.painter, q, FilledArea(image), color);
+    } else if (color.a >= 0.95f) {
+      // An opaque panel without art reads as a panel: framed like a placeholder.
+      DrawPlaceholder(frame.painter, q, {}, color, clip);
+      frame.Note(Intersect(clip, q.Bounds()), color);
     } else {
       FillQuad(frame.painter, q, color);
+      frame.Note(Intersect(clip, q.Bounds()), color);
     }
     return;
   }
-  const Color tinted = Multiply(color, PlaceholderTint(sprite->name()));
+  const Color tinted = spent ? color : Multiply(color, PlaceholderTint(sprite->name()));
   if (filled) {
     FillFan(frame.painter, q, FilledArea(image), tinted);
     return;
   }
-  DrawPlaceholder(frame.painter, q, sprite->name(), tinted, ClipOf(frame, &image.transform()));
+  DrawPlaceholder(frame.painter, q, sprite->name(), tinted, clip);
+  frame.Note(Intersect(clip, q.Bounds()), tinted);
 }
 
 const TextBlock& FrameDrawer::LayoutFor(const ui::TextGraphic& text, const IFontMetrics& metrics) {
@@ -428,7 +506,9 @@ const TextBlock& FrameDrawer::LayoutFor(const ui::TextGraphic& text, const IFont
     cached.rectSize = {rect.width, rect.height};
     cached.anchor = static_cast<int>(text.alignment());
     cached.maxVisible = text.maxVisibleCharacters();
-    cached.block = LayoutText(text.runs(), text.fontSize(), wrap, metrics);
+    // A text too big for its rectangle is drawn smaller rather than cut.
+    const float size = FitFontSize(text.runs(), text.fontSize(), cached.rectSize, text.wrapping(), metrics);
+    cached.block = LayoutText(text.runs(), size, wrap, metrics);
     AlignText(cached.block, cached.rectSize, text.alignment());
     LimitGlyphs(cached.block, text.maxVisibleCharacters(), metrics);
   }
@@ -449,6 +529,23 @@ void FrameDrawer::DrawText(Frame& frame, const ui::TextGraphic& text, const ui::
   };
 
   MaterialStyle style = StyleOfMaterial(text.material());
+  if (!text.colorGiven()) {
+    // The ink that reads best over the whole rectangle (sampled on a grid), and a halo of the
+    // other ink where the rectangle straddles light and dark.
+    const PixelRect b =
+        Intersect(frame.band, frame.CanvasQuad(canvas, text.rectTransform().GetWorldCorners()).Bounds());
+    float worstDark = 21, worstLight = 21;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const Color under = frame.BackdropAt(b.x + b.w * (1 + 2 * i) / 6, b.y + b.h * (1 + 2 * j) / 6);
+        worstDark = std::min(worstDark, ContrastRatio(kDarkInk, under));
+        worstLight = std::min(worstLight, ContrastRatio(kLightInk, under));
+      }
+    const bool dark = worstDark >= worstLight;
+    color = WithAlpha(dark ? kDarkInk : kLightInk, color.a);
+    if (std::max(worstDark, worstLight) < 4.5f && style.kind == MaterialStyle::Kind::None)
+      style = {MaterialStyle::Kind::Outline, WithAlpha(dark ? kLightInk : kDarkInk, 0.9f)};
+  }
   const ui::Outline* outline = text.GetComponent<ui::Outline>();
   if (outline != nullptr && outline->enabled()) style = {MaterialStyle::Kind::Outline, outline->effectColor()};
   for (const TextPiece& piece : block.pieces) {

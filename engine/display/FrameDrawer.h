@@ -26,6 +26,15 @@ namespace engine::display {
 // Pixels of a world sprite per world unit, as the sprites of the mini-games are imported.
 constexpr float kPixelsPerUnit = 100;
 
+// The inks of a text left at its default colour: dark over light, light over dark.
+constexpr Color kDarkInk{0.1f, 0.09f, 0.12f, 1};
+constexpr Color kLightInk{1, 1, 1, 1};
+// WCAG 2 relative luminance of a colour's red, green and blue, and the contrast ratio of two.
+float RelativeLuminance(Color c);
+float ContrastRatio(Color a, Color b);
+// The ink of more contrast over a backdrop.
+Color InkOver(Color backdrop);
+
 // The colour an art-less sprite is drawn in, from its name (one name, one colour), multiplied
 // by the colour its image or renderer asks for.
 Color PlaceholderTint(std::string_view spriteName);

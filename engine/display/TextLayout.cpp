@@ -232,4 +232,26 @@ void LimitGlyphs(TextBlock& block, int count, const IFontMetrics& metrics) {
   }
 }
 
+float FitFontSize(const std::vector<ui::RichTextRun>& runs, float fontSize, Vector2 rectSize, bool wrap,
+                  const IFontMetrics& metrics, float minFactor) {
+  if (fontSize <= 0 || rectSize.x <= 0 || rectSize.y <= 0) return fontSize;
+  const std::vector<Token> tokens = Tokenize(runs);
+  auto fits = [&](float size) {
+    if (wrap) {
+      for (const Token& t : tokens)
+        if (t.kind == Token::Kind::Word && metrics.Advance(t.text, t.run->SizeIn(size), t.run->bold) > rectSize.x)
+          return false;
+    }
+    const TextBlock block = LayoutText(runs, size, wrap ? rectSize.x : 0, metrics);
+    const float widest =
+        block.lineWidths.empty() ? 0 : *std::max_element(block.lineWidths.begin(), block.lineWidths.end());
+    return block.size.y <= rectSize.y + 0.5f && widest <= rectSize.x + 0.5f;
+  };
+  // A tenth smaller each time: a few layouts, and only when a text changes.
+  const float smallest = fontSize * minFactor;
+  float size = fontSize;
+  while (size > smallest && !fits(size)) size = std::max(smallest, size * 0.9f);
+  return size;
+}
+
 }  // namespace engine::display

@@ -44,6 +44,11 @@ struct TextBlock {
 // line was wrapped are not drawn. Pieces sit on the bottom of their line.
 TextBlock LayoutText(const std::vector<ui::RichTextRun>& runs, float fontSize, float wrapWidth,
                      const IFontMetrics& metrics);
+// The font size, at most `fontSize` and no less than `minFactor` of it, at which the runs fit a
+// rectangle of that size: no taller, and no wider (with wrapping, no word wider than the
+// rectangle, so that no word is cut). The smallest size tried when none fits.
+float FitFontSize(const std::vector<ui::RichTextRun>& runs, float fontSize, Vector2 rectSize, bool wrap,
+                  const IFontMetrics& metrics, float minFactor = 0.5f);
 // Moves the lines to their place in a rectangle of that size.
 void AlignText(TextBlock& block, Vector2 rectSize, ui::TextAnchor anchor);
 // Keeps the first `count` glyphs (the typing effect), measured again where a piece is cut.

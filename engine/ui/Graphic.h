@@ -13,7 +13,13 @@ class RectTransform;
 class Graphic : public Component {
  public:
   Color color() const { return m_color; }
-  void SetColor(Color color) { m_color = color; }
+  void SetColor(Color color) {
+    m_color = color;
+    m_bColorGiven = true;
+  }
+  // The colour was given (SetColor) rather than left at its default; a text left at its default
+  // is drawn in an ink that reads over what lies under it.
+  bool colorGiven() const { return m_bColorGiven; }
   void SetAlpha(float alpha) { m_color.a = alpha; }
   bool raycastTarget() const { return m_bRaycastTarget; }
   void SetRaycastTarget(bool target) { m_bRaycastTarget = target; }
@@ -37,6 +43,7 @@ class Graphic : public Component {
  private:
   Color m_color = Color::White();
   bool m_bRaycastTarget = true;
+  bool m_bColorGiven = false;
 };
 
 }  // namespace engine::ui

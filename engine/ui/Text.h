@@ -20,7 +20,8 @@ enum class TextAnchor {
   LowerRight
 };
 
-// What every text label has: the source string, colour, font size, alignment, wrapping, the font
+// What every text label has: the source string, colour (until one is given, the display draws it
+// dark over light and light over dark, whatever lies under it), font size, alignment, wrapping, the font
 // material by name, rich-text markup (parsed into runs when on) and a limit on the glyphs shown,
 // which the typing effect raises frame by frame.
 class TextGraphic : public Graphic {

@@ -57,6 +57,7 @@ void HudManager::Awake() {
     m_popupRoot->onPopupShown([this] { OnPopupShown(); });
   }
   if (m_popupMask) m_popupMask->gameObject().SetActive(false);
+  context().application().onBackButton().Add(*this, [this] { OnBackButton(); });
   InitScorePool(m_scorePopWin, m_scorePopWinTemplate, m_scorePopWinPrefab);
   InitScorePool(m_scorePopLoose, m_scorePopLoseTemplate, m_scorePopLosePrefab);
   if (m_debugText) m_debugText->gameObject().SetActive(false);
@@ -193,6 +194,12 @@ void HudManager::HidePopup(placeBatiment popupType) {
   if (!m_popupArray[Index(popupType)]) return;
   HidePopupWithRoot();
   if (m_popupRoot) m_popupRoot->onMaskClick(nullptr);
+}
+
+bool HudManager::OnBackButton() {
+  if (!m_popupRoot || !m_popupRoot->HasMaskClick() || !IsPopupShown()) return false;
+  m_popupRoot->OnMaskClick();
+  return true;
 }
 
 void HudManager::HideDirectlyPopup(placeBatiment popupType) {

@@ -133,6 +133,9 @@ class HudManager : public qvSingletonComponent<HudManager> {
   void HideDirectlyPopup(placeBatiment popupType);
   // Every open building popup at once, without the popup root's animation (a restart of the game).
   void HideDirectlyAllPopups();
+  // The back button (Escape in the window): the building popup shown closes as a tap on the mask
+  // beside it closes it, through the popup's own close; false, doing nothing, when none is shown.
+  bool OnBackButton();
   template <class T>
   T* GetPopup(placeBatiment popupType) const {
     const engine::GameObject* popup = m_popupArray[Index(popupType)].Get();

@@ -23,7 +23,10 @@ engine::GameObject& Child(engine::GameObject& parent, const std::string& sName, 
                           engine::Vector2 vSize = {100, 100});
 // A child filling its parent.
 engine::GameObject& StretchedChild(engine::GameObject& parent, const std::string& sName);
-engine::ui::Image& AddImage(engine::GameObject& object, engine::Color color = engine::Color::White());
+// The colour of a panel, button or picture not given one: a light parchment, so that it reads as
+// a panel over the sky and the dark backgrounds, and its texts are inked dark over it.
+inline constexpr engine::Color kPanelColor{0.97f, 0.94f, 0.86f, 1};
+engine::ui::Image& AddImage(engine::GameObject& object, engine::Color color = kPanelColor);
 engine::ui::Text& AddLabel(engine::GameObject& parent, const std::string& sName, engine::Vector2 vPos,
                            engine::Vector2 vSize);
 engine::ui::RichTextLabel& AddRichLabel(engine::GameObject& parent, const std::string& sName, engine::Vector2 vPos,

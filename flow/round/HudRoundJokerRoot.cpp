@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/anim/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "flow/GameSingleton.h"
@@ -251,10 +252,16 @@ void HudRoundJokerRoot::Build(engine::GameObject& root) {
   const float fHide = RoundHudDuration("JokerBar.Hide", 0.4f);
   auto controller = std::make_shared<engine::AnimatorController>();
   controller->AddTrigger("show").AddTrigger("hide");
-  controller->AddState("Hidden");
-  controller->AddState("Show", fShow).AddEvent(fText, "ChangeText").AddEvent(fShow, "OnJokerRootComeIn");
-  controller->AddState("Shown");
-  controller->AddState("Hide", fHide).AddEvent(fHide, "OnJokerRootComeOut");
+  // The bar fades in when shown and out when hidden; hidden, it is not drawn and lets taps through.
+  using engine::AnimatedProperty;
+  root.AddComponent<engine::ui::CanvasGroup>().SetAlpha(0);
+  controller->AddState("Hidden").Hold("", AnimatedProperty::Alpha, 0);
+  controller->AddState("Show", fShow)
+      .AddEvent(fText, "ChangeText")
+      .AddEvent(fShow, "OnJokerRootComeIn")
+      .Tween("", AnimatedProperty::Alpha, 0, 1);
+  controller->AddState("Shown").Hold("", AnimatedProperty::Alpha, 1);
+  controller->AddState("Hide", fHide).AddEvent(fHide, "OnJokerRootComeOut").Tween("", AnimatedProperty::Alpha, 1, 0);
   controller->AddTransition("Hidden", "Show").When("show");
   controller->AddTransition("Show", "Shown").AtEnd();
   controller->AddTransition("Shown", "Hide").When("hide");

@@ -141,13 +141,15 @@ void PlayerHud::Build(engine::GameObject& root, bool bEmoteButtons, bool bFlip) 
   auto& hud = root.AddComponent<PlayerHud>();
   hud.m_banner = &hud_widgets::AddImage(root);
   hud.m_banner->SetRaycastTarget(false);
-  hud.m_playerName = &hud_widgets::AddRichLabel(root, "Name", {0, 120}, {440, 70});
-  hud.m_playerTitle = &hud_widgets::AddRichLabel(root, "Title", {0, 60}, {440, 50});
-  hud.m_playerLevel = &hud_widgets::AddRichLabel(root, "Level", {fSide * 170, 160}, {80, 60});
-  engine::GameObject& blason = hud_widgets::Child(root, "Blason", {fSide * -150, 0}, {160, 160});
+  // The level in its corner, the name and title across the top, the blason beside the score:
+  // none over another.
+  hud.m_playerName = &hud_widgets::AddRichLabel(root, "Name", {0, 130}, {300, 60});
+  hud.m_playerTitle = &hud_widgets::AddRichLabel(root, "Title", {0, 70}, {440, 50});
+  hud.m_playerLevel = &hud_widgets::AddRichLabel(root, "Level", {fSide * 185, 175}, {80, 50});
+  engine::GameObject& blason = hud_widgets::Child(root, "Blason", {fSide * -150, -40}, {120, 120});
   hud.m_playerBlason = &hud_widgets::AddImage(blason);
   hud.m_playerBlason->SetRaycastTarget(false);
-  hud.m_playerScore = &hud_widgets::AddRichLabel(root, "Score", {0, -80}, {300, 100});
+  hud.m_playerScore = &hud_widgets::AddRichLabel(root, "Score", {fSide * 60, -60}, {260, 100});
   hud.m_scoreTextMaterial = {"Fonts/ScoreBlue", "Fonts/ScoreRed"};
   if (bEmoteButtons)
     hud.m_EmoticoneChoiceContainer = &hud_widgets::Child(root, "EmoticoneChoice", {0, -220}, {440, 120});

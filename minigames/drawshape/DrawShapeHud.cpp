@@ -11,11 +11,14 @@
 namespace {
 
 // The button slides in and out; while out of sight it takes no tap.
+constexpr float kShownY = -780, kHiddenY = -1100;  // below the screen's bottom edge
+
 std::shared_ptr<engine::AnimatorController> BuildButtonController() {
+  using engine::AnimatedProperty;
   auto controller = std::make_shared<engine::AnimatorController>();
   controller->AddBool("Visible");
-  controller->AddState("Hidden", 0.25f);
-  controller->AddState("Shown", 0.25f);
+  controller->AddState("Hidden", 0.25f).Tween("", AnimatedProperty::PositionY, kShownY, kHiddenY);
+  controller->AddState("Shown", 0.25f).Tween("", AnimatedProperty::PositionY, kHiddenY, kShownY);
   controller->AddTransition("Hidden", "Shown").When("Visible", engine::AnimatorConditionMode::If);
   controller->AddTransition("Shown", "Hidden").When("Visible", engine::AnimatorConditionMode::IfNot);
   return controller;
@@ -26,7 +29,7 @@ std::shared_ptr<engine::AnimatorController> BuildButtonController() {
 void DrawShapeHud::Build(engine::GameObject& root) {
   auto& hud = root.AddComponent<DrawShapeHud>();
   MiniGameCommonHud::BuildBase(root, hud);
-  engine::ui::Button& button = hud_widgets::AddButton(root, "NextShape", {0, -780}, {360, 160});
+  engine::ui::Button& button = hud_widgets::AddButton(root, "NextShape", {0, kHiddenY}, {360, 160});
   hud.m_nextShapeButton = &button;
   hud.m_animator = &hud_widgets::AddAnimator(button.gameObject(), BuildButtonController());
   button.onClick().Add([self = engine::Ref<DrawShapeHud>(&hud)] {

@@ -205,14 +205,20 @@ void HeaderHud::Build(engine::GameObject& root) {
   rect.SetSizeDelta({0, 200});
   auto& hud = root.AddComponent<HeaderHud>();
   hud_widgets::AddImage(hud_widgets::StretchedChild(root, "Bar"), engine::Color{0.2f, 0.15f, 0.3f, 0.9f});
-  const std::pair<TextSlot, engine::Vector2> labels[] = {{Level, {-470, 0}},       {Name, {-300, 30}},
-                                                         {Title, {-300, -40}},     {Energy, {0, 0}},
-                                                         {SoftCurrency, {220, 0}}, {HardCurrency, {420, 0}}};
-  const char* names[] = {"Level", "Name", "Title", "Energy", "Coins", "Gems"};
-  for (const auto& [eSlot, vPos] : labels)
-    hud.m_texts[static_cast<std::size_t>(eSlot)] = &hud_widgets::AddLabel(root, names[eSlot], vPos, {180, 60});
-  hud.m_blasonImg = &hud_widgets::AddImage(hud_widgets::Child(root, "Blason", {-400, 0}, {120, 120}));
-  hud.m_headerBtns[EnergyAdd] = &hud_widgets::AddButton(root, "EnergyAdd", {90, 0}, {60, 60});
+  // Side by side, none over another: the blason with the level under it, the name and title,
+  // the energy with its button, the coins, the gems with their button.
+  const struct {
+    TextSlot eSlot;
+    const char* sName;
+    engine::Vector2 vPos, vSize;
+  } labels[] = {{Level, "Level", {-465, -72}, {120, 44}},     {Name, "Name", {-255, 30}, {250, 60}},
+                {Title, "Title", {-255, -40}, {250, 60}},     {Energy, "Energy", {0, 0}, {140, 60}},
+                {SoftCurrency, "Coins", {220, 0}, {160, 60}}, {HardCurrency, "Gems", {385, 0}, {150, 60}}};
+  for (const auto& label : labels)
+    hud.m_texts[static_cast<std::size_t>(label.eSlot)] =
+        &hud_widgets::AddLabel(root, label.sName, label.vPos, label.vSize);
+  hud.m_blasonImg = &hud_widgets::AddImage(hud_widgets::Child(root, "Blason", {-465, 18}, {100, 100}));
+  hud.m_headerBtns[EnergyAdd] = &hud_widgets::AddButton(root, "EnergyAdd", {105, 0}, {60, 60});
   hud.m_headerBtns[GemsAdd] = &hud_widgets::AddButton(root, "GemsAdd", {500, 0}, {60, 60});
   // The energy count and its timer hide together while energy is unlimited.
   engine::GameObject& energy = hud_widgets::Child(root, "EnergyGroup", {0, -60}, {220, 60});

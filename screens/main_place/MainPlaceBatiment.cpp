@@ -66,8 +66,10 @@ std::vector<std::string> FxConstruction::MissingFields() const {
 FxConstruction& FxConstruction::AddTo(engine::GameObject& site) {
   auto controller = std::make_shared<engine::AnimatorController>();
   controller->AddTrigger(kUnlockTrigger);
-  controller->AddState("Building", 1, true);
-  controller->AddState("Complete", SceneData::Of("SceneData/Screens").Duration("FxConstruction.Complete", 0.8f));
+  // The site stands while building and fades out as the building completes.
+  controller->AddState("Building", 1, true).Hold("Site", engine::AnimatedProperty::Alpha, 1);
+  controller->AddState("Complete", SceneData::Of("SceneData/Screens").Duration("FxConstruction.Complete", 0.8f))
+      .Tween("Site", engine::AnimatedProperty::Alpha, 1, 0);
   controller->AddAnyStateTransition("Complete").When(kUnlockTrigger);
   auto& fx = site.AddComponent<FxConstruction>();
   fx.m_animator = &hud_widgets::AddAnimator(site, controller);

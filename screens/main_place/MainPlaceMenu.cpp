@@ -721,7 +721,7 @@ void MainPlaceMenu::SetLevel(int nLevel) {
 
 void MainPlaceMenu::UpdatePlayButtonText() {
   if (!m_playButton) return;
-  if (auto* label = m_playButton->gameObject().GetComponentInChildren<engine::ui::Text>())
+  if (auto* label = m_playButton->gameObject().GetComponentInChildren<engine::ui::TextGraphic>())
     label->SetText(PlayerData::instance()->GetPlayButtonText(BattleType::normal));
 }
 
@@ -917,7 +917,8 @@ void MainPlaceMenu::Build(engine::GameObject& root, bool bDay) {
   hub.m_batimentNotificationRoot = &hud_widgets::StretchedChild(root, "Notifications");
 
   hub.m_playButton = &hud_widgets::AddButton(root, "PlayButton", {0, data.Float("PlayButton.y", -700)}, {420, 160});
-  hud_widgets::AddLabel(hub.m_playButton->gameObject(), "Label", {0, 0}, {400, 140});
+  // Rich: the label names its cost with the energy's icon.
+  hud_widgets::AddRichLabel(hub.m_playButton->gameObject(), "Label", {0, 0}, {400, 140});
   hub.m_playButtonRoot.emplace_back(&hub.m_playButton->gameObject());
   engine::GameObject& deco = hud_widgets::Child(hub.m_playButton->gameObject(), "Deco", {0, 90}, {420, 60});
   hub.m_playButtonDecoImage = &hud_widgets::AddImage(deco);

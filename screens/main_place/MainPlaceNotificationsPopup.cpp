@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "flow/SceneData.h"
 #include "flow/hud/HudWidgets.h"
@@ -111,10 +112,13 @@ void MainPlaceNotificationsPopup::Build(engine::GameObject& root) {
   auto controller = std::make_shared<engine::AnimatorController>();
   controller->AddBool(kVisibleBool);
   const float fPop = data.Duration("Badge.Pop", 0.25f);
-  controller->AddState("Hidden");
-  controller->AddState("Appear", fPop);
-  controller->AddState("Shown");
-  controller->AddState("Disappear", fPop);
+  // The badge fades in while "Visible" and out when not; hidden until its first count.
+  using engine::AnimatedProperty;
+  root.AddComponent<engine::ui::CanvasGroup>().SetAlpha(0);
+  controller->AddState("Hidden").Hold("", AnimatedProperty::Alpha, 0);
+  controller->AddState("Appear", fPop).Tween("", AnimatedProperty::Alpha, 0, 1);
+  controller->AddState("Shown").Hold("", AnimatedProperty::Alpha, 1);
+  controller->AddState("Disappear", fPop).Tween("", AnimatedProperty::Alpha, 1, 0);
   controller->AddTransition("Hidden", "Appear").When(kVisibleBool);
   controller->AddTransition("Appear", "Shown").AtEnd();
   controller->AddTransition("Shown", "Disappear").When(kVisibleBool, engine::AnimatorConditionMode::IfNot);

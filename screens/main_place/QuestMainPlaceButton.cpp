@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "flow/SceneData.h"
 #include "flow/hud/HudWidgets.h"
@@ -46,9 +47,12 @@ void QuestMainPlaceItem::Build(engine::GameObject& root) {
   controller->AddBool(kNoneBool);
   controller->AddTrigger(kCompleteTrigger);
   const float fFade = data.Duration("QuestLine.Fade", 0.25f);
-  controller->AddState("InProgress");
-  controller->AddState("None", fFade);
-  controller->AddState("Complete", data.Duration("QuestLine.Complete", 0.5f));
+  // A line without a quest fades out; one with a quest shows.
+  using engine::AnimatedProperty;
+  root.AddComponent<engine::ui::CanvasGroup>();
+  controller->AddState("InProgress").Hold("", AnimatedProperty::Alpha, 1);
+  controller->AddState("None", fFade).Tween("", AnimatedProperty::Alpha, 1, 0);
+  controller->AddState("Complete", data.Duration("QuestLine.Complete", 0.5f)).Hold("", AnimatedProperty::Alpha, 1);
   controller->AddTransition("InProgress", "None").When(kNoneBool);
   controller->AddTransition("Complete", "None").When(kNoneBool);
   controller->AddTransition("None", "InProgress").When(kNoneBool, engine::AnimatorConditionMode::IfNot);

@@ -8,6 +8,9 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/anim/Animator.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/testing/Testing.h"
 
 namespace {
@@ -339,3 +342,73 @@ TEST_F(AnimatorTest, AClipEndEventComesOnceAfterItsLengthAndNeverAfterDestroyOrP
 }
 
 }  // namespace
+
+// A badge shown while "Visible": its clips hide a child, fade the animator's own canvas group and
+// slide a child, and the values hold at each clip's time.
+TEST_F(AnimatorTest, TracksSetActiveAlphaAndPositionFromTheCurrentClipsTime) {
+  using engine::AnimatedProperty;
+  auto& group = object.AddComponent<engine::ui::CanvasGroup>();
+  engine::GameObject& count = scene().CreateObject("Count", &object.transform());
+  auto& rect = count.AddComponent<engine::ui::RectTransform>();
+  engine::GameObject& text = scene().CreateObject("Text", &count.transform());
+  auto& graphic = text.AddComponent<engine::ui::Image>();
+  engine::GameObject& plain = scene().CreateObject("Plain", &object.transform());
+
+  auto c = std::make_shared<AnimatorController>();
+  c->AddBool("Visible");
+  c->AddState("Hidden").Hold("Count", AnimatedProperty::Active, 0).Hold("", AnimatedProperty::Alpha, 0);
+  c->AddState("Appear", 0.25f)
+      .Hold("Count", AnimatedProperty::Active, 1)
+      .Tween("", AnimatedProperty::Alpha, 0, 1)
+      .Tween("Count", AnimatedProperty::PositionY, -100, 0)
+      .Tween("Count/Text", AnimatedProperty::Alpha, 0.5f, 1)
+      .Tween("Plain", AnimatedProperty::PositionX, 0, 8)
+      .Hold("Missing/Child", AnimatedProperty::Alpha, 0);  // a path that leads nowhere is skipped
+  c->AddState("Shown");
+  c->AddTransition("Hidden", "Appear").When("Visible");
+  c->AddTransition("Appear", "Shown").AtEnd();
+  c->AddTransition("Shown", "Hidden").When("Visible", AnimatorConditionMode::IfNot);
+  EXPECT_TRUE(c->Validate().empty());
+  Use(c);
+
+  Step();
+  EXPECT_EQ(animator.currentStateName(), "Hidden");
+  EXPECT_FALSE(count.activeSelf());
+  EXPECT_FLOAT_EQ(group.alpha(), 0);
+  EXPECT_FALSE(group.blocksRaycasts()) << "faded out, it lets taps through";
+
+  animator.SetBool("Visible", true);
+  Step();  // enters "Appear" and plays its first 1/32 s
+  EXPECT_EQ(animator.currentStateName(), "Appear");
+  EXPECT_TRUE(count.activeSelf());
+  EXPECT_NEAR(group.alpha(), 0.125f, 1e-4f);
+  EXPECT_TRUE(group.blocksRaycasts());
+  EXPECT_NEAR(rect.anchoredPosition().y, -87.5f, 1e-3f);
+  EXPECT_NEAR(graphic.color().a, 0.5625f, 1e-4f);
+  EXPECT_NEAR(plain.transform().localPosition().x, 1, 1e-4f);
+  Step(7);  // the clip's end: every value at its last key
+  EXPECT_FLOAT_EQ(group.alpha(), 1);
+  EXPECT_FLOAT_EQ(rect.anchoredPosition().y, 0);
+  EXPECT_FLOAT_EQ(graphic.color().a, 1);
+
+  // A clip without tracks leaves everything where the last one put it.
+  Step(3);
+  EXPECT_EQ(animator.currentStateName(), "Shown");
+  EXPECT_FLOAT_EQ(group.alpha(), 1);
+  EXPECT_TRUE(count.activeSelf());
+
+  animator.SetBool("Visible", false);
+  Step();
+  EXPECT_EQ(animator.currentStateName(), "Hidden");
+  EXPECT_FALSE(count.activeSelf());
+  EXPECT_FLOAT_EQ(group.alpha(), 0);
+}
+
+TEST_F(AnimatorTest, AnActiveTrackOnTheAnimatorsOwnObjectIsAContentFault) {
+  auto c = std::make_shared<AnimatorController>();
+  c->AddState("Hidden").Hold("", engine::AnimatedProperty::Active, 0);
+  ASSERT_EQ(c->Validate().size(), 1u);
+  Use(c);
+  Step(2);
+  EXPECT_TRUE(object.activeSelf()) << "the animator keeps running its own object";
+}

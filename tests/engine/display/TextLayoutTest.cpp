@@ -102,4 +102,34 @@ TEST(TextLayoutTest, EmptyTextTakesNoRoom) {
   EXPECT_FLOAT_EQ(block.size.y, 0);
 }
 
+// A label too big for its rectangle is drawn smaller, never cut inside a word: the size at which
+// every word fits the width and the lines the height, no smaller than half the label's size.
+TEST(TextLayoutTest, ATextTooBigForItsRectangleShrinksUntilNoWordIsCut) {
+  const FixedMetrics metrics;
+  struct Case {
+    const char* source;
+    engine::Vector2 rect;
+    bool wrap;
+    float fitted;  // of size 10: a glyph is 5 wide, a line 12.5 high
+  } cases[] = {
+      {"fits", {100, 20}, true, 10},
+      {"Batiment_queue", {60, 20}, true, 8.1f},     // 14 glyphs: 70 wide at 10, 56.7 at 8.1
+      {"two words", {30, 40}, true, 10},            // wrapped in two lines of whole words
+      {"two words", {30, 40}, false, 6.561f},       // the same on one line: 9 glyphs in 30
+      {"a b c d e f", {10, 20}, true, 5.314f},      // three lines of two letters in 20 high
+      {"abcdefghijklmnopqrst", {10, 20}, true, 5},  // never under half: the word is still too wide
+      {"", {10, 10}, true, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    const float size = engine::display::FitFontSize(RichText::Parse(c.source), 10, c.rect, c.wrap, metrics);
+    EXPECT_NEAR(size, c.fitted, 0.01f);
+    if (size > 5) {
+      const TextBlock block = LayoutText(RichText::Parse(c.source), size, c.wrap ? c.rect.x : 0, metrics);
+      EXPECT_LE(block.size.y, c.rect.y + 0.5f);
+      for (const float width : block.lineWidths) EXPECT_LE(width, c.rect.x + 0.5f);
+    }
+  }
+}
+
 }  // namespace

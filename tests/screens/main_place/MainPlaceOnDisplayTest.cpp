@@ -101,4 +101,31 @@ TEST_F(MainPlaceOnDisplayTest, TheBuildingsAreDrawnWhereTheHubPutsThemAndAClickO
   EXPECT_TRUE(m_hud->IsPopupShown());
 }
 
+TEST_F(MainPlaceOnDisplayTest, EscapeClosesTheBuildingsPopupAsATapBesideItDoesAndOtherwiseDoesNothing) {
+  m_hud->ShowMainPlace();
+  auto* hub = m_hud->GetHud<MainPlaceMenu>(GameHudType::mainPlace);
+  ASSERT_NE(hub, nullptr);
+  hub->CheckTutorialBatiments();
+  Step(3);
+  auto press = [&] {
+    m_display->PostKey(SdlDisplay::Key::Escape, true);
+    m_display->PostKey(SdlDisplay::Key::Escape, false);
+    Step(30);
+  };
+  press();
+  EXPECT_FALSE(m_hud->IsPopupShown()) << "nothing to close on the hub";
+  EXPECT_TRUE(hub->gameObject().activeInHierarchy());
+
+  m_hud->ShowPopup(Batiment::shop);
+  Step(30);
+  ASSERT_TRUE(m_hud->IsPopupShown());
+  press();
+  EXPECT_FALSE(m_hud->IsPopupShown()) << "the popup closed through its own close";
+  EXPECT_FALSE(m_hud->GetPopupObject(Batiment::shop)->activeSelf());
+  // Open again, the popup comes back as it would after a tap beside it.
+  m_hud->ShowPopup(Batiment::shop);
+  Step(30);
+  EXPECT_TRUE(m_hud->IsPopupShown());
+}
+
 }  // namespace

@@ -102,6 +102,11 @@ TEST_F(MainPlaceTutorialTest, AShownBuildingCompletesItsConstructionSite) {
   EXPECT_TRUE(site->activeSelf());
   Step(2);
   EXPECT_TRUE(site->GetComponent<engine::Animator>()->IsInState("Complete"));
+  // Once complete, the site is no longer drawn over the building.
+  const engine::ui::Image* square = site->transform().Find("Site")->gameObject().GetComponent<engine::ui::Image>();
+  EXPECT_GT(square->EffectiveColor().a, 0.5f);
+  ASSERT_TRUE(FinishAnimations());
+  EXPECT_EQ(square->EffectiveColor().a, 0);
   Hub().ShowAndSetInteractableBatiment(0, 0);
   EXPECT_EQ(Hub().constructionFx(Batiment::post), site) << "a site once made is kept";
 }

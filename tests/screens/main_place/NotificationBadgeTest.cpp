@@ -97,4 +97,26 @@ TEST_F(NotificationBadgeTest, TheTimeBadgeShowsSecondsInTheLastMinuteAndRefreshe
   EXPECT_EQ(VisibleWrites(badge).back(), "false");
 }
 
+// What the frame draws follows "Visible": a badge with nothing to count is drawn at no alpha from
+// its first frame, fades in when a count comes and out when it goes.
+TEST_F(NotificationBadgeTest, ABadgeAtZeroIsNotDrawnAndOneWithACountIs) {
+  Badge& badge = Make();
+  auto alpha = [&] { return badge.valueText(Type::normal)->EffectiveColor().a; };
+  badge.Init(0);
+  EXPECT_EQ(alpha(), 0) << "no red 0 before the first frame";
+  Step(3);
+  EXPECT_EQ(alpha(), 0);
+  badge.SetValue(2);
+  Step(2);
+  EXPECT_GT(alpha(), 0);
+  EXPECT_LT(alpha(), 1) << "fading in";
+  ASSERT_TRUE(FinishAnimations());
+  Step();
+  EXPECT_EQ(alpha(), 1);
+  badge.SetValue(0);
+  ASSERT_TRUE(FinishAnimations());
+  Step(2);
+  EXPECT_EQ(alpha(), 0);
+}
+
 }  // namespace
