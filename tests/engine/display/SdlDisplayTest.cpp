@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -119,10 +120,13 @@ TEST_F(SdlDisplayTest, OpensOnTheOffscreenDriverWithTheBandAsTheDevicesScreen) {
 
 TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
   AddCamera();
-  // The 2D scene: a sprite without art and a coloured mesh, under the canvas.
+  // The 2D scene: a sprite without art and a coloured mesh, under the canvas. The sprite's 100
+  // pixels are 100 world units, scaled down to one: 96 window pixels.
   GameObject& balloon = scene().CreateObject("Balloon");
   balloon.transform().SetPosition({1.5f, -2.5f, 0});
-  balloon.AddComponent<engine::SpriteRenderer>().SetSprite(ui::Sprite::Create("Minigames/Balloon", 100, 100));
+  balloon.transform().SetLocalScale({0.01f, 0.01f, 1});
+  auto& balloonRenderer = balloon.AddComponent<engine::SpriteRenderer>();
+  balloonRenderer.SetSprite(ui::Sprite::Create("Minigames/Balloon", 100, 100));
   engine::Mesh line("Line");
   line.SetVertices({{1, -4.5f, 0}, {1, -4, 0}, {3, -4, 0}, {3, -4.5f, 0}});
   ASSERT_TRUE(line.SetTriangles({0, 1, 2, 0, 2, 3}));
@@ -183,6 +187,15 @@ TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
       {"the camera's background", 30, 700, kBackground},
   };
   for (const Probe& p : probes) EXPECT_TRUE(Near(pixels.At(p.x, p.y), p.expected)) << p.what;
+  // The drawer tells where it drew the sprite: its 96 pixels around (414, 840).
+  const auto& drawn = display->lastDrawn();
+  const auto sprite =
+      std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.renderer == &balloonRenderer; });
+  ASSERT_NE(sprite, drawn.end());
+  EXPECT_NEAR(sprite->bounds.x, 366, 1);
+  EXPECT_NEAR(sprite->bounds.y, 792, 1);
+  EXPECT_NEAR(sprite->bounds.w, 96, 1);
+  EXPECT_NEAR(sprite->bounds.h, 96, 1);
 
   // Nothing is drawn on the bars, though the tall image reaches into the top one.
   int lit = 0;
