@@ -71,7 +71,7 @@ bool TraceTheShape(WindowRound& round) {
   const std::vector<Vector2> samples = round.On([&] { return draw_strokes::ModelSamples(*game); });
   if (samples.size() < 2) return false;
   round.Press(round.WindowOf(At(samples.front())));
-  for (std::size_t i = 1; i < samples.size(); ++i) round.Move(round.WindowOf(At(samples[i])));
+  for (std::size_t i = 3; i < samples.size(); i += 3) round.Move(round.WindowOf(At(samples[i])));
   round.Release(round.WindowOf(At(samples.back())));
   return true;
 }
@@ -101,8 +101,9 @@ bool PullAGrip(WindowRound& round) {
       round.On([&] { return grip_touches::Grips(*game, [](const GC_Grip& g) { return g.isAvailable(); }); });
   for (const GC_Grip* grip : grips) {
     const Vector2 from = round.WindowOf(At(grip_touches::GripPoint(*grip)));
-    if (from.y > 600) continue;
-    round.Drag(from, from + Vector2{0, 250}, 8);
+    // In the window, above the HUD's bottom and low enough to pull.
+    if (from.x < 30 || from.x > 510 || from.y < 20 || from.y > 600) continue;
+    round.Drag(from, from + Vector2{0, 300}, 8);
     return true;
   }
   return false;
@@ -150,22 +151,25 @@ bool ThrowASnowball(WindowRound& round) {
   const Vector2 to = round.WindowOf(target->transform().position());
   const Vector2 d = to - from;
   round.Drag(from, from + d * (40.0f / d.Magnitude()), 4);
-  round.Steps(60);
   return true;
 }
 
-// The character dragged onto a candy.
+// The character dragged onto the nearest candy, in a quick flick that leaps over what lies
+// between.
 bool PickACandy(WindowRound& round) {
   auto* game = round.Game<TT_TrickOrTreat>();
   if (game == nullptr || game->toasty() == nullptr) return false;
+  const Vector2 from = round.WindowOf(game->toasty()->transform().position());
   const auto candies = round.On([] { return engine::Context::Require().scene().FindObjectsOfType<TT_Candy>(); });
+  const TT_Candy* nearest = nullptr;
+  float fNearest = 1e9f;
   for (const TT_Candy* candy : candies) {
-    if (candy->bAlreadyTake()) continue;
-    round.Drag(round.WindowOf(game->toasty()->transform().position()), round.WindowOf(candy->transform().position()),
-               12);
-    return true;
+    const float f = (round.WindowOf(candy->transform().position()) - from).Magnitude();
+    if (!candy->bAlreadyTake() && f < fNearest) nearest = candy, fNearest = f;
   }
-  return false;
+  if (nearest == nullptr) return false;
+  round.Drag(from, round.WindowOf(nearest->transform().position()), 2);
+  return true;
 }
 
 struct Case {

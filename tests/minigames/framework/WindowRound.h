@@ -60,6 +60,7 @@ class WindowRound {
     const MiniGame* game = Game();
     return game != nullptr && game->miniGameState() == MiniGame::MiniGameState::playing;
   }
+  // The player's score in the round.
   int Score() {
     return On([] { return BattleContext::instance()->GetPlayer(0)->currentLocalScore(); });
   }
