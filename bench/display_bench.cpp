@@ -136,7 +136,8 @@ void BM_WalkFrame(benchmark::State& state) {
   sim.device(0).scene().Clear();
 }
 
-BENCHMARK(BM_DrawFrame)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkFrame)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+// Arg 0: a mini-game's world alone, under no panel.
+BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkFrame)->Arg(0)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
