@@ -46,6 +46,14 @@ std::optional<Kind> ConveyorKind(const std::string& sprite) {
   return std::nullopt;
 }
 
+// The expressions: faces are told apart by their eyes and by their mouths, drawn over the body
+// and not under its glow.
+std::optional<Kind> FaceKind(const std::string& sprite) {
+  if (Starts(sprite, "Eye_")) return Kind{0, sprite};
+  if (Starts(sprite, "Mouth_")) return Kind{1, sprite};
+  return std::nullopt;
+}
+
 struct Case {
   MiniGames game;
   const char* name;
@@ -105,6 +113,7 @@ TEST_P(KindColoursTest, EveryKindIsDrawnInAColourOfItsOwn) {
 INSTANTIATE_TEST_SUITE_P(MiniGames, KindColoursTest,
                          ::testing::Values(Case{MiniGames::BalloonDrill, "BalloonDrill", Named({"Balloon_"})},
                                            Case{MiniGames::ConveyorBelt, "ConveyorBelt", &ConveyorKind},
+                                           Case{MiniGames::Expressions, "Expressions", &FaceKind},
                                            Case{MiniGames::Picking, "Picking", Named({"Item_"})},
                                            Case{MiniGames::SnowArena, "SnowArena",
                                                 Named({"Target", "GoldTarget", "Rock", "Snowman"})},

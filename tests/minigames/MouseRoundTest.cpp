@@ -101,8 +101,8 @@ bool PullAGrip(WindowRound& round) {
       round.On([&] { return grip_touches::Grips(*game, [](const GC_Grip& g) { return g.isAvailable(); }); });
   for (const GC_Grip* grip : grips) {
     const Vector2 from = round.WindowOf(At(grip_touches::GripPoint(*grip)));
-    // In the window, above the HUD's bottom and low enough to pull.
-    if (from.x < 30 || from.x > 510 || from.y < 20 || from.y > 600) continue;
+    // In the window, below the HUD's panels (which take the presses over them) and low enough to pull.
+    if (from.x < 30 || from.x > 510 || from.y < 120 || from.y > 600) continue;
     round.Drag(from, from + Vector2{0, 300}, 8);
     return true;
   }
