@@ -223,6 +223,32 @@ TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
   EXPECT_GT(display->lastFrame().texts, 0);
 }
 
+// A world sprite is as many world units wide as it has pixels, times its object's scale, and an
+// art-less sprite that carries a colour of its own is drawn in it rather than in its name's.
+TEST_F(SdlDisplayTest, AWorldSpriteTakesItsSizeFromItsPixelsAndItsOwnPlaceholderColour) {
+  AddCamera();
+  GameObject& piece = scene().CreateObject("Piece");
+  piece.transform().SetPosition({-1.5f, -2.5f, 0});
+  piece.transform().SetLocalScale({0.5f, 0.25f, 1});
+  auto sprite = ui::Sprite::Create("Minigames/Piece", 2, 4);
+  const Color red = Color::FromBytes(232, 62, 62);
+  sprite->SetPlaceholderColor(red);
+  auto& renderer = piece.AddComponent<engine::SpriteRenderer>();
+  renderer.SetSprite(sprite);
+  Step();
+
+  const SdlDisplay::Pixels pixels = display->Capture();
+  EXPECT_TRUE(Near(pixels.At(126, 840), red));
+  ASSERT_EQ(display->lastDrawn().size(), 1u);
+  EXPECT_EQ(display->lastDrawn().front().renderer, &renderer);
+  // One unit each way: 96 window pixels around (126, 840).
+  const auto bounds = display->lastDrawn().front().bounds;
+  EXPECT_NEAR(bounds.x, 78, 1);
+  EXPECT_NEAR(bounds.y, 792, 1);
+  EXPECT_NEAR(bounds.w, 96, 1);
+  EXPECT_NEAR(bounds.h, 96, 1);
+}
+
 TEST_F(SdlDisplayTest, AnEffectThatStopsEmittingIsNoLongerDrawn) {
   AddCamera();
   auto effect = [&](const char* name, engine::Vector3 at) -> engine::ParticleSystem& {
