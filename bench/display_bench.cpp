@@ -1,8 +1,9 @@
 // Cost of one drawn frame of a busy screen on SDL's software renderer, offscreen (no display
 // needed): a 540x960 window, N panels each with an image (half of them art-less sprites drawn as
 // named placeholders) and a rich-text label, under a masked scroll list, over a 2D scene of 60
-// sprites and a line mesh. BM_DrawFrame draws and shows the frame; BM_WalkFrame is the same walk of
-// the model into a painter that draws nothing, the display's own share of the cost.
+// sprites and a line mesh laid out as a mini-game lays its world (in pixels of the 1080x1920
+// reference screen, 160-pixel sprites, a camera of orthographic size 960). BM_DrawFrame draws and shows the frame;
+// BM_WalkFrame is the same walk of the model into a painter that draws nothing, the display's own share of the cost.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,18 +34,23 @@ void BuildScreen(engine::Context& device, int panels, engine::Mesh& line) {
   engine::Scene& scene = device.scene();
   auto& cam = scene.CreateObject("Main Camera");
   cam.transform().SetPosition({0, 0, -10});
-  cam.AddComponent<engine::Camera>().SetBackgroundColor({0.1f, 0.2f, 0.3f, 1});
+  auto& camera = cam.AddComponent<engine::Camera>();
+  camera.SetBackgroundColor({0.1f, 0.2f, 0.3f, 1});
+  camera.SetOrthographicSize(960);
+  constexpr float kCell = 180;
   for (int i = 0; i < 60; ++i) {
     auto& go = scene.CreateObject("Piece");
-    go.transform().SetPosition({static_cast<float>(i % 6) - 2.5f, static_cast<float>(i / 6) - 4.5f, 0});
+    go.transform().SetPosition(
+        {(static_cast<float>(i % 6) - 2.5f) * kCell, (static_cast<float>(i / 6) - 4.5f) * kCell, 0});
     go.AddComponent<engine::SpriteRenderer>().SetSprite(
-        ui::Sprite::Create("Minigames/Piece" + std::to_string(i % 7), 80, 80));
+        ui::Sprite::Create("Minigames/Piece" + std::to_string(i % 7), 160, 160));
   }
   std::vector<engine::Vector3> points;
   std::vector<int> triangles;
   for (int i = 0; i < 200; ++i) {
-    const float x = -2.5f + 0.025f * static_cast<float>(i), y = std::sin(static_cast<float>(i) * 0.1f);
-    points.insert(points.end(), {{x, y, 0}, {x, y + 0.08f, 0}});
+    const float x = (-2.5f + 0.025f * static_cast<float>(i)) * kCell;
+    const float y = std::sin(static_cast<float>(i) * 0.1f) * kCell;
+    points.insert(points.end(), {{x, y, 0}, {x, y + 0.08f * kCell, 0}});
     if (i > 0) triangles.insert(triangles.end(), {2 * i - 2, 2 * i - 1, 2 * i + 1, 2 * i - 2, 2 * i + 1, 2 * i});
   }
   line.SetVertices(points);
@@ -130,7 +136,8 @@ void BM_WalkFrame(benchmark::State& state) {
   sim.device(0).scene().Clear();
 }
 
-BENCHMARK(BM_DrawFrame)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkFrame)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
+// Arg 0: a mini-game's world alone, under no panel.
+BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkFrame)->Arg(0)->Arg(60)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

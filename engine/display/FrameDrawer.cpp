@@ -218,6 +218,13 @@ Color PlaceholderTint(std::string_view spriteName) {
   return FromHsv(static_cast<float>(hash % 360) / 360.0f, 0.35f, 0.95f);
 }
 
+namespace {
+
+// A sprite's own placeholder colour when its game gave one, else the one of its name.
+Color TintOf(const ui::Sprite& sprite) { return sprite.placeholderColor().value_or(PlaceholderTint(sprite.name())); }
+
+}  // namespace
+
 struct FrameDrawer::Frame {
   Context& device;
   IPainter& painter;
@@ -298,6 +305,7 @@ void FrameDrawer::Draw(Context& device, IPainter& painter, PixelRect band) {
   ContextScope scope(device);
   ++m_frame;
   m_stats = {};
+  m_drawn.clear();
   Frame frame{device, painter, band, {}, {0, 0, 0, 1}, {}};
   if (const Camera* camera = Camera::main()) frame.base = camera->backgroundColor();
   frame.base.a = 1;
@@ -355,9 +363,10 @@ void FrameDrawer::DrawScene(Frame& frame) {
       const float hh = static_cast<float>(sprite->sprite()->height()) / kPixelsPerUnit / 2;
       const Quad q{toWindow(t.TransformPoint({-hw, -hh, 0})), toWindow(t.TransformPoint({-hw, hh, 0})),
                    toWindow(t.TransformPoint({hw, hh, 0})), toWindow(t.TransformPoint({hw, -hh, 0}))};
-      const Color color = Multiply(Multiply(sprite->color(), tint), PlaceholderTint(sprite->sprite()->name()));
+      const Color color = Multiply(Multiply(sprite->color(), tint), TintOf(*sprite->sprite()));
       DrawPlaceholder(painter, q, sprite->sprite()->name(), color, view);
       frame.Note(Intersect(view, q.Bounds()), color);
+      m_drawn.push_back({renderer, q.Bounds()});
       ++m_stats.renderers;
     } else if (dynamic_cast<const MeshRenderer*>(renderer) != nullptr) {
       const MeshFilter* filter = renderer->GetComponent<MeshFilter>();
@@ -366,10 +375,15 @@ void FrameDrawer::DrawScene(Frame& frame) {
       std::vector<Vertex> vertices;
       vertices.reserve(mesh->vertices().size());
       const bool colored = !mesh->colors().empty();
-      for (std::size_t i = 0; i < mesh->vertices().size(); ++i)
-        vertices.push_back({toWindow(renderer->transform().TransformPoint(mesh->vertices()[i])),
-                            colored ? Multiply(mesh->colors()[i], tint) : tint});
+      Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+      for (std::size_t i = 0; i < mesh->vertices().size(); ++i) {
+        const Vector2 at = toWindow(renderer->transform().TransformPoint(mesh->vertices()[i]));
+        lo = {std::min(lo.x, at.x), std::min(lo.y, at.y)};
+        hi = {std::max(hi.x, at.x), std::max(hi.y, at.y)};
+        vertices.push_back({at, colored ? Multiply(mesh->colors()[i], tint) : tint});
+      }
       painter.FillTriangles(vertices, mesh->triangles());
+      m_drawn.push_back({renderer, Quad{lo, {lo.x, hi.y}, hi, {hi.x, lo.y}}.Bounds()});
       ++m_stats.renderers;
     }
   }
@@ -480,7 +494,7 @@ void FrameDrawer::DrawImage(Frame& frame, const ui::Image& image, const ui::Canv
     }
     return;
   }
-  const Color tinted = spent ? color : Multiply(color, PlaceholderTint(sprite->name()));
+  const Color tinted = spent ? color : Multiply(color, TintOf(*sprite));
   if (filled) {
     FillFan(frame.painter, q, FilledArea(image), tinted);
     return;

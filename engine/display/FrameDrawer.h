@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Math.h"
 #include "engine/display/Letterbox.h"
@@ -12,6 +13,7 @@
 
 namespace engine {
 class Context;
+class Renderer;
 class Transform;
 namespace ui {
 class Canvas;
@@ -23,8 +25,9 @@ class TextGraphic;
 
 namespace engine::display {
 
-// Pixels of a world sprite per world unit, as the sprites of the mini-games are imported.
-constexpr float kPixelsPerUnit = 100;
+// Pixels of a world sprite per world unit: the mini-games lay their worlds out in pixels of the
+// 1080x1920 reference screen, and size their colliders from their sprites, one unit per pixel.
+constexpr float kPixelsPerUnit = 1;
 
 // The inks of a text left at its default colour: dark over light, light over dark.
 constexpr Color kDarkInk{0.1f, 0.09f, 0.12f, 1};
@@ -35,8 +38,9 @@ float ContrastRatio(Color a, Color b);
 // The ink of more contrast over a backdrop.
 Color InkOver(Color backdrop);
 
-// The colour an art-less sprite is drawn in, from its name (one name, one colour), multiplied
-// by the colour its image or renderer asks for.
+// The colour an art-less sprite is drawn in, from its name (one name, one colour) unless the
+// sprite carries its own placeholder colour, multiplied by the colour its image or renderer asks
+// for.
 Color PlaceholderTint(std::string_view spriteName);
 
 // Draws a device's frame as the model holds it after the frame, reading and never changing it:
@@ -53,8 +57,16 @@ class FrameDrawer {
     int texts = 0;      // text pieces drawn
   };
 
+  // A scene renderer as the last frame drew it: the window pixels its quad or mesh covers.
+  struct DrawnRenderer {
+    const Renderer* renderer = nullptr;
+    PixelRect bounds;
+  };
+
   void Draw(Context& device, IPainter& painter, PixelRect band);
   const Stats& stats() const { return m_stats; }
+  // For tests that hold what is drawn against what can be hit.
+  const std::vector<DrawnRenderer>& drawnRenderers() const { return m_drawn; }
 
  private:
   struct Frame;
@@ -79,6 +91,7 @@ class FrameDrawer {
   std::unordered_map<const ui::TextGraphic*, CachedText> m_texts;
   std::uint64_t m_frame = 0;
   Stats m_stats;
+  std::vector<DrawnRenderer> m_drawn;
 };
 
 }  // namespace engine::display

@@ -58,6 +58,7 @@ class SdlDisplay {
   PixelRect band() const { return m_band; }
   bool closed() const { return m_bClosed; }
   const FrameDrawer::Stats& lastFrame() const { return m_drawer.stats(); }
+  const std::vector<FrameDrawer::DrawnRenderer>& lastDrawn() const { return m_drawer.drawnRenderers(); }
 
   // The window's pixels, row by row from the top.
   struct Pixels {

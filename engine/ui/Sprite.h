@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/Math.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine::ui {
@@ -36,6 +38,10 @@ class Sprite {
   void SetTextureRect(Rect rect) { m_textureRect = rect; }
   SpriteBorder border() const { return m_border; }
   void SetBorder(SpriteBorder border) { m_border = border; }
+  // The colour an art-less sprite is drawn in, where its game tells kinds apart by colour; without
+  // one the display picks a colour from its name.
+  const std::optional<Color>& placeholderColor() const { return m_placeholderColor; }
+  void SetPlaceholderColor(Color color) { m_placeholderColor = color; }
 
   // Alpha values 0..255, row by row from the bottom, width x height of them.
   void SetAlpha(std::vector<std::uint8_t> alpha);
@@ -49,6 +55,7 @@ class Sprite {
   int m_nHeight = 0;
   Rect m_textureRect;
   SpriteBorder m_border;
+  std::optional<Color> m_placeholderColor;
   std::vector<std::uint8_t> m_alpha;
 };
 

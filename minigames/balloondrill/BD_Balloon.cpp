@@ -12,26 +12,18 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Sprite.h"
 #include "flow/SceneData.h"
+#include "minigames/framework/MiniGameSprite.h"
 
 namespace {
 
 constexpr int EXPLOSION_SPRITE_COUNT = 3;
 
-// Red, blue, green, yellow, purple, orange: colour numbers 0 to 5.
-constexpr std::array<engine::Color, 6> kBalloonColors = {
-    engine::Color::FromBytes(232, 62, 62),  engine::Color::FromBytes(58, 126, 230),
-    engine::Color::FromBytes(70, 190, 90),  engine::Color::FromBytes(246, 206, 52),
-    engine::Color::FromBytes(156, 84, 214), engine::Color::FromBytes(248, 140, 40),
-};
+// Red, blue, green, yellow, purple, orange: colour numbers 0 to 5, as the kinds' colours run.
+constexpr int BALLOON_COLOR_COUNT = 6;
 
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(BD_Balloon::SCENE_DATA).Float(sId, fDefault); }
 float Duration(std::string_view sId, float fDefault) {
   return SceneData::Of(BD_Balloon::SCENE_DATA).Duration(sId, fDefault);
-}
-
-std::shared_ptr<const engine::ui::Sprite> LoadSprite(const std::string& sPath, int nWidth, int nHeight) {
-  if (auto loaded = engine::ui::Sprite::Load(sPath)) return loaded;
-  return engine::ui::Sprite::Create(sPath, nWidth, nHeight);
 }
 
 std::shared_ptr<engine::AnimatorController> BuildController() {
@@ -74,13 +66,15 @@ void BuildBalloon(engine::GameObject& root) {
   for (int i = 0; i < EXPLOSION_SPRITE_COUNT; ++i) {
     engine::GameObject& piece = root.scene().CreateObject("ExplosionSprite" + std::to_string(i), &root.transform());
     auto& pieceRenderer = piece.AddComponent<engine::SpriteRenderer>();
-    pieceRenderer.SetSprite(LoadSprite("Sprites/BalloonDrill/Explosion_" + std::to_string(i), 64, 64));
+    pieceRenderer.SetSprite(MiniGameSprite::Load("Sprites/BalloonDrill/Explosion_" + std::to_string(i), 64, 64));
     pieceRenderer.SetEnabled(false);
     balloon.m_explosionSprites.emplace_back(&pieceRenderer);
   }
-  for (std::size_t i = 0; i < kBalloonColors.size(); ++i) {
-    balloon.m_spritesArray.push_back(LoadSprite("Sprites/BalloonDrill/Balloon_" + std::to_string(i), 160, 200));
-    balloon.m_colorArray.push_back(kBalloonColors[i]);
+  // An art-less balloon is drawn in its colour, which the objective in the HUD shows too.
+  for (int i = 0; i < BALLOON_COLOR_COUNT; ++i) {
+    balloon.m_spritesArray.push_back(
+        MiniGameSprite::LoadKind("Sprites/BalloonDrill/Balloon_" + std::to_string(i), 160, 200, i));
+    balloon.m_colorArray.push_back(MiniGameSprite::KindColor(i));
   }
   renderer.SetSprite(balloon.m_spritesArray.front());
 }

@@ -14,6 +14,7 @@
 #include "flow/SceneData.h"
 #include "minigames/conveyorbelt/CB_ConveyorBeltTypes.h"
 #include "minigames/conveyorbelt/CB_OrderView.h"
+#include "minigames/framework/MiniGameSprite.h"
 
 namespace {
 
@@ -27,11 +28,6 @@ constexpr float kThrowGain = 5;
 constexpr float kDragLift = 100;
 
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(kSceneData).Float(sId, fDefault); }
-
-std::shared_ptr<const engine::ui::Sprite> LoadSprite(const std::string& sPath, int nWidth, int nHeight) {
-  if (auto loaded = engine::ui::Sprite::Load(sPath)) return loaded;
-  return engine::ui::Sprite::Create(sPath, nWidth, nHeight);
-}
 
 std::shared_ptr<engine::AnimatorController> BuildController() {
   auto controller = std::make_shared<engine::AnimatorController>();
@@ -49,7 +45,7 @@ std::shared_ptr<engine::AnimatorController> BuildController() {
 
 void BuildMealElt(engine::GameObject& root, int nDish) {
   auto& renderer = root.AddComponent<engine::SpriteRenderer>();
-  renderer.SetSprite(LoadSprite("Sprites/ConveyorBelt/Dish_" + std::to_string(nDish), 160, 160));
+  renderer.SetSprite(MiniGameSprite::LoadKind("Sprites/ConveyorBelt/Dish_" + std::to_string(nDish), 160, 160, nDish));
   renderer.SetSortingOrder(2);
   auto& collider = root.AddComponent<engine::CircleCollider2D>();
   collider.SetRadius(Value("Meal.Radius", 75));
@@ -72,7 +68,8 @@ void BuildMeal(engine::GameObject& root) {
   for (int i = 0; i < CB_ConveyorBeltTypes::DISH_COUNT; ++i)
     meal.m_mealEltPrefabs.push_back(CB_Meal::MealEltTemplateName(i));
   for (int i = 0; i < CB_ConveyorBeltTypes::COLOR_COUNT_MAX; ++i)
-    meal.m_ColorSprites.push_back(LoadSprite("Sprites/ConveyorBelt/Color_" + std::to_string(i), 48, 48));
+    meal.m_ColorSprites.push_back(
+        MiniGameSprite::LoadKind("Sprites/ConveyorBelt/Color_" + std::to_string(i), 48, 48, i));
 }
 
 // The world point under a screen position at that distance from the main camera; without a

@@ -13,6 +13,7 @@
 #include "flow/SceneData.h"
 #include "minigames/conveyorbelt/CB_ConveyorBeltTypes.h"
 #include "minigames/conveyorbelt/CB_Meal.h"
+#include "minigames/framework/MiniGameSprite.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ constexpr const char* kSceneData = "SceneData/ConveyorBelt";
 
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(kSceneData).Float(sId, fDefault); }
 float Duration(std::string_view sId, float fDefault) { return SceneData::Of(kSceneData).Duration(sId, fDefault); }
-
-std::shared_ptr<const engine::ui::Sprite> LoadSprite(const std::string& sPath, int nWidth, int nHeight) {
-  if (auto loaded = engine::ui::Sprite::Load(sPath)) return loaded;
-  return engine::ui::Sprite::Create(sPath, nWidth, nHeight);
-}
 
 engine::Vector3 Lerp(engine::Vector3 a, engine::Vector3 b, float f) { return a + (b - a) * f; }
 
@@ -69,8 +65,11 @@ void BuildPlate(engine::GameObject& root) {
   view.m_plateRenderer = &renderer;
   view.m_animator = &animator;
   for (int i = 0; i < CB_ConveyorBeltTypes::COLOR_COUNT_MAX; ++i)
-    view.m_plateSprites.push_back(LoadSprite("Sprites/ConveyorBelt/Plate_" + std::to_string(i), 240, 160));
-  view.m_plateSprites.push_back(LoadSprite("Sprites/ConveyorBelt/Plate_Any", 240, 160));
+    view.m_plateSprites.push_back(
+        MiniGameSprite::LoadKind("Sprites/ConveyorBelt/Plate_" + std::to_string(i), 240, 160, i));
+  // A plate that takes any colour: pale grey, apart from every colour's.
+  view.m_plateSprites.push_back(
+      MiniGameSprite::LoadTinted("Sprites/ConveyorBelt/Plate_Any", 240, 160, engine::Color::FromBytes(214, 214, 214)));
 }
 
 void BuildBubble(engine::GameObject& root) {
@@ -83,7 +82,7 @@ void BuildBubble(engine::GameObject& root) {
   for (int i = 0; i < CB_OrderBubble::TIP_COUNT; ++i) {
     engine::GameObject& tip = scene.CreateObject("Tip" + std::to_string(i), &root.transform());
     auto& tipRenderer = tip.AddComponent<engine::SpriteRenderer>();
-    tipRenderer.SetSprite(LoadSprite("Sprites/ConveyorBelt/BubbleTip_" + std::to_string(i), 200, 160));
+    tipRenderer.SetSprite(MiniGameSprite::Load("Sprites/ConveyorBelt/BubbleTip_" + std::to_string(i), 200, 160));
     bubble.m_bubbleTips.emplace_back(&tipRenderer);
   }
   engine::GameObject& item = scene.CreateObject("Item", &root.transform());
@@ -94,11 +93,12 @@ void BuildBubble(engine::GameObject& root) {
   engine::GameObject& cross = scene.CreateObject("Cross", &root.transform());
   cross.transform().SetLocalPosition({0, 0, -2});
   auto& crossRenderer = cross.AddComponent<engine::SpriteRenderer>();
-  crossRenderer.SetSprite(LoadSprite("Sprites/ConveyorBelt/Cross", 120, 120));
+  crossRenderer.SetSprite(MiniGameSprite::Load("Sprites/ConveyorBelt/Cross", 120, 120));
   crossRenderer.SetSortingOrder(2);
   bubble.m_itemCross = &crossRenderer;
   for (int i = 0; i < CB_ConveyorBeltTypes::DISH_COUNT; ++i)
-    bubble.m_ItemsSprite.push_back(LoadSprite("Sprites/ConveyorBelt/Dish_" + std::to_string(i), 120, 120));
+    bubble.m_ItemsSprite.push_back(
+        MiniGameSprite::LoadKind("Sprites/ConveyorBelt/Dish_" + std::to_string(i), 120, 120, i));
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ void BuildCharacter(engine::GameObject& root) {
   }
   character.m_spriteRenderers[static_cast<std::size_t>(Part::body)]->SetSprite(
       EX_Expressions::LoadSprite("Sprites/Expressions/Body", 220, 260));
+  // The glow is a halo behind the character: farther from the camera than its face.
   engine::GameObject& glow = scene.CreateObject("Glow", &root.transform());
+  glow.transform().SetLocalPosition({0, 0, 1});
   auto& glowRenderer = glow.AddComponent<engine::SpriteRenderer>();
   glowRenderer.SetSprite(EX_Expressions::LoadSprite("Sprites/Expressions/Glow", 280, 320));
   character.m_glowSpriteRenderers.emplace_back(&glowRenderer);

@@ -14,6 +14,7 @@
 #include "flow/SceneData.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/hud/HudManager.h"
+#include "minigames/framework/MiniGameSprite.h"
 
 namespace {
 
@@ -85,10 +86,13 @@ void EX_Expressions::Build(engine::GameObject& root) {
   game.m_gameBalancing = &balancing;
   game.m_apparitionAnimationDataArray = balancing.m_apparitions;
   game.m_hideSpotArray = std::move(spots);
+  // Faces are told apart by their eyes and mouths: art-less, each kind has a colour of its own.
   for (int i = 0; i < EYE_SPRITE_COUNT; ++i)
-    game.m_eyeSpritesArray.push_back(LoadSprite("Sprites/Expressions/Eye_" + std::to_string(i), 50, 50));
+    game.m_eyeSpritesArray.push_back(
+        MiniGameSprite::LoadKind("Sprites/Expressions/Eye_" + std::to_string(i), 50, 50, i));
   for (int i = 0; i < MOUTH_SPRITE_COUNT; ++i)
-    game.m_mouthSpritesArray.push_back(LoadSprite("Sprites/Expressions/Mouth_" + std::to_string(i), 90, 50));
+    game.m_mouthSpritesArray.push_back(
+        MiniGameSprite::LoadKind("Sprites/Expressions/Mouth_" + std::to_string(i), 90, 50, i));
   if (itemTemplate != nullptr) game.m_itemPrefab = itemTemplate->GetComponent<EX_Character>();
 }
 

@@ -1,5 +1,6 @@
 #include "minigames/picking/PK_Item.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -10,17 +11,13 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Sprite.h"
 #include "flow/SceneData.h"
+#include "minigames/framework/MiniGameSprite.h"
 
 namespace {
 
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(PK_Item::SCENE_DATA).Float(sId, fDefault); }
 float Duration(std::string_view sId, float fDefault) {
   return SceneData::Of(PK_Item::SCENE_DATA).Duration(sId, fDefault);
-}
-
-std::shared_ptr<const engine::ui::Sprite> LoadSprite(const std::string& sPath, int nWidth, int nHeight) {
-  if (auto loaded = engine::ui::Sprite::Load(sPath)) return loaded;
-  return engine::ui::Sprite::Create(sPath, nWidth, nHeight);
 }
 
 std::shared_ptr<engine::AnimatorController> BuildItemController() {
@@ -58,8 +55,12 @@ void BuildItem(engine::GameObject& root) {
   item.m_sprite = {engine::Ref<engine::SpriteRenderer>(&first), engine::Ref<engine::SpriteRenderer>(&second)};
   item.m_animator = &animator;
   const int nSize = static_cast<int>(PK_PickingTypes::fITEM_SIZE_X);
+  // Art-less items by kind (basic, fast, double touch, bad, double touch's other half): green,
+  // cyan, blue, red, purple; the bad one apart from every good one.
+  static constexpr std::array<int, 5> kItemKinds = {2, 6, 1, 0, 4};
   for (PK_ItemType type : qvEnumValueList<PK_ItemType>)
-    item.m_sprites[type] = LoadSprite("Sprites/Picking/Item_" + std::string(qvEnumName(type)), nSize, nSize);
+    item.m_sprites[type] = MiniGameSprite::LoadKind("Sprites/Picking/Item_" + std::string(qvEnumName(type)), nSize,
+                                                    nSize, kItemKinds[static_cast<std::size_t>(type)]);
   // Out to the side and back over the flight.
   item.m_flyingNormalCurve = engine::AnimationCurve({{0, 0, 4, 4}, {0.5f, 1, 0, 0}, {1, 0, -4, -4}});
   item.m_flyingNormalMultiplier = Value("Item.FlyingBulge", 120);
@@ -68,7 +69,7 @@ void BuildItem(engine::GameObject& root) {
 void BuildBasket(engine::GameObject& root) {
   auto& basket = root.AddComponent<PK_Basket>();
   auto& renderer = root.AddComponent<engine::SpriteRenderer>();
-  renderer.SetSprite(LoadSprite("Sprites/Picking/Basket", 220, 120));
+  renderer.SetSprite(MiniGameSprite::Load("Sprites/Picking/Basket", 220, 120));
   auto& animator = root.AddComponent<engine::Animator>();
   animator.SetController(BuildBasketController());
   basket.m_animator = &animator;

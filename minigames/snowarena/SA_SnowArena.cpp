@@ -21,6 +21,7 @@
 #include "flow/SceneData.h"
 #include "flow/battle/BattleContext.h"
 #include "flow/hud/HudManager.h"
+#include "minigames/framework/MiniGameSprite.h"
 
 namespace {
 
@@ -50,16 +51,11 @@ auto Bound(SA_SnowArena& game, F call) {
   };
 }
 
-std::shared_ptr<const engine::ui::Sprite> LoadSprite(const std::string& sPath, int nWidth, int nHeight) {
-  if (auto loaded = engine::ui::Sprite::Load(sPath)) return loaded;
-  return engine::ui::Sprite::Create(sPath, nWidth, nHeight);
-}
-
 // The animated part of an object: its sprite and its animator, under the object.
-engine::GameObject& AddAnimatedPart(engine::GameObject& root, const std::string& sSprite, int nSize,
+engine::GameObject& AddAnimatedPart(engine::GameObject& root, std::shared_ptr<const engine::ui::Sprite> sprite,
                                     std::shared_ptr<engine::AnimatorController> controller) {
   engine::GameObject& part = root.scene().CreateObject("Anim", &root.transform());
-  part.AddComponent<engine::SpriteRenderer>().SetSprite(LoadSprite(sSprite, nSize, nSize));
+  part.AddComponent<engine::SpriteRenderer>().SetSprite(std::move(sprite));
   part.AddComponent<engine::Animator>().SetController(std::move(controller));
   return part;
 }
@@ -84,7 +80,8 @@ void BuildBall(engine::GameObject& root) {
   controller->AddTransition("Holding", "Ball_idle").When("Holding", engine::AnimatorConditionMode::IfNot);
   AddEndState(*controller, "Touch", Duration("Ball.Touch", 0.3f));
   AddEndState(*controller, "TouchWrong", Duration("Ball.TouchWrong", 0.4f));
-  engine::GameObject& part = AddAnimatedPart(root, "Sprites/SnowArena/Snowball", 90, controller);
+  engine::GameObject& part =
+      AddAnimatedPart(root, MiniGameSprite::Load("Sprites/SnowArena/Snowball", 90, 90), controller);
   part.AddComponent<SA_SnowBallWrapper>().m_ball = &ball;
   ball.m_collider = &collider;
   ball.m_animator = part.GetComponent<engine::Animator>();
@@ -103,16 +100,17 @@ void BuildTarget(engine::GameObject& root) {
   controller->AddTransition("Target_idle", "Target_blink").When("Target_blink");
   AddEndState(*controller, "Touched", Duration("Target.Touched", 0.35f));
   AddEndState(*controller, "Target_out", Duration("Target.Out", 0.3f));
-  engine::GameObject& part = AddAnimatedPart(root, "Sprites/SnowArena/Target", 110, controller);
+  // Art-less targets: red, the gold one yellow, apart from the obstacles' blue and purple.
+  target.m_normalGoldSprite = {MiniGameSprite::LoadKind("Sprites/SnowArena/Target", 110, 110, 0),
+                               MiniGameSprite::LoadKind("Sprites/SnowArena/GoldTarget", 110, 110, 3)};
+  engine::GameObject& part = AddAnimatedPart(root, target.m_normalGoldSprite[0], controller);
   part.AddComponent<SA_TargetWrapper>().m_target = &target;
   target.m_animator = part.GetComponent<engine::Animator>();
   target.m_image = part.GetComponent<engine::SpriteRenderer>();
-  target.m_normalGoldSprite = {LoadSprite("Sprites/SnowArena/Target", 110, 110),
-                               LoadSprite("Sprites/SnowArena/GoldTarget", 110, 110)};
 }
 
 template <class TObstacle>
-void BuildObstacle(engine::GameObject& root, const std::string& sName) {
+void BuildObstacle(engine::GameObject& root, const std::string& sName, int nKind) {
   root.SetLayer(SA_SnowArena::OBSTACLE_LAYER);
   auto& obstacle = root.AddComponent<TObstacle>();
   auto& collider = root.AddComponent<engine::BoxCollider2D>();
@@ -126,7 +124,10 @@ void BuildObstacle(engine::GameObject& root, const std::string& sName) {
   controller->AddState("gotcha", fCatch);
   controller->AddAnyStateTransition("gotcha").When("gotcha");
   controller->AddTransition("gotcha", "Obstacle_idle").AtEnd();
-  obstacle.m_animator = AddAnimatedPart(root, "Sprites/SnowArena/" + sName, static_cast<int>(fSize), controller)
+  obstacle.m_animator = AddAnimatedPart(root,
+                                        MiniGameSprite::LoadKind("Sprites/SnowArena/" + sName, static_cast<int>(fSize),
+                                                                 static_cast<int>(fSize), nKind),
+                                        controller)
                             .GetComponent<engine::Animator>();
 }
 
@@ -191,9 +192,9 @@ void RegisterSnowArenaContent(engine::Catalogue& catalogue) {
   catalogue.RegisterPrefab(kBallTemplate, &BuildBall);
   catalogue.RegisterPrefab(kTargetTemplate, &BuildTarget);
   catalogue.RegisterPrefab(kFixedObstacleTemplate,
-                           [](engine::GameObject& root) { BuildObstacle<SA_Obstacle>(root, "Rock"); });
+                           [](engine::GameObject& root) { BuildObstacle<SA_Obstacle>(root, "Rock", 1); });
   catalogue.RegisterPrefab(kSnowmanTemplate,
-                           [](engine::GameObject& root) { BuildObstacle<SA_MobileObstacle>(root, "Snowman"); });
+                           [](engine::GameObject& root) { BuildObstacle<SA_MobileObstacle>(root, "Snowman", 4); });
 }
 
 // --- Creation -----------------------------------------------------------------------------------

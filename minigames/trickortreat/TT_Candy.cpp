@@ -1,5 +1,6 @@
 #include "minigames/trickortreat/TT_Candy.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -11,8 +12,12 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Sprite.h"
 #include "flow/SceneData.h"
+#include "minigames/framework/MiniGameSprite.h"
 
 namespace {
+
+// Art-less candies by kind (normal, flash, gold): pink, cyan and yellow, apart from the enemies'.
+constexpr std::array<int, 3> kCandyKinds = {7, 6, 3};
 
 constexpr const char* kSceneData = "SceneData/TrickOrTreat";
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(kSceneData).Float(sId, fDefault); }
@@ -39,9 +44,8 @@ void BuildCandy(engine::GameObject& root, TT_CandyType type) {
   engine::GameObject& body = root.scene().CreateObject("Body", &root.transform());
   const std::string sSprite = "Sprites/TrickOrTreat/Candy_" + std::string(qvEnumName(type));
   const auto nSize = static_cast<int>(Value("Candy.Size", 100));
-  std::shared_ptr<const engine::ui::Sprite> sprite = engine::ui::Sprite::Load(sSprite);
-  body.AddComponent<engine::SpriteRenderer>().SetSprite(sprite ? sprite
-                                                               : engine::ui::Sprite::Create(sSprite, nSize, nSize));
+  body.AddComponent<engine::SpriteRenderer>().SetSprite(
+      MiniGameSprite::LoadKind(sSprite, nSize, nSize, kCandyKinds[static_cast<std::size_t>(type)]));
   auto& animator = body.AddComponent<engine::Animator>();
   animator.SetController(BuildCandyController());
   body.AddComponent<TT_CandyWrapper>().m_candy = &candy;

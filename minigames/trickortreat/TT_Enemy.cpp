@@ -12,6 +12,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Sprite.h"
 #include "flow/SceneData.h"
+#include "minigames/framework/MiniGameSprite.h"
 #include "minigames/trickortreat/TT_Toasty.h"
 #include "toolkit/TWGeometry.h"
 
@@ -21,13 +22,11 @@ constexpr const char* kSceneData = "SceneData/TrickOrTreat";
 float Value(std::string_view sId, float fDefault) { return SceneData::Of(kSceneData).Float(sId, fDefault); }
 float Duration(std::string_view sId, float fDefault) { return SceneData::Of(kSceneData).Duration(sId, fDefault); }
 
-std::shared_ptr<const engine::ui::Sprite> LoadSprite(const std::string& sPath, int nSize) {
-  if (auto loaded = engine::ui::Sprite::Load(sPath)) return loaded;
-  return engine::ui::Sprite::Create(sPath, nSize, nSize);
-}
-
-void AddSprite(engine::GameObject& object, const std::string& sPath, float fSize) {
-  object.AddComponent<engine::SpriteRenderer>().SetSprite(LoadSprite(sPath, static_cast<int>(fSize)));
+// Art-less enemies in colours of their own (the ghost purple, the pumpkin orange, the reaper
+// blue), apart from the candies'.
+void AddSprite(engine::GameObject& object, const std::string& sPath, float fSize, int nKind) {
+  const auto nSize = static_cast<int>(fSize);
+  object.AddComponent<engine::SpriteRenderer>().SetSprite(MiniGameSprite::LoadKind(sPath, nSize, nSize, nKind));
 }
 
 std::shared_ptr<engine::AnimatorController> BuildGhostController() {
@@ -75,7 +74,7 @@ void BuildGhost(engine::GameObject& root) {
   ghost.m_boxCollider = &box;
   // The animated body carries the wrapper that forwards its end events.
   engine::GameObject& body = root.scene().CreateObject("Body", &root.transform());
-  AddSprite(body, "Sprites/TrickOrTreat/Ghost", fSize);
+  AddSprite(body, "Sprites/TrickOrTreat/Ghost", fSize, 4);
   auto& animator = body.AddComponent<engine::Animator>();
   animator.SetController(BuildGhostController());
   body.AddComponent<TT_GhostWrapper>().m_ghost = &ghost;
@@ -87,7 +86,7 @@ void BuildPumpky(engine::GameObject& root) {
   auto& circle = root.AddComponent<engine::CircleCollider2D>();
   circle.SetIsTrigger(true);
   circle.SetRadius(Value("Pumpky.Radius", 55));
-  AddSprite(root, "Sprites/TrickOrTreat/Pumpky", fSize);
+  AddSprite(root, "Sprites/TrickOrTreat/Pumpky", fSize, 5);
   auto& animator = root.AddComponent<engine::Animator>();
   animator.SetController(BuildMoverController("Pumpky", true));
   root.AddComponent<TT_EnemyPumpky>().m_animator = &animator;
@@ -98,7 +97,7 @@ void BuildReaper(engine::GameObject& root) {
   auto& circle = root.AddComponent<engine::CircleCollider2D>();
   circle.SetIsTrigger(true);
   circle.SetRadius(Value("Reaper.Radius", 60));
-  AddSprite(root, "Sprites/TrickOrTreat/Reaper", fSize);
+  AddSprite(root, "Sprites/TrickOrTreat/Reaper", fSize, 1);
   auto& animator = root.AddComponent<engine::Animator>();
   animator.SetController(BuildMoverController("Reaper", false));
   root.AddComponent<TT_EnemyReaper>().m_animator = &animator;

@@ -11,6 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Sprite.h"
 #include "flow/SceneData.h"
+#include "minigames/framework/MiniGameSprite.h"
 #include "minigames/trickortreat/TT_TrickOrTreatTypes.h"
 
 namespace {
@@ -43,9 +44,9 @@ void BuildToasty(engine::GameObject& root) {
   circle.SetIsTrigger(true);
   circle.SetRadius(Value("Toasty.Radius", 60));
   const auto nSize = static_cast<int>(Value("Toasty.Size", 160));
-  std::shared_ptr<const engine::ui::Sprite> sprite = engine::ui::Sprite::Load("Sprites/TrickOrTreat/Toasty");
+  // The player's character, green: apart from the candies and the enemies.
   root.AddComponent<engine::SpriteRenderer>().SetSprite(
-      sprite ? sprite : engine::ui::Sprite::Create("Sprites/TrickOrTreat/Toasty", nSize, nSize));
+      MiniGameSprite::LoadKind("Sprites/TrickOrTreat/Toasty", nSize, nSize, 2));
   auto& animator = root.AddComponent<engine::Animator>();
   animator.SetController(BuildToastyController());
   root.AddComponent<TT_Toasty>().m_animator = &animator;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -119,10 +120,13 @@ TEST_F(SdlDisplayTest, OpensOnTheOffscreenDriverWithTheBandAsTheDevicesScreen) {
 
 TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
   AddCamera();
-  // The 2D scene: a sprite without art and a coloured mesh, under the canvas.
+  // The 2D scene: a sprite without art and a coloured mesh, under the canvas. The sprite's 100
+  // pixels are 100 world units, scaled down to one: 96 window pixels.
   GameObject& balloon = scene().CreateObject("Balloon");
   balloon.transform().SetPosition({1.5f, -2.5f, 0});
-  balloon.AddComponent<engine::SpriteRenderer>().SetSprite(ui::Sprite::Create("Minigames/Balloon", 100, 100));
+  balloon.transform().SetLocalScale({0.01f, 0.01f, 1});
+  auto& balloonRenderer = balloon.AddComponent<engine::SpriteRenderer>();
+  balloonRenderer.SetSprite(ui::Sprite::Create("Minigames/Balloon", 100, 100));
   engine::Mesh line("Line");
   line.SetVertices({{1, -4.5f, 0}, {1, -4, 0}, {3, -4, 0}, {3, -4.5f, 0}});
   ASSERT_TRUE(line.SetTriangles({0, 1, 2, 0, 2, 3}));
@@ -183,6 +187,15 @@ TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
       {"the camera's background", 30, 700, kBackground},
   };
   for (const Probe& p : probes) EXPECT_TRUE(Near(pixels.At(p.x, p.y), p.expected)) << p.what;
+  // The drawer tells where it drew the sprite: its 96 pixels around (414, 840).
+  const auto& drawn = display->lastDrawn();
+  const auto sprite =
+      std::find_if(drawn.begin(), drawn.end(), [&](const auto& d) { return d.renderer == &balloonRenderer; });
+  ASSERT_NE(sprite, drawn.end());
+  EXPECT_NEAR(sprite->bounds.x, 366, 1);
+  EXPECT_NEAR(sprite->bounds.y, 792, 1);
+  EXPECT_NEAR(sprite->bounds.w, 96, 1);
+  EXPECT_NEAR(sprite->bounds.h, 96, 1);
 
   // Nothing is drawn on the bars, though the tall image reaches into the top one.
   int lit = 0;
@@ -208,6 +221,32 @@ TEST_F(SdlDisplayTest, DrawsTheSceneAndTheCanvasWhereTheLayoutPutsThem) {
   EXPECT_GT(green(145, 570, 395, 670), 200);
   EXPECT_EQ(green(0, 500, kWidth, 570) + green(0, 670, kWidth, 740), 0);
   EXPECT_GT(display->lastFrame().texts, 0);
+}
+
+// A world sprite is as many world units wide as it has pixels, times its object's scale, and an
+// art-less sprite that carries a colour of its own is drawn in it rather than in its name's.
+TEST_F(SdlDisplayTest, AWorldSpriteTakesItsSizeFromItsPixelsAndItsOwnPlaceholderColour) {
+  AddCamera();
+  GameObject& piece = scene().CreateObject("Piece");
+  piece.transform().SetPosition({-1.5f, -2.5f, 0});
+  piece.transform().SetLocalScale({0.5f, 0.25f, 1});
+  auto sprite = ui::Sprite::Create("Minigames/Piece", 2, 4);
+  const Color red = Color::FromBytes(232, 62, 62);
+  sprite->SetPlaceholderColor(red);
+  auto& renderer = piece.AddComponent<engine::SpriteRenderer>();
+  renderer.SetSprite(sprite);
+  Step();
+
+  const SdlDisplay::Pixels pixels = display->Capture();
+  EXPECT_TRUE(Near(pixels.At(126, 840), red));
+  ASSERT_EQ(display->lastDrawn().size(), 1u);
+  EXPECT_EQ(display->lastDrawn().front().renderer, &renderer);
+  // One unit each way: 96 window pixels around (126, 840).
+  const auto bounds = display->lastDrawn().front().bounds;
+  EXPECT_NEAR(bounds.x, 78, 1);
+  EXPECT_NEAR(bounds.y, 792, 1);
+  EXPECT_NEAR(bounds.w, 96, 1);
+  EXPECT_NEAR(bounds.h, 96, 1);
 }
 
 TEST_F(SdlDisplayTest, AnEffectThatStopsEmittingIsNoLongerDrawn) {

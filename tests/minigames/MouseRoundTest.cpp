@@ -1,0 +1,216 @@
+// Each mini-game played with the mouse alone, as a player at the window plays it: a round against
+// the bot in a 540x960 window on SDL's offscreen driver, where presses, drags and releases posted
+// to the window (never the game's own calls) reach the game through its camera's ray cast or the
+// HUD, and make the player score.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "minigames/conveyorbelt/CB_ConveyorBelt.h"
+#include "minigames/drawshape/DS_DrawShape.h"
+#include "minigames/expressions/EX_Expressions.h"
+#include "minigames/picking/PK_Picking.h"
+#include "minigames/picking/PickingHud.h"
+#include "minigames/snowarena/SA_SnowArena.h"
+#include "minigames/trickortreat/TT_TrickOrTreat.h"
+#include "tests/minigames/balloondrill/BalloonTaps.h"
+#include "tests/minigames/drawshape/DrawShapeStrokes.h"
+#include "tests/minigames/framework/WindowRound.h"
+#include "tests/minigames/greatclimbing/GripTouches.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+using window_round::WindowRound;
+
+Vector3 At(Vector2 v) { return {v.x, v.y, 0}; }
+
+// One move of a player when the game offers one: true when the mouse acted.
+using Move = std::function<bool(WindowRound&)>;
+
+// A balloon of the objective's colour, clicked.
+bool PopABalloon(WindowRound& round) {
+  auto* game = round.Game<BD_BalloonDrill>();
+  if (game == nullptr || game->networkConfig() == nullptr) return false;
+  const int o = game->networkConfig()->nObjectiveId();
+  const auto balloons = round.On([&] { return balloon_taps::Balloons(*game, [o](int c) { return c == o; }); });
+  if (balloons.empty()) return false;
+  round.Click(round.WindowOf(At(balloon_taps::TapPoint(*balloons.front()))));
+  return true;
+}
+
+// A meal riding the belt, dragged onto a plate whose order takes it.
+bool ServeAPlate(WindowRound& round) {
+  auto* game = round.Game<CB_ConveyorBelt>();
+  if (game == nullptr) return false;
+  for (const auto& meal : game->mealPool().UsedInstanceArray()) {
+    if (!meal || meal->mealElt() == nullptr || meal->bIsDragged() || meal->vLaunchedSpeed().x != 0) continue;
+    const Vector2 from = round.WindowOf(meal->transform().position());
+    if (from.x < 40 || from.x > 500 || from.y < 100 || from.y > 900) continue;
+    for (const auto& view : game->orderViews()) {
+      if (!view || !view->bIsShown() || !view->bIsEmpty() || !(view->transform().position() == view->vSlotPosition()) ||
+          !view->GetOrder().IsMealValid(meal->itemId(), meal->colorId()))
+        continue;
+      round.Drag(from, round.WindowOf(view->transform().position()));
+      return true;
+    }
+  }
+  return false;
+}
+
+// The model traced from its first sample to its last.
+bool TraceTheShape(WindowRound& round) {
+  auto* game = round.Game<DS_DrawShape>();
+  if (game == nullptr) return false;
+  const std::vector<Vector2> samples = round.On([&] { return draw_strokes::ModelSamples(*game); });
+  if (samples.size() < 2) return false;
+  round.Press(round.WindowOf(At(samples.front())));
+  for (std::size_t i = 3; i < samples.size(); i += 3) round.Move(round.WindowOf(At(samples[i])));
+  round.Release(round.WindowOf(At(samples.back())));
+  return true;
+}
+
+// A character showing a wanted face, clicked.
+bool FindAFace(WindowRound& round) {
+  auto* game = round.Game<EX_Expressions>();
+  if (game == nullptr || game->networkConfig() == nullptr) return false;
+  for (const auto& ref : game->itemPool().UsedInstanceArray()) {
+    const EX_Character* item = ref.Get();
+    if (item == nullptr || item->state() != EX_Character::CharacterState::idle ||
+        !game->networkConfig()->IsGood(item->nExpressionMask(), 99))
+      continue;
+    const Vector2 at = round.WindowOf(At(item->m_collider->WorldShape().center));
+    if (at.x < 20 || at.x > 520 || at.y < 120 || at.y > 900) continue;
+    round.Click(at);
+    return true;
+  }
+  return false;
+}
+
+// A grip pulled down the window: the climber goes up.
+bool PullAGrip(WindowRound& round) {
+  auto* game = round.Game<GC_GreatClimbing>();
+  if (game == nullptr) return false;
+  const auto grips =
+      round.On([&] { return grip_touches::Grips(*game, [](const GC_Grip& g) { return g.isAvailable(); }); });
+  for (const GC_Grip* grip : grips) {
+    const Vector2 from = round.WindowOf(At(grip_touches::GripPoint(*grip)));
+    // In the window, below the HUD's panels (which take the presses over them) and low enough to pull.
+    if (from.x < 30 || from.x > 510 || from.y < 120 || from.y > 600) continue;
+    round.Drag(from, from + Vector2{0, 300}, 8);
+    return true;
+  }
+  return false;
+}
+
+// The slot under a good item in the catching zone, clicked on the HUD.
+bool CatchAnItem(WindowRound& round) {
+  auto* game = round.Game<PK_Picking>();
+  if (game == nullptr || game->hud() == nullptr) return false;
+  for (const auto& ref : game->itemPool().UsedInstanceArray()) {
+    if (!ref || ref->bEnding() || !PK_PickingTypes::IsGood(ref->itemType()) ||
+        std::fabs(ref->transform().localPosition().y - PK_PickingTypes::fPICKZONEY) > 40)
+      continue;
+    const auto& slots = game->hud()->slots();
+    const auto lane = static_cast<std::size_t>(ref->nLaneId());
+    if (lane >= slots.size() || !slots[lane]) continue;
+    const Vector2 at = round.On([&] {
+      engine::GameObject& slot = slots[lane]->gameObject();
+      const auto* canvas = slot.GetComponentInParent<engine::ui::Canvas>();
+      Vector2 sum;
+      for (const Vector3& c : engine::ui::RectTransform::Of(slot)->GetWorldCorners()) {
+        const Vector2 s = canvas->WorldToScreenPoint(c);
+        sum = sum + Vector2{s.x, static_cast<float>(window_round::kHeight) - s.y};
+      }
+      return sum * 0.25f;
+    });
+    round.Click(at);
+    return true;
+  }
+  return false;
+}
+
+// The waiting snowball flicked towards a target.
+bool ThrowASnowball(WindowRound& round) {
+  auto* game = round.Game<SA_SnowArena>();
+  if (game == nullptr) return false;
+  const SA_Snowball* ball = nullptr;
+  for (const auto& ref : game->snowballPool().UsedInstanceArray())
+    if (ref && ref->ballState() == SA_Snowball::BallState::idle) ball = ref.Get();
+  const SA_Target* target = nullptr;
+  for (const auto& ref : game->targetPool().UsedInstanceArray())
+    if (ref && !ref->bTouched() && ref->gameObject().activeInHierarchy()) target = ref.Get();
+  if (ball == nullptr || target == nullptr) return false;
+  const Vector2 from = round.WindowOf(ball->transform().position());
+  const Vector2 to = round.WindowOf(target->transform().position());
+  const Vector2 d = to - from;
+  round.Drag(from, from + d * (40.0f / d.Magnitude()), 4);
+  return true;
+}
+
+// The character dragged onto the nearest candy, in a quick flick that leaps over what lies
+// between.
+bool PickACandy(WindowRound& round) {
+  auto* game = round.Game<TT_TrickOrTreat>();
+  if (game == nullptr || game->toasty() == nullptr) return false;
+  const Vector2 from = round.WindowOf(game->toasty()->transform().position());
+  const auto candies = round.On([] { return engine::Context::Require().scene().FindObjectsOfType<TT_Candy>(); });
+  const TT_Candy* nearest = nullptr;
+  float fNearest = 1e9f;
+  for (const TT_Candy* candy : candies) {
+    const float f = (round.WindowOf(candy->transform().position()) - from).Magnitude();
+    if (!candy->bAlreadyTake() && f < fNearest) nearest = candy, fNearest = f;
+  }
+  if (nearest == nullptr) return false;
+  round.Drag(from, round.WindowOf(nearest->transform().position()), 2);
+  return true;
+}
+
+struct Case {
+  MiniGames game;
+  const char* name;
+  Move move;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class MouseRoundTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MouseRoundTest, TheMouseAloneMakesThePlayerScore) {
+  WindowRound round(GetParam().game);
+  ASSERT_NE(round.display(), nullptr) << round.why();
+  ASSERT_TRUE(round.StartPlaying());
+  int nMoves = 0;
+  while (round.Playing() && round.Score() <= 0) {
+    if (GetParam().move(round))
+      ++nMoves;
+    else
+      round.Steps(1);
+  }
+  EXPECT_GT(round.Score(), 0) << nMoves << " moves";
+  if (auto* climbing = round.Game<GC_GreatClimbing>()) {
+    EXPECT_GT(climbing->nMaxAltitudeReach(), 0);
+  }
+  if (auto* belt = round.Game<CB_ConveyorBelt>()) {
+    EXPECT_GT(belt->conveyorBeltStats().at(0), 0) << "a plate served";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MiniGames, MouseRoundTest,
+                         ::testing::Values(Case{MiniGames::BalloonDrill, "BalloonDrill", &PopABalloon},
+                                           Case{MiniGames::ConveyorBelt, "ConveyorBelt", &ServeAPlate},
+                                           Case{MiniGames::DrawShape, "DrawShape", &TraceTheShape},
+                                           Case{MiniGames::Expressions, "Expressions", &FindAFace},
+                                           Case{MiniGames::GreatClimbing, "GreatClimbing", &PullAGrip},
+                                           Case{MiniGames::Picking, "Picking", &CatchAnItem},
+                                           Case{MiniGames::SnowArena, "SnowArena", &ThrowASnowball},
+                                           Case{MiniGames::TrickOrTreat, "TrickOrTreat", &PickACandy}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
