@@ -153,12 +153,15 @@ TEST_P(CB_ConveyorBeltRoundTest, BothDevicesPlayTheHostsOrdersAndMealsAndEndToge
 // Past the first 100 orders: the host's queue running low adds a batch, the client's asks for
 // one (again at each order it takes while the answer is on its way). Every batch reaches both
 // queues in the host's order, so the devices keep the same orders. The meals' second batch, which
-// the host asks of itself when its queue runs out, reaches both devices too.
+// the host asks of itself when its queue runs out, reaches both devices too, with the same times.
 TEST_P(CB_ConveyorBeltRoundTest, BatchesPastTheFirstAreTheSameOnBothDevices) {
   CB_ConveyorBelt* host = Enter(kHost);
   CB_ConveyorBelt* client = Enter(kClient);
   ASSERT_TRUE(RunUntil(
       [&] { return host->miniGameState() == State::playing && client->miniGameState() == State::playing; }, 1200));
+  // The first batch's meals fall due at the host's times on the client too, whenever its data came.
+  EXPECT_FLOAT_EQ(host->networkConfig()->mealSpawnQueue().back().fSpawnTime,
+                  client->networkConfig()->mealSpawnQueue().back().fSpawnTime);
   const std::size_t nHostShown = host->orderList().size();
   const std::vector<Order> hostTaken = On(kHost, [&] { return TakeUntilLow(*host); });
   Steps(GetParam() + 4);
@@ -196,7 +199,11 @@ TEST_P(CB_ConveyorBeltRoundTest, BatchesPastTheFirstAreTheSameOnBothDevices) {
   ASSERT_TRUE(RunUntil([&] { return client->networkConfig()->mealSpawnQueue().size() == 50; }));
   const std::deque<MealSpawn> clientMeals = client->networkConfig()->mealSpawnQueue();
   EXPECT_EQ(wire().Count("H>C RPC RpcSendRefillDataSeed"), 1u);
-  for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ(hostMeals[i].bGood, clientMeals[i].bGood) << i;
+  for (std::size_t i = 0; i < 50; ++i) {
+    EXPECT_EQ(hostMeals[i].bGood, clientMeals[i].bGood) << i;
+    // From the host's schedule, not from each device's clock at the batch's receipt.
+    EXPECT_FLOAT_EQ(hostMeals[i].fSpawnTime, clientMeals[i].fSpawnTime) << i;
+  }
   for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
 }
 
