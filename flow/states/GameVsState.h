@@ -81,6 +81,8 @@ class GameVsState : public GameStateOf<GameVsState> {
   RoundHud* roundHud() const { return m_roundHud.Get(); }
   // Joker phases run in this round (a relaunch opens another one).
   int nJokerPhases() const { return m_nJokerPhases; }
+  // The way to the round's mini-game has begun (its curtain closes next).
+  bool bGoingToMiniGame() const { return m_bGoingToMiniGame; }
   // The joker choice of this device is open.
   bool bJokerChoiceOpen() const { return m_nJokerPhases > 0 && !m_bJokerChoiceEnded && !m_bGoingToMiniGame; }
 
