@@ -298,7 +298,7 @@ class BattleContext : public qvSingleton<BattleContext> {
   engine::Routine WaitRoundIdRoutine(std::shared_ptr<BattleContext> self);
   engine::Routine WaitOpponentProcess(std::shared_ptr<BattleContext> self, readyState waitingState, Action dlg);
   engine::Routine WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self, int nRound,
-                                                         int nGameDataId);
+                                                          int nGameDataId);
 
   int m_nBattleChampionRnd = -1;
   std::vector<engine::Ref<MV_NetworkPlayer>> m_playerList;

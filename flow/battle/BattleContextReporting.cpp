@@ -105,8 +105,8 @@ void BattleContext::CreateRoundOnWeb(int nRound, int nGameDataId) {
                           static_cast<int>(botDifficulty()));
 }
 
-engine::Routine BattleContext::WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self,
-                                                                       int nRound, int nGameDataId) {
+engine::Routine BattleContext::WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self, int nRound,
+                                                                       int nGameDataId) {
   const std::uint64_t nGeneration = self->m_nBattleGeneration;
   while (self->m_nWebBattleId == -1 && !self->m_bIsBattleRefused) {
     co_await engine::NextFrame{};

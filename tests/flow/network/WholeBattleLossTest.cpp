@@ -138,7 +138,9 @@ const LossMoment kLossMoments[] = {
     {"FirstEndJoker", [](const ClientView& v) { return InVersus(v, 1) && v.eReady == Ready::endJoker; }},
     // The client's curtain closes before the host's launch comes.
     {"CurtainClosedBeforeTheLaunch",
-     [](const ClientView& v) { return InVersus(v, 1) && v.vs->bEndAnimationDone() && !v.vs->bGoToMiniGameRightGiven(); },
+     [](const ClientView& v) {
+       return InVersus(v, 1) && v.vs->bEndAnimationDone() && !v.vs->bGoToMiniGameRightGiven();
+     },
      [](const ClientView& v, const ClientView&) { return InVersus(v, 1) && v.vs->bGoingToMiniGame(); }},
     // The host's new draw after a Relaunch never comes.
     {"WaitingForTheRelaunchsDraw",
@@ -156,7 +158,9 @@ const LossMoment kLossMoments[] = {
      [](const ClientView& v) { return v.sState == "GameMiniGameState" && v.nVsStates == 2 && v.nRound == 2; }},
     {"SecondRoundJokerBar", [](const ClientView& v) { return InVersus(v, 2) && v.vs->bJokerChoiceOpen(); }},
     {"LastCurtainClosedBeforeTheLaunch",
-     [](const ClientView& v) { return InVersus(v, 3) && v.vs->bEndAnimationDone() && !v.vs->bGoToMiniGameRightGiven(); },
+     [](const ClientView& v) {
+       return InVersus(v, 3) && v.vs->bEndAnimationDone() && !v.vs->bGoToMiniGameRightGiven();
+     },
      [](const ClientView& v, const ClientView&) { return InVersus(v, 3) && v.vs->bGoingToMiniGame(); }},
     {"LastMiniGameEnded",
      [](const ClientView& v) { return v.sState == "GameMiniGameState" && v.nVsStates == 3 && v.nRound == 3; }},

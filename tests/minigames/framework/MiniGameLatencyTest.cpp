@@ -81,8 +81,7 @@ class RoundsPlayed {
           const MiniGame* game = engine::Context::Require().scene().FindObjectOfType<MiniGame>();
           return game != nullptr && game->miniGameState() == MiniGame::MiniGameState::playing;
         });
-        if (bPlaying && !m_bPlaying[n])
-          m_levels[n].push_back(m_battle.On(n, [this] { return LevelOf(m_game); }));
+        if (bPlaying && !m_bPlaying[n]) m_levels[n].push_back(m_battle.On(n, [this] { return LevelOf(m_game); }));
         m_bPlaying[n] = bPlaying;
       }
     });
@@ -107,8 +106,8 @@ TEST_P(MiniGameLatencyTest, TwoDevicesMeetAndPlayTheWholeBattleAlike) {
   RoundsPlayed played(battle, c.game);
   battle.harness().network().SetLatency(c.fLatency);
   // The same delays on every run of this case.
-  battle.harness().network().SetJitter(0.3, 1000 * static_cast<std::uint64_t>(c.game) +
-                                                static_cast<std::uint64_t>(c.fLatency * 10));
+  battle.harness().network().SetJitter(
+      0.3, 1000 * static_cast<std::uint64_t>(c.game) + static_cast<std::uint64_t>(c.fLatency * 10));
   battle.Play(kHost);
   ASSERT_TRUE(battle.RunUntil(
       [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
