@@ -176,4 +176,59 @@ INSTANTIATE_TEST_SUITE_P(Links, MiniGameLatencyTest, ::testing::ValuesIn(Cases()
                                   std::to_string(static_cast<int>(info.param.fLatency * 1000)) + "ms";
                          });
 
+// The host goes after the client entered the second round's mini-game but before its level
+// reached the client: the client, host now against a bot, does not play that round empty. It logs
+// why, ends the round at once and plays the last round with a level of its own.
+class LevelLostTest : public ::testing::TestWithParam<MiniGames> {};
+
+TEST_P(LevelLostTest, AClientWithoutItsLevelEndsTheRoundUnplayedAndFinishesTheBattle) {
+  const MiniGames game = GetParam();
+  WholeBattle battle(mgwb::RealGames(2));
+  mgwb::LoggedInPlayingOnly(game)(battle);
+  if (HasFatalFailure()) return;
+  battle.harness().network().SetLatency(0.1);
+  battle.Play(kHost);
+  ASSERT_TRUE(battle.RunUntil(
+      [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
+  battle.Play(kClient);
+  battle.DismissInOrder({kHost, kClient}, 1.0);
+  double fHeldAt = -1;
+  bool bGone = false;
+  std::vector<bool> played;  // by round: the client's controller reached play
+  battle.OnEachFrame([&] {
+    const auto& trace = battle.trace(kClient);
+    const auto nVs = std::count(trace.begin(), trace.end(), "GameVsState");
+    const bool bInGame = battle.StateName(kClient) == "GameMiniGameState";
+    if (bInGame && static_cast<std::ptrdiff_t>(played.size()) < nVs) played.push_back(false);
+    if (bInGame && battle.On(kClient, [] {
+          const MiniGame* game = engine::Context::Require().scene().FindObjectOfType<MiniGame>();
+          return game != nullptr && game->miniGameState() == MiniGame::MiniGameState::playing;
+        }))
+      played.back() = true;
+    const double fNow = battle.On(kClient, [] { return engine::Context::Require().time().time(); });
+    if (fHeldAt < 0 && bInGame && nVs == 2) {
+      fHeldAt = fNow;
+      battle.harness().network().SetHold("device0", "device1", true);
+    }
+    if (!bGone && fHeldAt >= 0 && fNow - fHeldAt > 1.0) {
+      bGone = true;
+      battle.harness().network().Kill("device0", "device1");
+      battle.On(kHost, [&] { battle.harness().device(kHost).scene().Clear(); });
+    }
+  });
+  ASSERT_TRUE(battle.RunUntil([&] { return bGone && battle.StateName(kClient) == "GameMainPlaceState"; }, 40000))
+      << battle.StateName(kClient);
+  EXPECT_EQ(battle.harness().CountLogged(kClient, engine::LogType::Warning, "level never came"), 1u);
+  EXPECT_EQ(played, (std::vector<bool>{true, false, true}));
+  const auto methods = battle.harness().BackendMethods(kClient);
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "battle.changeServer"), 1);
+  EXPECT_EQ(std::count(methods.begin(), methods.end(), "battle.tellBattleEnded"), 1);
+  EXPECT_EQ(battle.harness().CountLogged(kClient, engine::LogType::Exception), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, LevelLostTest, ::testing::ValuesIn(qvEnumValueList<MiniGames>),
+                         [](const ::testing::TestParamInfo<MiniGames>& info) {
+                           return std::string(qvEnumName(info.param));
+                         });
+
 }  // namespace
