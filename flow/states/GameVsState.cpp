@@ -206,7 +206,10 @@ void GameVsState::CompleteStepsOwedByTheHost() {
   }
   m_bRoundDrawnHere = true;
   // The curtain closed before the former host's launch came.
-  if (m_bEndAnimationDone && !m_bGoToMiniGameRightGiven) LaunchMiniGameIfHost();
+  if (m_bEndAnimationDone && !m_bGoToMiniGameRightGiven && !m_bMiniGameLaunched) {
+    engine::LogInfo("GameVsState: the round's launch never came from the former host; this host launches it");
+    LaunchMiniGameIfHost();
+  }
 }
 
 void GameVsState::LaunchMiniGameIfHost() {

@@ -126,6 +126,8 @@ struct LossMoment {
   std::function<bool(const ClientView&, const ClientView& host)> hold = {};
   // The client plays a Relaunch at its first joker bar.
   bool bRelaunch = false;
+  // What the client, host now, logs of the step the former host owed it; nothing when empty.
+  const char* sOwed = "";
 };
 void PrintTo(const LossMoment& m, std::ostream* os) { *os << m.sName; }
 
@@ -141,9 +143,11 @@ const LossMoment kLossMoments[] = {
      [](const ClientView& v) {
        return InVersus(v, 1) && v.vs->bEndAnimationDone() && !v.vs->bGoToMiniGameRightGiven();
      },
-     [](const ClientView& v, const ClientView&) { return InVersus(v, 1) && v.vs->bGoingToMiniGame(); }},
-    // The host's new draw after a Relaunch never comes.
-    {"WaitingForTheRelaunchsDraw",
+     [](const ClientView& v, const ClientView&) { return InVersus(v, 1) && v.vs->bGoingToMiniGame(); }, false,
+     "the round's launch never came"},
+    // The host goes during a Relaunch's joker phase: whether its new draw is still owed (the client
+    // waits for it) or the client decides the relaunch itself as the new host, the battle goes on.
+    {"RelaunchJokerPhase",
      [](const ClientView& v) { return InVersus(v, 1) && v.vs->nJokerPhases() == 1 && !v.vs->bRelaunch(); },
      [](const ClientView& v, const ClientView&) {
        return InVersus(v, 1) && v.vs->bRelaunch() && v.eHostReady == Ready::endJoker;
@@ -161,7 +165,8 @@ const LossMoment kLossMoments[] = {
      [](const ClientView& v) {
        return InVersus(v, 3) && v.vs->bEndAnimationDone() && !v.vs->bGoToMiniGameRightGiven();
      },
-     [](const ClientView& v, const ClientView&) { return InVersus(v, 3) && v.vs->bGoingToMiniGame(); }},
+     [](const ClientView& v, const ClientView&) { return InVersus(v, 3) && v.vs->bGoingToMiniGame(); }, false,
+     "the round's launch never came"},
     {"LastMiniGameEnded",
      [](const ClientView& v) { return v.sState == "GameMiniGameState" && v.nVsStates == 3 && v.nRound == 3; }},
 };
@@ -238,6 +243,9 @@ TEST_P(HostLossMomentTest, TheClientFinishesAgainstABotNamedLikeItsHostAndReache
   EXPECT_EQ(Count(kClient, "battle.changeServer"), 1);
   EXPECT_EQ(Count(kClient, "battle.tellBattleEnded"), 1);
   EXPECT_EQ(m_battle.harness().CountLogged(kClient, engine::LogType::Exception), 0u);
+  if (*moment.sOwed != '\0') {
+    EXPECT_EQ(m_battle.harness().CountLogged(kClient, engine::LogType::Log, moment.sOwed), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, HostLossMomentTest, ::testing::ValuesIn(kLossMoments),
