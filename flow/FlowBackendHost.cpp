@@ -50,6 +50,8 @@ void FlowBackendHost::EnterWaitState() {
 }
 
 void FlowBackendHost::EnterInitState() {
+  // The start-up waits for the new login's answer, not for the account of the one before.
+  PlayerData::instance()->isReady(false);
   if (GameStateMachine* machine = m_root->stateMachine()) machine->ChangeState(std::make_shared<GameInitState>());
 }
 

@@ -249,7 +249,11 @@ void NetworkBDDManager::onDuelRequest(const NetMessage& msg) {
 // --- Battle ---------------------------------------------------------------------------------------
 
 void NetworkBDDManager::onBattleCreate(const NetMessage& msg) {
-  if (msg.HasError()) return;
+  // A refused creation is answered too: the battle then knows that no id will come.
+  if (msg.HasError()) {
+    if (m_onBattleCreatedCbk) m_onBattleCreatedCbk(true, -1);
+    return;
+  }
   const int nId = msg.GetParamInt32("id");
   const int nPartyGamePlayed = msg.GetParamInt32("partyGamePlayed");
   if (msg.GetParamInt32("battleType") == 2 && nPartyGamePlayed != -1)
@@ -258,8 +262,8 @@ void NetworkBDDManager::onBattleCreate(const NetMessage& msg) {
 }
 
 void NetworkBDDManager::onMiniGameCreated(const NetMessage& msg) {
-  if (msg.HasError()) return;
-  if (m_onMiniGameCreatedCbk) m_onMiniGameCreatedCbk(false, msg.GetParamInt32("id"));
+  // Each creation gets its answer, refused or not: the rounds' answers come in the order asked.
+  if (m_onMiniGameCreatedCbk) m_onMiniGameCreatedCbk(msg.HasError(), msg.HasError() ? -1 : msg.GetParamInt32("id"));
 }
 
 void NetworkBDDManager::onScoreSetted(const NetMessage& msg) {

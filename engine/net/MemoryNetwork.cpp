@@ -12,6 +12,23 @@ namespace engine::net {
 
 using Core = MemoryNetwork::Core;
 
+double Core::NextRandom() {
+  // splitmix64: the same numbers on every platform and standard library.
+  std::uint64_t z = (nRandomState += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+std::int64_t Core::Due() {
+  double fDelay = fLatency;
+  if (fJitter > 0) fDelay *= 1.0 + fJitter * (2.0 * NextRandom() - 1.0);
+  if (fLoss > 0)
+    for (int nResends = 0; nResends < 16 && NextRandom() < fLoss; ++nResends) fDelay += 2.0 * fLatency;
+  return Now() + static_cast<std::int64_t>(std::max(0.0, fDelay) * 1e9);
+}
+
 bool Core::Listen(const MemoryTransport* endpoint, const std::string& host, std::uint16_t port, std::uint16_t& chosen) {
   auto key = [&host](std::uint16_t p) { return host + ":" + std::to_string(p); };
   if (port == 0) {
@@ -188,6 +205,16 @@ std::unique_ptr<IMatchService> MemoryNetwork::CreateMatchService() {
 MatchDirectory& MemoryNetwork::matchDirectory() { return *m_core->directory; }
 
 void MemoryNetwork::SetLatency(double seconds) { m_core->fLatency = std::max(0.0, seconds); }
+
+void MemoryNetwork::SetJitter(double fraction, std::uint64_t seed) {
+  m_core->fJitter = std::clamp(fraction, 0.0, 1.0);
+  m_core->nRandomState = seed;
+}
+
+void MemoryNetwork::SetLoss(double probability, std::uint64_t seed) {
+  m_core->fLoss = std::clamp(probability, 0.0, 0.9);
+  m_core->nRandomState = seed;
+}
 
 void MemoryNetwork::SetHold(const std::string& fromHost, const std::string& toHost, bool hold) {
   if (hold)

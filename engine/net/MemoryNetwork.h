@@ -43,6 +43,13 @@ class MemoryNetwork {
 
   // One way, every message from now on; 0 delivers at the receiver's next network phase.
   void SetLatency(double seconds);
+  // Each message's latency from now on varies by up to fraction of it (0..1) either way, drawn
+  // from the seed: the same seed gives the same delays. Messages of one link still arrive in the
+  // order they were sent, as on a reliable link.
+  void SetJitter(double fraction, std::uint64_t seed);
+  // That share of messages (0..0.9) is lost on the wire and sent again by the reliable link one
+  // round trip later, drawn from the seed; nothing is lost for good.
+  void SetLoss(double probability, std::uint64_t seed);
   // While held, nothing from fromHost reaches toHost; it arrives once released.
   void SetHold(const std::string& fromHost, const std::string& toHost, bool hold);
   // Cuts every link between the two hosts at once: both ends see the link closed, pending

@@ -38,6 +38,13 @@ struct MemoryNetwork::Core {
 
   const IClockSource* clock = nullptr;
   double fLatency = 0;
+  // Each message's latency varies by up to this share of it, either way.
+  double fJitter = 0;
+  // The share of messages lost on the wire: the reliable link sends them again, a round trip
+  // later (and again, while they keep being lost).
+  double fLoss = 0;
+  // The seeded draws of the jitter and the losses: the same seed, the same delays.
+  std::uint64_t nRandomState = 1;
   std::uint64_t nNextSeq = 1;
   std::uint16_t nNextEphemeralPort = 49152;
   std::map<std::string, const MemoryTransport*> listeners;
@@ -52,7 +59,11 @@ struct MemoryNetwork::Core {
   std::map<std::string, std::uint64_t> bytesSent;
 
   std::int64_t Now() const { return clock != nullptr ? clock->MonotonicNanos() : 0; }
-  std::int64_t Due() const { return Now() + static_cast<std::int64_t>(fLatency * 1e9); }
+  // A message's arrival time; messages on one side still arrive in send order, since a side's
+  // inbox is delivered from its head only.
+  std::int64_t Due();
+  // In [0, 1), from the seeded state.
+  double NextRandom();
   Item MakeItem(std::string from, TransportEvent event, std::int64_t due) {
     return Item{nNextSeq++, due, std::move(from), std::move(event)};
   }

@@ -122,6 +122,8 @@ void NetworkClient::Poll() {
 
 void NetworkClient::HandleEvent(TransportEvent& event) {
   if (!m_connection || event.nConn != m_connection->m_nTransportConn || m_connection->m_bIsClosing) return;
+  if (event.eKind != TransportEvent::Kind::Closed)
+    m_connection->m_fLastHeardTime = m_system.context().time().realtimeSinceStartup();
   switch (event.eKind) {
     case TransportEvent::Kind::Connected:
       Send(BuildFrame(MsgType::Hello, [this](NetworkWriter& w) {

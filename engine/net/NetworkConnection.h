@@ -28,6 +28,9 @@ class NetworkConnection {
   // It receives the spawned objects and their state.
   bool isReady() const { return m_bIsReady; }
   NetworkIdentity* playerObject() const { return m_playerObject.Get(); }
+  // Real time since start-up when the link last brought something from the other end (its
+  // opening counts); -1 before that. A slow link still shows life by it, a dead one does not.
+  double lastHeardTime() const { return m_fLastHeardTime; }
 
  private:
   friend class NetworkServer;
@@ -40,6 +43,7 @@ class NetworkConnection {
   bool m_bIsConnected = false;
   bool m_bIsReady = false;
   bool m_bIsClosing = false;  // closed by this side; its loss is reported at the next receive phase
+  double m_fLastHeardTime = -1;
   TransportConnId m_nTransportConn = 0;
   Ref<NetworkIdentity> m_playerObject;
 };

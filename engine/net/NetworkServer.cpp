@@ -83,6 +83,7 @@ void NetworkServer::HandleEvent(TransportEvent& event) {
     }
     auto conn = std::make_shared<NetworkConnection>(static_cast<int>(event.nConn), event.sAddress, false);
     conn->m_nTransportConn = event.nConn;
+    conn->m_fLastHeardTime = m_system.context().time().realtimeSinceStartup();
     m_connections[event.nConn] = conn;  // its handshake comes next
     return;
   }
@@ -90,6 +91,7 @@ void NetworkServer::HandleEvent(TransportEvent& event) {
   if (it == m_connections.end()) return;
   ConnectionPtr conn = it->second;
   if (event.eKind == Kind::Received) {
+    conn->m_fLastHeardTime = m_system.context().time().realtimeSinceStartup();
     HandleMessage(conn, event.vBytes);
     return;
   }

@@ -123,6 +123,15 @@ void NetworkSystem::StopMatchMaker() {
   m_retiredMatchMakers.push_back(std::move(m_matchMaker));
 }
 
+double NetworkSystem::LastHeardFromPeers() const {
+  double fLast = -1;
+  for (const ConnectionPtr& conn : m_server.connections())
+    if (conn && !conn->isLocal()) fLast = std::max(fLast, conn->lastHeardTime());
+  if (const ConnectionPtr& conn = m_client.connection(); conn && !conn->isLocal())
+    fLast = std::max(fLast, conn->lastHeardTime());
+  return fLast;
+}
+
 void NetworkSystem::StopSession() {
   m_server.Stop();
   m_client.Stop();

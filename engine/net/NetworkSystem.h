@@ -77,6 +77,9 @@ class NetworkSystem {
   void StartMatchMaker();
   void StopMatchMaker();
 
+  // The latest lastHeardTime of this device's links to other devices; -1 without any.
+  double LastHeardFromPeers() const;
+
   // Ends every role without reporting anything: links closed, objects destroyed, queues dropped.
   void StopSession();
   // After the host was lost: this device hosts the session it keeps (objects, ids, scene).

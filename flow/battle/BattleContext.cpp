@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkSystem.h"
 #include "flow/GameSingleton.h"
 #include "toolkit/localisation/qvLanguageManager.h"
 #include "toolkit/qvParseTools.h"
@@ -264,17 +265,26 @@ engine::Routine BattleContext::WaitOpponentProcess(std::shared_ptr<BattleContext
       Run(dlg);
       co_return;
     }
-    const double fElapsed = device.time().realtimeSinceStartup() - fStartTime;
+    const double fNow = device.time().realtimeSinceStartup();
+    const double fElapsed = fNow - fStartTime;
     if (!bWaitingHudShown && fElapsed > GameParams::OPPONENT_WAITING_TIME_BEFORE_HUD) {
       Run(self->m_onShowWaitingOpponent);
       bWaitingHudShown = true;
     }
-    if (!bPlayerAlreadyDisconnect && fElapsed > GameParams::OPPONENT_WAITING_TIME_BEFORE_DISCONNECT) {
+    // A slow link that still brings the opponent's messages is alive: the link drops only after
+    // the waiting time without any sign of the opponent.
+    const double fSilent = fNow - std::max(fStartTime, LastHeardFromOpponent());
+    if (!bPlayerAlreadyDisconnect && fSilent > GameParams::OPPONENT_WAITING_TIME_BEFORE_DISCONNECT) {
       self->Disconnect();
       bPlayerAlreadyDisconnect = true;
     }
     co_await engine::NextFrame{};
   }
+}
+
+double BattleContext::LastHeardFromOpponent() {
+  const engine::net::NetworkSystem* network = engine::net::NetworkSystem::Find(engine::Context::Require());
+  return network != nullptr ? network->LastHeardFromPeers() : -1;
 }
 
 // --- Host broadcasts ------------------------------------------------------------------------------
@@ -356,6 +366,8 @@ void BattleContext::Reset() {
   m_nRoundsLaunched = 0;
   m_nRoundGameDataId = 0;
   m_roundWebIds.clear();
+  m_roundsBeingCreated.clear();
+  m_bIsBattleRefused = false;
   m_backendSteps.clear();
   m_bIsPumpRunning = false;
 }

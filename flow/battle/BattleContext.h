@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -129,6 +130,8 @@ class BattleContext : public qvSingleton<BattleContext> {
   // ends silently. At a miniGameEnded step the round's quests, and after the last round the
   // battle's result and end, are settled before dlg runs.
   void LaunchWaitOpponentProcess(readyState waitingState, Action dlg);
+  // Real time since start-up of the last message from the other device; -1 without one.
+  static double LastHeardFromOpponent();
 
   // --- Host broadcasts, through the host's own player object ------------------------------------
   void GoToVsScreen();
@@ -142,8 +145,11 @@ class BattleContext : public qvSingleton<BattleContext> {
   bool isVsLaunched() const { return m_bIsVsLaunched; }
   // A mini-game was launched (on every device): its backend id comes later.
   void OnMiniGameLaunched();
-  // The host's relay of a round's backend id; ids come in the order the rounds were launched.
-  void OnMiniGameIdReceived(int nMiniGameId);
+  // The host's relay of a round's backend id (0-based round); NO_ROUND_ID when the backend
+  // refused that round.
+  void OnMiniGameIdReceived(int nMiniGameId, int nRound);
+  // The backend id of a round that has none: its creation (or the battle's) was refused.
+  static constexpr int NO_ROUND_ID = -1;
 
   // --- Friend duel ------------------------------------------------------------------------------
   void SetDuelInfo(bool bHost, int nDuelId, int nOpponentId);
@@ -177,11 +183,17 @@ class BattleContext : public qvSingleton<BattleContext> {
   void OnBattleWebCreated(bool bError, int nBattleId);
   // "battle.joinBattle" on this device's backend client.
   void JoinBattleOnWeb(int nWebBattleId);
+  // The current round's creation on the backend (host only); the answers, refused ones
+  // included, come in the order the rounds were asked for.
   void CreateMiniGameOnWeb(int nGameDataId);
   // A device that became the host makes the launched rounds whose backend id never came from the
   // former host: their reports would wait for it forever.
   void CreateMissingRoundsOnWeb();
+  // The answer to the oldest creation still asked: on error the round gets NO_ROUND_ID, is logged
+  // and its reports are left out, while the rest of the battle goes on being reported.
   void OnMiniGameWebCreated(bool bError, int nMiniGameId);
+  // The backend refused to create the battle: no round of it will have an id.
+  bool isBattleRefused() const { return m_bIsBattleRefused; }
   // The round's score goes to the backend now (once its round has an id); what depends on the
   // opponent's last points waits for the round's miniGameEnded step.
   void ManageEndMiniGame(const Stats& dic);
@@ -278,10 +290,15 @@ class BattleContext : public qvSingleton<BattleContext> {
   void QueueBackendStep(int nRound, std::function<void()> step);
   void PumpBackendSteps();
   void RunReadyBackendSteps();
-  void RecordRoundWebId(int nMiniGameId);
+  void CreateRoundOnWeb(int nRound, int nGameDataId);
+  // The round's id is known (NO_ROUND_ID for none): its reports can go; every device learns it.
+  void SetRoundWebId(int nRound, int nMiniGameId);
+  void RecordRoundWebId(int nRound, int nMiniGameId);
+  bool IsRoundIdKnown(int nRound) const;
   engine::Routine WaitRoundIdRoutine(std::shared_ptr<BattleContext> self);
   engine::Routine WaitOpponentProcess(std::shared_ptr<BattleContext> self, readyState waitingState, Action dlg);
-  engine::Routine WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self, int nGameDataId);
+  engine::Routine WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self, int nRound,
+                                                          int nGameDataId);
 
   int m_nBattleChampionRnd = -1;
   std::vector<engine::Ref<MV_NetworkPlayer>> m_playerList;
@@ -329,7 +346,11 @@ class BattleContext : public qvSingleton<BattleContext> {
   int m_nRoundsLaunched = 0;
   // The running round's level data, which a new host creates the round with.
   int m_nRoundGameDataId = 0;
-  std::vector<int> m_roundWebIds;
+  // By round; empty while the round's id is unknown.
+  std::vector<std::optional<int>> m_roundWebIds;
+  // The rounds whose creation the host asked for, oldest first, waiting for their answers.
+  std::deque<int> m_roundsBeingCreated;
+  bool m_bIsBattleRefused = false;
   struct BackendStep {
     int nRound;
     std::function<void()> fn;

@@ -57,7 +57,15 @@ void BattleContext::CreateBattleOnWeb() {
 }
 
 void BattleContext::OnBattleWebCreated(bool bError, int nBattleId) {
-  if (bError) return;
+  if (bError) {
+    // The battle goes on between the devices; its rounds will have no id to be reported under,
+    // while its end is still told (the backend pays only what it knows).
+    engine::LogWarning("BattleContext: the backend refused the battle; its rounds are not reported");
+    m_bIsBattleRefused = true;
+    m_nWebBattleId = -1;
+    if (MV_NetworkPlayer* player = GetPlayer(0)) player->CallRpcSetBattleInfo(-1, m_nRoundCount);
+    return;
+  }
   // The battle was set up at the launch already; the reply brings only its id.
   m_nBattleChampionRnd = -1;
   m_nWebBattleId = nBattleId;
@@ -71,8 +79,19 @@ void BattleContext::JoinBattleOnWeb(int nWebBattleId) {
 void BattleContext::CreateMiniGameOnWeb(int nGameDataId) {
   m_nRoundGameDataId = nGameDataId;
   if (!AmITheServer()) return;
+  CreateRoundOnWeb(m_nRoundsLaunched - 1, nGameDataId);
+}
+
+void BattleContext::CreateRoundOnWeb(int nRound, int nGameDataId) {
+  if (m_bIsBattleRefused) {
+    engine::LogWarning("BattleContext: round " + std::to_string(nRound + 1) +
+                       " has no backend round, the battle was refused; its reports are left out");
+    SetRoundWebId(nRound, NO_ROUND_ID);
+    return;
+  }
   if (m_nWebBattleId == -1) {
-    StartOnRoot(WaitBattleCreationBeforeMiniGameRoutine(instance(), nGameDataId), "the wait for the battle's id");
+    StartOnRoot(WaitBattleCreationBeforeMiniGameRoutine(instance(), nRound, nGameDataId),
+                "the wait for the battle's id");
     return;
   }
   NetworkBDDManager* backend = Backend("battle.createMiniGame");
@@ -81,32 +100,47 @@ void BattleContext::CreateMiniGameOnWeb(int nGameDataId) {
     const auto battle = BattleContext::instance();
     if (battle->battleGeneration() == nGeneration) battle->OnMiniGameWebCreated(bError, nMiniGameId);
   });
+  m_roundsBeingCreated.push_back(nRound);
   backend->CreateMiniGame(m_nWebBattleId, MiniGameNumber(m_selectedMiniGame), nGameDataId,
                           static_cast<int>(botDifficulty()));
 }
 
-engine::Routine BattleContext::WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self,
+engine::Routine BattleContext::WaitBattleCreationBeforeMiniGameRoutine(std::shared_ptr<BattleContext> self, int nRound,
                                                                        int nGameDataId) {
   const std::uint64_t nGeneration = self->m_nBattleGeneration;
-  while (self->m_nWebBattleId == -1) {
+  while (self->m_nWebBattleId == -1 && !self->m_bIsBattleRefused) {
     co_await engine::NextFrame{};
     if (self->m_nBattleGeneration != nGeneration) co_return;
   }
-  self->CreateMiniGameOnWeb(nGameDataId);
+  self->CreateRoundOnWeb(nRound, nGameDataId);
 }
 
 void BattleContext::CreateMissingRoundsOnWeb() {
   if (!AmITheServer()) return;
-  for (int n = static_cast<int>(m_roundWebIds.size()); n < m_nRoundsLaunched; ++n) {
+  for (int n = 0; n < m_nRoundsLaunched; ++n) {
+    if (IsRoundIdKnown(n)) continue;
     engine::LogInfo("BattleContext: round " + std::to_string(n + 1) + " has no backend id; this host makes it");
-    CreateMiniGameOnWeb(m_nRoundGameDataId);
+    CreateRoundOnWeb(n, m_nRoundGameDataId);
   }
 }
 
 void BattleContext::OnMiniGameWebCreated(bool bError, int nMiniGameId) {
-  if (bError) return;
-  RecordRoundWebId(nMiniGameId);
-  if (MV_NetworkPlayer* player = GetPlayer(0)) player->CallRpcSetMiniGameId(nMiniGameId);
+  int nRound = m_nRoundsLaunched - 1;
+  if (!m_roundsBeingCreated.empty()) {
+    nRound = m_roundsBeingCreated.front();
+    m_roundsBeingCreated.pop_front();
+  }
+  if (bError) {
+    engine::LogWarning("BattleContext: the backend refused round " + std::to_string(nRound + 1) +
+                       "; its reports are left out");
+    nMiniGameId = NO_ROUND_ID;
+  }
+  SetRoundWebId(nRound, nMiniGameId);
+}
+
+void BattleContext::SetRoundWebId(int nRound, int nMiniGameId) {
+  RecordRoundWebId(nRound, nMiniGameId);
+  if (MV_NetworkPlayer* player = GetPlayer(0)) player->CallRpcSetMiniGameId(nMiniGameId, nRound);
 }
 
 void BattleContext::OnMiniGameLaunched() {
@@ -116,19 +150,31 @@ void BattleContext::OnMiniGameLaunched() {
   m_nWebMiniGameId = -1;
 }
 
-void BattleContext::OnMiniGameIdReceived(int nMiniGameId) {
+void BattleContext::OnMiniGameIdReceived(int nMiniGameId, int nRound) {
   // The host took its ids from the backend's replies; its own relay brings nothing new.
-  if (!AmITheServer()) RecordRoundWebId(nMiniGameId);
+  if (!AmITheServer()) RecordRoundWebId(nRound, nMiniGameId < 0 ? NO_ROUND_ID : nMiniGameId);
 }
 
-void BattleContext::RecordRoundWebId(int nMiniGameId) {
-  if (static_cast<int>(m_roundWebIds.size()) >= m_nRoundsLaunched) {
-    engine::LogWarning("BattleContext: round id " + std::to_string(nMiniGameId) + " for no launched round");
+bool BattleContext::IsRoundIdKnown(int nRound) const {
+  return nRound >= 0 && nRound < static_cast<int>(m_roundWebIds.size()) &&
+         m_roundWebIds[static_cast<std::size_t>(nRound)].has_value();
+}
+
+void BattleContext::RecordRoundWebId(int nRound, int nMiniGameId) {
+  if (nRound < 0 || nRound >= m_nRoundsLaunched) {
+    engine::LogWarning("BattleContext: round id " + std::to_string(nMiniGameId) + " for round " +
+                       std::to_string(nRound + 1) + ", which was not launched");
     return;
   }
-  m_roundWebIds.push_back(nMiniGameId);
+  if (IsRoundIdKnown(nRound)) {
+    // A new host may have made a round whose id was on its way: the first one stays.
+    engine::LogInfo("BattleContext: round " + std::to_string(nRound + 1) + " has its id already");
+    return;
+  }
+  if (static_cast<int>(m_roundWebIds.size()) <= nRound) m_roundWebIds.resize(static_cast<std::size_t>(nRound) + 1);
+  m_roundWebIds[static_cast<std::size_t>(nRound)] = nMiniGameId;
   // A late id of an earlier round stays that round's.
-  if (static_cast<int>(m_roundWebIds.size()) == m_nRoundsLaunched) m_nWebMiniGameId = nMiniGameId;
+  if (nRound == m_nRoundsLaunched - 1) m_nWebMiniGameId = nMiniGameId;
   PumpBackendSteps();
 }
 
@@ -174,9 +220,16 @@ void BattleContext::ManageEndMiniGame(const Stats& dic) {
   QueueBackendStep(nRound, [this, nRound, dic, nScore, bBot, nBotScore, bSendEnd] {
     NetworkBDDManager* backend = Backend("the round's report");
     if (backend == nullptr) return;
-    const int nMiniGameId = nRound >= 0 ? m_roundWebIds[static_cast<std::size_t>(nRound)] : m_nWebMiniGameId;
-    backend->SetMiniGameScoreAndStats(m_nWebBattleId, nMiniGameId, nScore, dic);
-    if (bBot) backend->SetMiniGameScore(m_nWebBattleId, nMiniGameId, nBotScore, true);
+    const int nMiniGameId =
+        nRound >= 0 ? m_roundWebIds[static_cast<std::size_t>(nRound)].value_or(NO_ROUND_ID) : m_nWebMiniGameId;
+    // A round the backend does not have gets no report, and no other round's either.
+    if (nMiniGameId == NO_ROUND_ID) {
+      engine::LogWarning("BattleContext: round " + std::to_string(nRound + 1) +
+                         " has no backend round; its scores are not reported");
+    } else {
+      backend->SetMiniGameScoreAndStats(m_nWebBattleId, nMiniGameId, nScore, dic);
+      if (bBot) backend->SetMiniGameScore(m_nWebBattleId, nMiniGameId, nBotScore, true);
+    }
     if (bSendEnd) backend->SetBattleEnded(m_nWebBattleId);
   });
   m_roundEnd = RoundEnd{dic, nScore, bCountQuests};
@@ -217,7 +270,7 @@ void BattleContext::QueueBackendStep(int nRound, std::function<void()> step) {
 void BattleContext::RunReadyBackendSteps() {
   while (!m_backendSteps.empty()) {
     const int nRound = m_backendSteps.front().nRound;
-    if (nRound >= 0 && static_cast<int>(m_roundWebIds.size()) <= nRound) return;
+    if (nRound >= 0 && !IsRoundIdKnown(nRound)) return;
     const std::function<void()> step = std::move(m_backendSteps.front().fn);
     m_backendSteps.erase(m_backendSteps.begin());
     step();

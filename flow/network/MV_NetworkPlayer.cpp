@@ -171,7 +171,8 @@ struct NetworkPlayerMessages {
     });
     r.RegisterRpc<P>(P::kRpcRpcSetMiniGameId, "RpcSetMiniGameId", [](P& p, NetworkReader& in) {
       const int nId = in.ReadPackedInt32();
-      return NetworkCall([&p, nId] { p.RpcSetMiniGameId(nId); });
+      const int nRound = in.ReadPackedInt32();
+      return NetworkCall([&p, nId, nRound] { p.RpcSetMiniGameId(nId, nRound); });
     });
     r.RegisterRpc<P>(P::kRpcRpcPlayEmoticone, "RpcPlayEmoticone", [](P& p, NetworkReader& in) {
       std::string sId = in.ReadString();
@@ -709,9 +710,11 @@ void MV_NetworkPlayer::CallRpcSetBattleInfo(int nWebBattleId, int nRoundCount) {
   });
 }
 
-void MV_NetworkPlayer::CallRpcSetMiniGameId(int nWebMiniGameId) {
-  SendRpc(kRpcRpcSetMiniGameId, "RpcSetMiniGameId",
-          [nWebMiniGameId](NetworkWriter& w) { w.WritePackedInt32(nWebMiniGameId); });
+void MV_NetworkPlayer::CallRpcSetMiniGameId(int nWebMiniGameId, int nRound) {
+  SendRpc(kRpcRpcSetMiniGameId, "RpcSetMiniGameId", [nWebMiniGameId, nRound](NetworkWriter& w) {
+    w.WritePackedInt32(nWebMiniGameId);
+    w.WritePackedInt32(nRound);
+  });
 }
 
 void MV_NetworkPlayer::CallRpcPlayEmoticone(const std::string& sEmoticoneId) {
@@ -906,12 +909,13 @@ void MV_NetworkPlayer::RpcSetBattleInfo(int nWebBattleId, int nRoundCount) {
   battle->SetClientInfos(nRoundCount);
   battle->nBattleChampionRnd(-1);
   battle->nWebBattleId(nWebBattleId);
-  battle->JoinBattleOnWeb(nWebBattleId);
+  // A battle the backend refused has nothing to join.
+  if (nWebBattleId >= 0) battle->JoinBattleOnWeb(nWebBattleId);
 }
 
-void MV_NetworkPlayer::RpcSetMiniGameId(int nWebMiniGameId) {
-  Report("RpcSetMiniGameId", 4);
-  BattleContext::instance()->OnMiniGameIdReceived(nWebMiniGameId);
+void MV_NetworkPlayer::RpcSetMiniGameId(int nWebMiniGameId, int nRound) {
+  Report("RpcSetMiniGameId", 8);
+  BattleContext::instance()->OnMiniGameIdReceived(nWebMiniGameId, nRound);
 }
 
 void MV_NetworkPlayer::RpcPlayEmoticone(const std::string& sEmoticoneId) {

@@ -207,7 +207,8 @@ class MV_NetworkPlayer : public engine::net::NetworkBehaviour {
   void CallRpcChangeLeader();
   void CallRpcSelectMiniGame(std::uint8_t nGameId);
   void CallRpcSetBattleInfo(int nWebBattleId, int nRoundCount);
-  void CallRpcSetMiniGameId(int nWebMiniGameId);
+  // The round's backend id and the round (0-based) it belongs to.
+  void CallRpcSetMiniGameId(int nWebMiniGameId, int nRound);
   void CallRpcPlayEmoticone(const std::string& sEmoticoneId);
   void CallRpcPlayJoker(std::uint8_t nJoker);
 
@@ -260,7 +261,7 @@ class MV_NetworkPlayer : public engine::net::NetworkBehaviour {
   void RpcChangeLeader();
   void RpcSelectMiniGame(std::uint8_t nGameId);
   void RpcSetBattleInfo(int nWebBattleId, int nRoundCount);
-  void RpcSetMiniGameId(int nWebMiniGameId);
+  void RpcSetMiniGameId(int nWebMiniGameId, int nRound);
   void RpcPlayEmoticone(const std::string& sEmoticoneId);
   void RpcPlayJoker(std::uint8_t nJoker);
 

@@ -1,5 +1,7 @@
 #include "flow/states/GameMatchMakingState.h"
 
+#include <algorithm>
+
 #include "account/backend/NetworkBDDManager.h"
 #include "account/design/TutorialManager.h"
 #include "account/game/GameConstants.h"
@@ -151,8 +153,10 @@ void GameMatchMakingState::Update() {
       }
       break;
     case matchMakingState::TryJoin:
-      // Once the host has launched the battle, the match is not abandoned any more.
-      if (m_joinTimer > 0 && !BattleContext::instance()->isVsLaunched() && fNow - m_joinTimer >= m_fakeIATime) {
+      // Once the host has launched the battle, the match is not abandoned any more; before, the wait
+      // counts from the host's last message, so that a slow link meets and a silent one does not.
+      if (m_joinTimer > 0 && !BattleContext::instance()->isVsLaunched() &&
+          fNow - std::max(m_joinTimer, BattleContext::LastHeardFromOpponent()) >= m_fakeIATime) {
         CancelMatch(false);
         CreateSoloGame();
       }

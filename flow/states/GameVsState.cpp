@@ -177,6 +177,8 @@ void GameVsState::SetRound() {
     m_roundHud->onRouletteReadyAction(WhileCurrent(Self(), &GameVsState::OnRouletteReady));
     m_roundHud->onEndRouletteAction(WhileCurrent(Self(), &GameVsState::OnEndRouletteAnim));
   }
+  m_bRoundDrawnHere = battle->AmITheServer();
+  m_nSelectionsAtRound = battle->nMiniGameSelectionCount();
   battle->SelectMiniGame();
 }
 
@@ -189,7 +191,32 @@ void GameVsState::OnRouletteReady() {
 }
 
 void GameVsState::LaunchRoulette() {
+  CompleteStepsOwedByTheHost();
   if (m_roundHud) m_roundHud->LaunchRoulette();
+}
+
+void GameVsState::CompleteStepsOwedByTheHost() {
+  const auto battle = BattleContext::instance();
+  if (!m_bIsInit || !battle->AmITheServer()) return;
+  // The former host went before its draw reached this device.
+  if (!m_bRoundDrawnHere && m_roundHud && !battle->isBattleEnded() &&
+      battle->nMiniGameSelectionCount() == m_nSelectionsAtRound) {
+    engine::LogInfo("GameVsState: the round's draw never came from the former host; this host draws it");
+    battle->SelectMiniGame();
+  }
+  m_bRoundDrawnHere = true;
+  // The curtain closed before the former host's launch came.
+  if (m_bEndAnimationDone && !m_bGoToMiniGameRightGiven && !m_bMiniGameLaunched) {
+    engine::LogInfo("GameVsState: the round's launch never came from the former host; this host launches it");
+    LaunchMiniGameIfHost();
+  }
+}
+
+void GameVsState::LaunchMiniGameIfHost() {
+  if (m_bMiniGameLaunched || !BattleContext::instance()->AmITheServer()) return;
+  // The host launches each round once, whatever closes the curtain again.
+  m_bMiniGameLaunched = true;
+  BattleContext::instance()->LaunchMiniGame();
 }
 
 void GameVsState::OnEndRouletteAnim() {
@@ -302,8 +329,17 @@ void GameVsState::ApplyJokerChoice() {
 engine::Routine GameVsState::WaitForRelaunchRouletteRoutine(std::shared_ptr<GameVsState> self) {
   const auto battle = BattleContext::instance();
   // The host's new draw is a new arrival, even when it names the same mini-game again.
-  while (IsCurrentState(self.get()) && battle->nMiniGameSelectionCount() == self->m_nSelectionsAtJokerPhase)
+  while (IsCurrentState(self.get()) && battle->nMiniGameSelectionCount() == self->m_nSelectionsAtJokerPhase) {
+    if (battle->AmITheServer()) {
+      // The former host went before its new draw came: this device, its host now, draws it.
+      engine::LogInfo("GameVsState: the relaunch's draw never came from the former host; this host draws it");
+      self->CleanJokerPlayed();
+      battle->SelectMiniGame();
+      if (self->m_roundHud) self->m_roundHud->RelaunchRoulette();
+      co_return;
+    }
     co_await engine::NextFrame{};
+  }
   if (!IsCurrentState(self.get())) co_return;
   self->CleanJokerPlayed();
   if (self->m_roundHud) self->m_roundHud->RelaunchRoulette();
@@ -351,10 +387,10 @@ engine::Routine GameVsState::GoToNextMiniGameRoutine(std::shared_ptr<GameVsState
 
 void GameVsState::OnEndTransitionIn() {
   m_bEndAnimationDone = true;
-  if (TestGoToMiniGame() || m_bMiniGameLaunched) return;
-  // The host launches each round once, whatever closes the curtain again.
-  m_bMiniGameLaunched = true;
-  BattleContext::instance()->LaunchMiniGame();
+  if (TestGoToMiniGame()) return;
+  // A device that does not host waits for the host's launch, and launches itself only if it
+  // becomes the host before that launch came (CompleteStepsOwedByTheHost).
+  LaunchMiniGameIfHost();
 }
 
 void GameVsState::OnServerMinigameRightGiven() {
@@ -374,6 +410,7 @@ bool GameVsState::TestGoToMiniGame() {
 // --- The end of the battle -----------------------------------------------------------------------
 
 void GameVsState::Update() {
+  if (!m_bMiniGameEntered) CompleteStepsOwedByTheHost();
   if (!m_bIsInit || m_bIsPlayingIntro || m_bLeaving) return;
   const auto battle = BattleContext::instance();
   if (!battle->isBattleEnded()) return;

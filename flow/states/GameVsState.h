@@ -81,12 +81,19 @@ class GameVsState : public GameStateOf<GameVsState> {
   RoundHud* roundHud() const { return m_roundHud.Get(); }
   // Joker phases run in this round (a relaunch opens another one).
   int nJokerPhases() const { return m_nJokerPhases; }
+  // The way to the round's mini-game has begun (its curtain closes next).
+  bool bGoingToMiniGame() const { return m_bGoingToMiniGame; }
   // The joker choice of this device is open.
   bool bJokerChoiceOpen() const { return m_nJokerPhases > 0 && !m_bJokerChoiceEnded && !m_bGoingToMiniGame; }
 
  private:
   static std::size_t Kind(JokerType joker) { return static_cast<std::size_t>(joker); }
   void LaunchRoulette();
+  // A device that became the host during the round does what the former host still owed: the
+  // round's draw, the relaunch's new draw and the mini-game's launch.
+  void CompleteStepsOwedByTheHost();
+  // The host's launch of the round's mini-game, once; nothing on a device that does not host.
+  void LaunchMiniGameIfHost();
   void StartGoToNextMiniGame();
   void StartStateRoutine(engine::Routine routine);
   engine::Routine GoToNextMiniGameRoutine(std::shared_ptr<GameVsState> self);
@@ -119,6 +126,10 @@ class GameVsState : public GameStateOf<GameVsState> {
   // Once per round: the way to the mini-game, the host's launch and the change of state.
   bool m_bGoingToMiniGame = false;
   bool m_bMiniGameLaunched = false;
+  // The round's mini-game was drawn on this device (it hosted at the draw), and the number of
+  // selections that had reached it then.
+  bool m_bRoundDrawnHere = false;
+  std::uint64_t m_nSelectionsAtRound = 0;
   bool m_bMiniGameEntered = false;
   // Real time since start-up at which the result was dismissed; -1 before.
   double m_fDismissedTime = -1;

@@ -192,7 +192,9 @@ void CB_NetworkConfig::SetGameRefillWithSeed(std::uint32_t nSeed) {
     engine::LogError("CB_NetworkConfig: the record has no phase, no meal is scheduled");
     return;
   }
-  float t = gameTime();
+  // The host's schedule, not this device's clock at receipt: the batch goes on from the last meal
+  // of the one before, so the meals fall due at the same times on every device.
+  float t = m_fScheduleEndTime;
   TwRndHandler::RndSeed(nSeed);
   for (int i = 0; i < MEALS_BY_REFILL; ++i) {
     const ConveyorBeltDataSequence& phase = GetSequence(t);
@@ -207,6 +209,7 @@ void CB_NetworkConfig::SetGameRefillWithSeed(std::uint32_t nSeed) {
     t += 1.0f / phase.mealBySecond;
     m_mealSpawnQueue.push_back({t, bGood});
   }
+  m_fScheduleEndTime = t;
 }
 
 // --- Phases -------------------------------------------------------------------------------------

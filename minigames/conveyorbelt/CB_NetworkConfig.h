@@ -126,6 +126,8 @@ class CB_NetworkConfig : public engine::net::NetworkBehaviour, public CB_Conveyo
   bool m_bHaveToRefill = false;
   bool m_bHaveToRefillOrder = false;
   float m_fGameStartTime = -1;
+  // Where the next meal batch starts: the last meal of the batch before, the first from 0.
+  float m_fScheduleEndTime = 0;
   std::optional<ConveyorBeltData> m_gameData;
   int m_gameDataCurrentSequenceId = 0;
   int m_nBadElementInRow = 0;

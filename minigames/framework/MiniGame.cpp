@@ -61,6 +61,10 @@ void MiniGame::Update() {
     case MiniGameState::init:
       if (!m_bInitDone && UpdateInit()) {
         m_bInitDone = true;
+        if (!m_bLevelBuilt) {
+          LeaveRoundWithoutLevel();
+          break;
+        }
         if (GenericTransitionHud* curtain = RunningCurtain())
           curtain->StartTransitionOut(Guarded(*this, &MiniGame::OnEndTransitionOut));
         else
@@ -167,6 +171,14 @@ void MiniGame::OnEndGameTransitionDone() {
   battle->LaunchWaitOpponentProcess(Ready::miniGameEnded, Guarded(*this, &MiniGame::WaitEveryBodyBeforeGoToVS));
 }
 
+void MiniGame::LeaveRoundWithoutLevel() {
+  engine::LogWarning("MiniGame: the round's level never came from the host; the round ends without play");
+  m_miniGameState = MiniGameState::ended;
+  BattleContext::instance()->ManageEndMiniGame(ComputeStatsDic().value_or(StatsDic{}));
+  // The curtain is still closed from the versus state: the round ends behind it.
+  OnEndGameTransitionDone();
+}
+
 void MiniGame::WaitEveryBodyBeforeGoToVS() {
   // The state change cleans this controller up and destroys it.
   if (const auto goToVs = BattleContext::instance()->m_onGoToVsState) goToVs();
@@ -196,6 +208,7 @@ void MiniGame::UpdatePlayerBoot(MV_NetworkPlayer& player) {
 }
 
 void MiniGame::ReportMiniGameReady() {
+  m_bLevelBuilt = true;
   if (MV_NetworkPlayer* local = BattleContext::instance()->GetPlayer(0))
     local->SetReady(MV_NetworkPlayer::readyState::miniGameReady);
 }

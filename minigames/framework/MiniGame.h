@@ -83,7 +83,12 @@ class MiniGame : public engine::Component, public IMiniGame {
   const std::shared_ptr<engine::SoundInstance>& musicAmbiant() const { return m_musicAmbiant; }
 
   // Reports this device's player ready for the round: its level data is built.
-  static void ReportMiniGameReady();
+  void ReportMiniGameReady();
+  // This device built the round's level (it reported itself ready).
+  bool bLevelBuilt() const { return m_bLevelBuilt; }
+  // Every player is ready but this device never got its level (the host went before sending
+  // it): the round is not played empty, it ends at once, logged.
+  void LeaveRoundWithoutLevel();
 
  protected:
   void Update() override;
@@ -96,6 +101,7 @@ class MiniGame : public engine::Component, public IMiniGame {
   bool m_bInitDone = false;
   std::shared_ptr<engine::SoundInstance> m_musicAmbiant;
   bool m_bAllPlayerReady = false;
+  bool m_bLevelBuilt = false;
 };
 
 QV_ENUM_TRAITS(MiniGame::MiniGameState, QV_ENUM_ENTRY(MiniGame::MiniGameState, init),

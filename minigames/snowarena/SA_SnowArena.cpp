@@ -215,11 +215,7 @@ void SA_SnowArena::Awake() {
   areas.s_snowBallMinSpeed = m_snowBallMinSpeed;
 
   engine::Physics2D& physics = engine::Physics2D::Current();
-  // Targets and obstacles are touched by balls only.
-  physics.IgnoreLayerCollision(BALL_LAYER, BALL_LAYER);
-  physics.IgnoreLayerCollision(TARGET_LAYER, TARGET_LAYER);
-  physics.IgnoreLayerCollision(OBSTACLE_LAYER, OBSTACLE_LAYER);
-  physics.IgnoreLayerCollision(TARGET_LAYER, OBSTACLE_LAYER);
+  for (const auto& [nLayerA, nLayerB] : IGNORED_LAYER_PAIRS) physics.IgnoreLayerCollision(nLayerA, nLayerB);
 
   engine::Scene& scene = context().scene();
   engine::GameObject& ballsRoot = scene.CreateObject("BallsRoot");
@@ -329,6 +325,9 @@ void SA_SnowArena::Clean() {
     root->Reset();
   }
   DestroyNetworkConfig();
+  // The device's collision matrix outlives the round.
+  engine::Physics2D& physics = engine::Physics2D::Current();
+  for (const auto& [nLayerA, nLayerB] : IGNORED_LAYER_PAIRS) physics.IgnoreLayerCollision(nLayerA, nLayerB, false);
   MiniGame::Clean();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -41,6 +43,12 @@ class SA_SnowArena : public MiniGameTemplate<SA_NetworkConfig, SA_SnowArenaTypes
   static constexpr int BALL_LAYER = 8;
   static constexpr int TARGET_LAYER = 9;
   static constexpr int OBSTACLE_LAYER = 10;
+  // Targets and obstacles are touched by balls only: the layer pairs that ignore each other while
+  // the round runs, given back to the device's collision matrix by Clean.
+  static constexpr std::array<std::pair<int, int>, 4> IGNORED_LAYER_PAIRS = {{{BALL_LAYER, BALL_LAYER},
+                                                                              {TARGET_LAYER, TARGET_LAYER},
+                                                                              {OBSTACLE_LAYER, OBSTACLE_LAYER},
+                                                                              {TARGET_LAYER, OBSTACLE_LAYER}}};
 
   static void Build(engine::GameObject& root);
 

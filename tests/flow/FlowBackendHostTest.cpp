@@ -86,6 +86,16 @@ TEST_F(FlowBackendHostTest, TheHudsRequestsAreCarriedOut) {
   EXPECT_EQ(CountLogged(engine::LogType::Log, "not in this build"), 0u);
 }
 
+// A level change starts the game again: the hub waits for the new login's answer, which this
+// backend never gives, rather than coming back on the account of the login before.
+TEST_F(FlowBackendHostTest, ALevelChangeStartsUpAgainAndWaitsForTheNewLogin) {
+  PlayerData::instance()->isReady(true);
+  Host().EnterInitState();
+  EXPECT_FALSE(PlayerData::instance()->isReady());
+  sim().RunFor(5);
+  EXPECT_EQ(State(), "GameInitState");
+}
+
 // The social login answers while a building popup is open (it starts from the friends popup):
 // that popup closes at once, whichever it is, and the confirmation popup opens set up with the
 // other account's data.

@@ -152,6 +152,114 @@ INSTANTIATE_TEST_SUITE_P(Roads, TwoDeviceBattleTest,
                                            RoadCase{"OverLoopbackHttp", 1.0 / 32, 1, true}),
                          [](const auto& info) { return std::string(info.param.sName); });
 
+// --- Refused creations ---------------------------------------------------------------------------
+
+// The backend refuses the battle's creation, or one round's (0-based; -1 for the battle's).
+struct RefusalCase {
+  const char* sName;
+  int nRefusedRound;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.sName; }
+
+class RefusedCreationTest : public ::testing::TestWithParam<RefusalCase> {
+ protected:
+  RefusedCreationTest() : m_battle(2) {}
+  int Answered(const std::string& sMethod) {
+    return static_cast<int>(std::count_if(m_battle.harness().backendCalls().begin(),
+                                          m_battle.harness().backendCalls().end(),
+                                          [&](const auto& call) { return call.sMethod == sMethod; }));
+  }
+  WholeBattle m_battle;
+};
+
+TEST_P(RefusedCreationTest, EachReportGoesToItsOwnRoundAndTheEndIsAlwaysTold) {
+  const RefusalCase& c = GetParam();
+  constexpr int kHost = 0, kClient = 1;
+  constexpr int kDenied = static_cast<int>(NetworkBDDManager::RequestError::OperationDenied);
+  const int nCoins[2] = {m_battle.BackendCoins(kHost), m_battle.BackendCoins(kClient)};
+  auto& faults = m_battle.harness().backend().faults();
+  const std::string sRefused = c.nRefusedRound < 0 ? "battle.createBattle" : "battle.createMiniGame";
+  // Only the refused creation is refused: on from the answer before it until its own answer.
+  m_battle.OnEachFrame([&] {
+    const int nAnswered = Answered(sRefused);
+    if (nAnswered == std::max(0, c.nRefusedRound))
+      faults.forcedErrors[sRefused] = kDenied;
+    else
+      faults.forcedErrors.erase(sRefused);
+  });
+  if (c.nRefusedRound <= 0) faults.forcedErrors[sRefused] = kDenied;
+  m_battle.harness().network().SetLatency(1.0 / 32);
+  m_battle.Play(kHost);
+  ASSERT_TRUE(m_battle.RunUntil(
+      [&] { return m_battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
+  m_battle.Play(kClient);
+  m_battle.DismissInOrder({kHost, kClient}, 1.0);
+  ASSERT_TRUE(m_battle.RunBattle()) << m_battle.StateName(kHost) << " / " << m_battle.StateName(kClient);
+  ASSERT_TRUE(m_battle.RunUntil([&] {
+    for (int n : {kHost, kClient})
+      if (m_battle.On(n, [] { return GameSingleton::instance()->networkManager()->GetQueuedRequestCount(); }) != 0)
+        return false;
+    return true;
+  }));
+  m_battle.harness().Steps(70);
+  int nRefusals = 0;
+  for (const auto& call : m_battle.harness().backendCalls())
+    if (call.sMethod == sRefused && call.nError == kDenied) ++nRefusals;
+  EXPECT_EQ(nRefusals, 1);
+
+  // Every round's report on the round it belongs to, but the refused ones'; the end always.
+  const bool bNoBattle = c.nRefusedRound < 0;
+  std::vector<std::string> hostRoad = {"user.useEnergy", "battle.createBattle"};
+  std::vector<std::string> clientRoad = {"user.useEnergy"};
+  if (!bNoBattle) {
+    hostRoad.push_back("battle.joinBattle");
+    clientRoad.push_back("battle.joinBattle");
+  }
+  for (int r = 0; r < 3; ++r) {
+    const bool bReported = !bNoBattle && r != c.nRefusedRound;
+    if (!bNoBattle) hostRoad.push_back("battle.createMiniGame");
+    if (bReported) {
+      hostRoad.push_back("battle.setScoreAndStats");
+      clientRoad.push_back("battle.setScoreAndStats");
+    }
+    if (r < 2) {
+      hostRoad.push_back("quests.checkArrayComplete");
+      clientRoad.push_back("quests.checkArrayComplete");
+    }
+  }
+  for (const char* s : {"battle.endBattle", "battle.tellBattleEnded", "quests.checkArrayComplete"})
+    hostRoad.push_back(s);
+  for (const char* s : {"battle.tellBattleEnded", "quests.checkArrayComplete"}) clientRoad.push_back(s);
+  EXPECT_EQ(RoadMethods(m_battle.harness(), kHost), hostRoad);
+  EXPECT_EQ(RoadMethods(m_battle.harness(), kClient), clientRoad);
+  // Both devices reported under the same round ids, each a round of its own.
+  std::vector<int> ids[2];
+  for (const auto& call : m_battle.harness().backendCalls())
+    if (call.sMethod == "battle.setScoreAndStats")
+      ids[call.nDevice].push_back(
+          qvDicTools::GetValueInt32(qvJSON::Deserialize(call.sParams).AsObject(), "nMiniGameId", -1));
+  EXPECT_EQ(ids[kHost], ids[kClient]);
+  for (std::size_t i = 1; i < ids[kHost].size(); ++i) EXPECT_GT(ids[kHost][i], ids[kHost][i - 1]);
+  // The refusal is logged where it came, and each device logs every round it does not report.
+  EXPECT_GE(m_battle.harness().CountLogged(kHost, engine::LogType::Warning, "refused"), 1u);
+  for (int n : {kHost, kClient}) {
+    EXPECT_EQ(m_battle.harness().CountLogged(n, engine::LogType::Warning, "scores are not reported"),
+              bNoBattle ? 3u : 1u)
+        << n;
+    EXPECT_EQ(m_battle.harness().CountLogged(n, engine::LogType::Exception), 0u) << n;
+  }
+  // The stand-in pays a battle it knows whose every round it has was reported: the host wins.
+  const int nPaid[2] = {m_battle.BackendCoins(kHost) - nCoins[kHost], m_battle.BackendCoins(kClient) - nCoins[kClient]};
+  EXPECT_EQ(nPaid[kHost], bNoBattle ? 0 : 50);
+  EXPECT_EQ(nPaid[kClient], bNoBattle ? 0 : 20);
+  EXPECT_TRUE(m_battle.result(kHost).bWin);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedCreationTest,
+                         ::testing::Values(RefusalCase{"Battle", -1}, RefusalCase{"FirstRound", 0},
+                                           RefusalCase{"MiddleRound", 1}, RefusalCase{"LastRound", 2}),
+                         [](const auto& info) { return std::string(info.param.sName); });
+
 // --- Against a bot ------------------------------------------------------------------------------
 
 namespace bots {

@@ -389,7 +389,8 @@ const ReplyCase kCases[] = {
      "battle.createBattle", DENIED, R"({"id":5,"battleType":2,"partyGamePlayed":3})",
      [](T& t) {
        EXPECT_EQ(PartyManager::instance()->GetCurrentParty()->m_nGamePlayed, 0);
-       EXPECT_EQ(t.m_seen, Strings{});
+       // Told of the refusal, without the id: the battle knows none will come.
+       EXPECT_EQ(t.m_seen, Strings{"battle:1:-1"});
      }},
     {"MiniGameCreated",
      [](T& t) {
@@ -402,7 +403,7 @@ const ReplyCase kCases[] = {
        RecordCreated(t);
        t.m_bdd.CreateMiniGame(5, 1, 0, 0);
      },
-     "battle.createMiniGame", DENIED, R"({"id":8})", [](T& t) { EXPECT_EQ(t.m_seen, Strings{}); }},
+     "battle.createMiniGame", DENIED, R"({"id":8})", [](T& t) { EXPECT_EQ(t.m_seen, Strings{"game:1:-1"}); }},
     {"ScoreSetOpensMiniGames", [](T& t) { t.m_bdd.SetMiniGameScore(5, 8, 100, true); }, "battle.setScore", NONE,
      R"({"xAvailableGame":4})", [](T& t) { EXPECT_EQ(t.player().xMiniGameAvailable(), 5); }},
     {"ScoreAndStatsSetOpensMiniGames",

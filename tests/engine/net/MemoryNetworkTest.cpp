@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,57 @@ TEST_F(MemoryNetworkTest, MessagesArriveAfterTheLatencyInSendOrder) {
   Send(*b, ba, 3);
   clock.Advance(1);
   EXPECT_EQ(Received(Poll(*a)), (std::vector<int>{3})) << "several due at once come in one poll, in order";
+}
+
+// With jitter each message takes its own latency within the bounds, the link still delivers in
+// send order, and the same seed gives the same arrival times.
+TEST_F(MemoryNetworkTest, JitterVariesEachLatencyWithinItsBoundsKeepingOrderAndSeed) {
+  auto [ab, ba] = Link();
+  auto arrivals = [&](std::uint64_t nSeed) {
+    network.SetLatency(1.0);
+    network.SetJitter(0.3, nSeed);
+    const double fStart = (static_cast<double>(clock.MonotonicNanos()) * 1e-9);
+    for (int i = 0; i < 40; ++i) Send(*a, ab, static_cast<std::uint8_t>(i));
+    std::vector<long> times;  // in milliseconds
+    std::vector<int> order;
+    for (int step = 0; step < 2000 && order.size() < 40; ++step) {
+      clock.Advance(0.001);
+      for (int n : Received(Poll(*b))) {
+        order.push_back(n);
+        times.push_back(std::lround(((static_cast<double>(clock.MonotonicNanos()) * 1e-9) - fStart) * 1000));
+      }
+    }
+    EXPECT_EQ(order.size(), 40u);
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i));
+    return times;
+  };
+  const std::vector<long> first = arrivals(7);
+  ASSERT_FALSE(first.empty());
+  EXPECT_GE(first.front(), 700);
+  EXPECT_LE(first.back(), 1302);
+  EXPECT_GT(first.back() - first.front(), 100) << "the latencies differ";
+  EXPECT_EQ(arrivals(7), first);
+  EXPECT_NE(arrivals(8), first);
+}
+
+// A lost message is sent again a round trip later: it arrives late, and the ones after it wait.
+TEST_F(MemoryNetworkTest, ALostMessageComesARoundTripLateAndNothingOvertakesIt) {
+  auto [ab, ba] = Link();
+  network.SetLatency(0.25);
+  network.SetLoss(0.5, 3);
+  for (int i = 0; i < 20; ++i) Send(*a, ab, static_cast<std::uint8_t>(i));
+  std::vector<int> order;
+  double fLast = 0;
+  for (int step = 0; step < 40 * 1000 && order.size() < 20; ++step) {
+    clock.Advance(0.001);
+    for (int n : Received(Poll(*b))) {
+      order.push_back(n);
+      fLast = step * 0.001;
+    }
+  }
+  ASSERT_EQ(order.size(), 20u) << "nothing is lost for good";
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], static_cast<int>(i));
+  EXPECT_GT(fLast, 0.7) << "some came after a resend or more";
 }
 
 TEST_F(MemoryNetworkTest, AConnectionToNobodyFailsAndAPortIsTakenOnce) {

@@ -90,15 +90,14 @@ TEST_P(CB_ConveyorBeltRoundTest, BothDevicesPlayTheHostsOrdersAndMealsAndEndToge
   EXPECT_EQ(client->conveyorBeltData().nElementsCount, host->conveyorBeltData().nElementsCount);
   EXPECT_EQ(client->conveyorBeltData().sequencesArray.size(), host->conveyorBeltData().sequencesArray.size());
   EXPECT_EQ(client->conveyorBeltData().gameTime, host->conveyorBeltData().gameTime);
-  // The same pictures, the same 100 orders and the same 50 marks; the client's meal times count
-  // from its copy's creation, so they come later by the time the host's answer took.
+  // The same pictures, the same 100 orders and the same 50 meals at the same times: the times
+  // come from the host's schedule, not from when the host's answer reached the client.
   EXPECT_EQ(c.reorderEltId(), h.reorderEltId());
   EXPECT_EQ(Queue(*client), hostOrders);
   ASSERT_EQ(c.mealSpawnQueue().size(), hostMeals.size());
-  EXPECT_GT(c.mealSpawnQueue().front().fSpawnTime, hostMeals.front().fSpawnTime);
   for (std::size_t i = 0; i < hostMeals.size(); ++i) {
     EXPECT_EQ(c.mealSpawnQueue()[i].bGood, hostMeals[i].bGood) << i;
-    EXPECT_GE(c.mealSpawnQueue()[i].fSpawnTime, hostMeals[i].fSpawnTime) << i;
+    EXPECT_FLOAT_EQ(c.mealSpawnQueue()[i].fSpawnTime, hostMeals[i].fSpawnTime) << i;
   }
   EXPECT_EQ(client->fConveyorSpeed(), h.gameData()->sequencesArray.front().conveyorSpeed);
   ASSERT_TRUE(RunUntil([&] { return ReadyOf(kClient) == Ready::miniGameReady; }));
@@ -153,12 +152,15 @@ TEST_P(CB_ConveyorBeltRoundTest, BothDevicesPlayTheHostsOrdersAndMealsAndEndToge
 // Past the first 100 orders: the host's queue running low adds a batch, the client's asks for
 // one (again at each order it takes while the answer is on its way). Every batch reaches both
 // queues in the host's order, so the devices keep the same orders. The meals' second batch, which
-// the host asks of itself when its queue runs out, reaches both devices too.
+// the host asks of itself when its queue runs out, reaches both devices too, with the same times.
 TEST_P(CB_ConveyorBeltRoundTest, BatchesPastTheFirstAreTheSameOnBothDevices) {
   CB_ConveyorBelt* host = Enter(kHost);
   CB_ConveyorBelt* client = Enter(kClient);
   ASSERT_TRUE(RunUntil(
       [&] { return host->miniGameState() == State::playing && client->miniGameState() == State::playing; }, 1200));
+  // The first batch's meals fall due at the host's times on the client too, whenever its data came.
+  EXPECT_FLOAT_EQ(host->networkConfig()->mealSpawnQueue().back().fSpawnTime,
+                  client->networkConfig()->mealSpawnQueue().back().fSpawnTime);
   const std::size_t nHostShown = host->orderList().size();
   const std::vector<Order> hostTaken = On(kHost, [&] { return TakeUntilLow(*host); });
   Steps(GetParam() + 4);
@@ -184,19 +186,29 @@ TEST_P(CB_ConveyorBeltRoundTest, BatchesPastTheFirstAreTheSameOnBothDevices) {
       break;
     }
 
-  // Every meal of the first batch falls due at once, on the host's clock and the client's alike.
+  // Every meal of the first batch falls due at once, on the host's clock and the client's alike:
+  // each schedule is moved to just past its last meal.
   EXPECT_EQ(wire().Count("RpcSendRefillDataSeed"), 0u);
   for (int n = 0; n < 2; ++n)
     On(n, [&] {
       CB_NetworkConfig* config = (n == kHost ? host : client)->networkConfig();
-      config->fGameStartTime(config->fGameStartTime() - 1000);
+      config->fGameStartTime(static_cast<float>(engine::Context::Require().time().time()) -
+                             config->mealSpawnQueue().back().fSpawnTime - 0.01f);
     });
   ASSERT_TRUE(RunUntil([&] { return host->networkConfig()->mealSpawnQueue().size() == 50; }));
   const std::deque<MealSpawn> hostMeals = host->networkConfig()->mealSpawnQueue();
-  ASSERT_TRUE(RunUntil([&] { return client->networkConfig()->mealSpawnQueue().size() == 50; }));
+  ASSERT_TRUE(RunUntil([&] { return wire().Count("H>C RPC RpcSendRefillDataSeed") == 1u; }));
+  Steps(GetParam() + 2);
+  // The client may have played the batch's first meals already: its queue is the host's tail.
   const std::deque<MealSpawn> clientMeals = client->networkConfig()->mealSpawnQueue();
-  EXPECT_EQ(wire().Count("H>C RPC RpcSendRefillDataSeed"), 1u);
-  for (std::size_t i = 0; i < 50; ++i) EXPECT_EQ(hostMeals[i].bGood, clientMeals[i].bGood) << i;
+  ASSERT_GT(clientMeals.size(), 40u);
+  ASSERT_LE(clientMeals.size(), 50u);
+  const std::size_t nPlayed = 50 - clientMeals.size();
+  for (std::size_t i = 0; i < clientMeals.size(); ++i) {
+    EXPECT_EQ(hostMeals[nPlayed + i].bGood, clientMeals[i].bGood) << i;
+    // From the host's schedule, not from each device's clock at the batch's receipt.
+    EXPECT_FLOAT_EQ(hostMeals[nPlayed + i].fSpawnTime, clientMeals[i].fSpawnTime) << i;
+  }
   for (int n = 0; n < 2; ++n) On(n, [&] { m_rounds[n].Exit(); });
 }
 

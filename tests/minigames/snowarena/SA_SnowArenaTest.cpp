@@ -9,6 +9,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/input/Camera.h"
 #include "engine/net/NetworkManager.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/sound/SoundSystem.h"
 #include "minigames/MiniGamesContent.h"
 #include "minigames/snowarena/SA_SnowArena.h"
@@ -113,6 +114,23 @@ TEST_F(SA_SnowArenaTest, TheHostBuildsItsArenaWhenTheControllerIsCreated) {
   EXPECT_EQ(game->snowballPool().GetPooledInstanceCount(), SA_SnowArena::POOL_SIZE - 1);
   EXPECT_EQ(game->targetPool().GetPooledInstanceCount(), SA_SnowArena::POOL_SIZE);
   EXPECT_EQ(Player(0)->currentReadyState(), MV_NetworkPlayer::readyState::miniGameReady);
+}
+
+// The round's layer pairs ignore each other while it runs, and collide again once it is cleaned:
+// the next round's game finds the device's collision matrix as it was.
+TEST_F(SA_SnowArenaTest, TheCleanedRoundGivesItsIgnoredLayerPairsBack) {
+  ASSERT_NE(Enter(), nullptr);
+  On([] {
+    const engine::Physics2D& physics = engine::Physics2D::Current();
+    for (const auto& [nA, nB] : SA_SnowArena::IGNORED_LAYER_PAIRS)
+      EXPECT_TRUE(physics.GetIgnoreLayerCollision(nA, nB)) << nA << " " << nB;
+  });
+  On([&] { m_round.Exit(); });
+  On([] {
+    const engine::Physics2D& physics = engine::Physics2D::Current();
+    for (const auto& [nA, nB] : SA_SnowArena::IGNORED_LAYER_PAIRS)
+      EXPECT_FALSE(physics.GetIgnoreLayerCollision(nA, nB)) << nA << " " << nB;
+  });
 }
 
 // Snowmen stand still in the 3-2-1 and walk their paths once play starts; targets already show.
