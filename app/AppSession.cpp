@@ -12,10 +12,13 @@
 #include "engine/Context.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
+#include "engine/SigningKey.h"
+#include "engine/ads/ScriptedAdvertising.h"
 #include "engine/http/HttpUrlPolicy.h"
 #include "engine/net/EnetTransport.h"
 #include "engine/net/MatchServiceClient.h"
 #include "engine/net/NetworkSystem.h"
+#include "engine/store/StoreSdkStandIn.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
 #include "minigames/MiniGamesContent.h"
@@ -62,6 +65,14 @@ std::string AppSession::InstallDeviceId(engine::IPreferenceStore& preferences) {
 
 std::string AppSession::StartEmbedded(backend::BackendConfig config) {
   try {
+    // The device's store and advertising stand-ins sign what this backend checks, with keys
+    // made for this run alone.
+    if (!config.pStoreKey) config.pStoreKey = engine::SigningKey::Generate();
+    if (!config.pAdvertKey) config.pAdvertKey = engine::SigningKey::Generate();
+    if (auto* store = dynamic_cast<engine::StoreSdkStandIn*>(&engine::IStoreSdk::Of(m_device)))
+      store->AttachSigningKey(config.pStoreKey);
+    if (auto* adverts = dynamic_cast<engine::ScriptedAdvertising*>(&engine::Advertising::Of(m_device)))
+      adverts->AttachSigningKey(config.pAdvertKey);
     if (config.sDatabasePath != ":memory:") {
       const std::filesystem::path folder = std::filesystem::path(config.sDatabasePath).parent_path();
       if (!folder.empty()) std::filesystem::create_directories(folder);

@@ -51,11 +51,14 @@ void BackendPartyMethods::RegisterOn(BackendDispatcher& dispatcher) {
 int BackendPartyMethods::MaxScoreAdd(const std::string& sModelId, const BackendBattle& battle,
                                      std::int32_t nUserId) const {
   const PartyManager::PartyDataPtr model = PartyManager::GetPartyData(sModelId);
+  // A victory's points only for a battle its scores show won; before the other side's last score
+  // is in, a defeat's.
+  const bool bWon = m_battles.Outcome(battle.nBattleId, nUserId).value_or(false);
   switch (model ? model->m_type : PartyType::none) {
     case PartyType::champion:
-      return battle.nBattleType == static_cast<int>(BattleType::champion) ? kMaxChampionWins : 0;
+      return battle.nBattleType == static_cast<int>(BattleType::champion) && bWon ? kMaxChampionWins : 0;
     case PartyType::gold:
-      return kMaxGoldPoints;
+      return bWon ? kMaxGoldPoints : kGoldPointsDefeat;
     case PartyType::maxPoints:
       return m_battles.TotalScore(battle.nBattleId, nUserId);
     case PartyType::none:
