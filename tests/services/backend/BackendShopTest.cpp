@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "account/shop/InAppManager.h"
 #include "account/shop/ShopManager.h"
 #include "engine/Context.h"
 #include "engine/SigningKey.h"
@@ -210,6 +211,43 @@ TEST_F(BackendShopTest, FreedomFromAdvertsAndAGoldenTicketAreKeptForEveryLogin) 
   EXPECT_EQ(Held(Type::Custom, kTicket), 1);
   EXPECT_FALSE(accounts().HasGoldenTicket(m_nUserId, nNext));
   EXPECT_FALSE(goldOf(LogIn())) << "the next party has no ticket";
+}
+
+}  // namespace
+
+namespace {
+
+// The whole way of a real purchase: the game's store service, the store stand-in signing with the
+// key the backend holds, the game's backend client, the stand-in over loopback HTTP.
+TEST_F(BackendShopTest, APurchaseInTheGamesStoreIsSignedByTheStoreAndPaidByTheBackend) {
+  auto& store = engine::StoreSdkStandIn::InstallOn(device());
+  store.AttachSigningKey(m_storeKey);
+  const std::shared_ptr<InAppManager> iap = InAppManager::Install();
+  iap->InitProduct({{"gems_small", IStorePurchases::ProductType::Consumable}});
+  Step();
+  ASSERT_TRUE(iap->IsInitialized());
+
+  iap->InitiatePurchase("gems_small", "Gems1");
+  const bool bDelivered = sim().RunUntil(
+      [&] {
+        m_server->Poll(0);
+        return store.finishedTransactions().size() == 1;
+      },
+      400);
+  EXPECT_TRUE(bDelivered) << "the store's purchase was confirmed once the backend delivered it";
+  EXPECT_EQ(Held(Type::Currency, kGems), 100);
+
+  // Without the backend's key the store's receipts prove nothing.
+  store.AttachSigningKey(engine::SigningKey::Generate());
+  iap->InitiatePurchase("gems_small", "Gems1");
+  sim().RunUntil(
+      [&] {
+        m_server->Poll(0);
+        return store.finishedTransactions().size() == 2;
+      },
+      400);
+  EXPECT_EQ(Held(Type::Currency, kGems), 100);
+  InAppManager::DestroyInstance();
 }
 
 }  // namespace
