@@ -19,6 +19,7 @@
 #include "engine/store/StoreSdkStandIn.h"
 #include "services/backend/BackendBattleMethods.h"
 #include "services/backend/BackendFriendMethods.h"
+#include "services/backend/BackendPartyMethods.h"
 #include "services/backend/BackendUserMethods.h"
 #include "tests/services/backend/BackendPlayFixture.h"
 
@@ -347,6 +348,7 @@ TEST_F(BackendHostileClientTest, ALossClaimedAsAWinIsPaidAsTheLossItWas) {
 }
 
 TEST_F(BackendHostileClientTest, AWinToldBeforeTheOpponentsLastScoreIsMadeUpOnceItComes) {
+  const std::int32_t nParty = m_server->schedule().AddParty("party_gold_00", m_nNow - 10, m_nNow + 86400);
   const Player host = LogInPlayed("H");
   const Player guest = LogInPlayed("G");
   Launch(host, 0);
@@ -355,6 +357,11 @@ TEST_F(BackendHostileClientTest, AWinToldBeforeTheOpponentsLastScoreIsMadeUpOnce
   const std::int32_t nRound = Int(host, "battle.createMiniGame",
                                   R"({"nBattleId":)" + std::to_string(nBattleId) + R"(,"nMiniGameType":0})", "id");
   Report(guest, nBattleId, nRound, 900, 0);
+  // Its party points too: the defeat's for now, answered so that the device shows its leaderboard.
+  const qvJsonObjectPtr points =
+      Call(guest, "party.updateScore", R"({"partyId":)" + std::to_string(nParty) + R"(,"addValue":100})");
+  EXPECT_EQ(qvDicTools::GetValueInt32(points, "nError", -1), 0);
+  EXPECT_EQ(qvDicTools::GetValueInt32(points, "nScore", -1), backend::BackendPartyMethods::kGoldPointsDefeat);
   const int nCoins = Held(guest, Type::Currency, kCoins);
   // The guest tells its win while the host's score is still on its way: a defeat's pay for now.
   ASSERT_EQ(Error(guest, "battle.tellBattleEnded", Told(nBattleId, true)), 0);
