@@ -65,14 +65,11 @@ std::string AppSession::InstallDeviceId(engine::IPreferenceStore& preferences) {
 
 std::string AppSession::StartEmbedded(backend::BackendConfig config) {
   try {
-    // The device's store and advertising stand-ins sign what this backend checks, with keys
-    // made for this run alone.
-    if (!config.pStoreKey) config.pStoreKey = engine::SigningKey::Generate();
-    if (!config.pAdvertKey) config.pAdvertKey = engine::SigningKey::Generate();
-    if (auto* store = dynamic_cast<engine::StoreSdkStandIn*>(&engine::IStoreSdk::Of(m_device)))
-      store->AttachSigningKey(config.pStoreKey);
-    if (auto* adverts = dynamic_cast<engine::ScriptedAdvertising*>(&engine::Advertising::Of(m_device)))
-      adverts->AttachSigningKey(config.pAdvertKey);
+    // The device's store and advertising stand-ins sign what this backend checks: with the keys
+    // of a key file when one was given, else with keys made for this run alone.
+    if (!config.pStoreKey) config.pStoreKey = m_storeKey ? m_storeKey : engine::SigningKey::Generate();
+    if (!config.pAdvertKey) config.pAdvertKey = m_advertKey ? m_advertKey : engine::SigningKey::Generate();
+    AttachKeys(config.pStoreKey, config.pAdvertKey);
     if (config.sDatabasePath != ":memory:") {
       const std::filesystem::path folder = std::filesystem::path(config.sDatabasePath).parent_path();
       if (!folder.empty()) std::filesystem::create_directories(folder);
@@ -107,6 +104,24 @@ std::string AppSession::Start(const std::string& sServerUrl, backend::BackendCon
   const auto root = GameSingleton::instance();
   if (!root || root->startupStopped()) return "the game's start-up stopped (see the log above)";
   m_watchToken = m_device.AddFrameStep(engine::FramePhase::Render, [this] { WatchAccount(); });
+  return {};
+}
+
+void AppSession::AttachKeys(const std::shared_ptr<const engine::SigningKey>& store,
+                            const std::shared_ptr<const engine::SigningKey>& adverts) {
+  if (auto* standIn = dynamic_cast<engine::StoreSdkStandIn*>(&engine::IStoreSdk::Of(m_device)))
+    standIn->AttachSigningKey(store);
+  if (auto* standIn = dynamic_cast<engine::ScriptedAdvertising*>(&engine::Advertising::Of(m_device)))
+    standIn->AttachSigningKey(adverts);
+}
+
+std::string AppSession::UseStandInKeys(const std::string& sKeyFile) {
+  std::string sWhy;
+  const std::shared_ptr<const engine::SigningKey> key = engine::SigningKey::FromFile(sKeyFile, sWhy);
+  if (!key) return sWhy;
+  m_storeKey = key->Derive(engine::StoreSdkStandIn::kKeyPurpose);
+  m_advertKey = key->Derive(engine::ScriptedAdvertising::kKeyPurpose);
+  AttachKeys(m_storeKey, m_advertKey);
   return {};
 }
 

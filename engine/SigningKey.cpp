@@ -1,10 +1,14 @@
 #include "engine/SigningKey.h"
 
+#include <fcntl.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace engine {
@@ -101,17 +105,57 @@ std::string SigningKey::RandomHex(std::size_t bytes) {
   return Hex(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
 }
 
-std::string SigningKey::Sign(std::string_view message) const {
-  // RFC 2104, with the key shorter than a block.
+namespace {
+
+// RFC 2104, with a key shorter than a block.
+Digest Hmac(const std::string& key, std::string_view message) {
   std::string inner(kBlockBytes, '\x36');
   std::string outer(kBlockBytes, '\x5c');
-  for (std::size_t i = 0; i < m_key.size(); ++i) {
-    inner[i] = static_cast<char>(inner[i] ^ m_key[i]);
-    outer[i] = static_cast<char>(outer[i] ^ m_key[i]);
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    inner[i] = static_cast<char>(inner[i] ^ key[i]);
+    outer[i] = static_cast<char>(outer[i] ^ key[i]);
   }
   const Digest innerDigest = Sha256(inner.append(message));
-  const Digest mac = Sha256(outer.append(reinterpret_cast<const char*>(innerDigest.data()), innerDigest.size()));
+  return Sha256(outer.append(reinterpret_cast<const char*>(innerDigest.data()), innerDigest.size()));
+}
+
+}  // namespace
+
+std::string SigningKey::Sign(std::string_view message) const {
+  const Digest mac = Hmac(m_key, message);
   return Hex(mac.data(), mac.size());
+}
+
+std::shared_ptr<const SigningKey> SigningKey::Derive(std::string_view purpose) const {
+  const Digest derived = Hmac(m_key, purpose);
+  return std::shared_ptr<const SigningKey>(
+      new SigningKey(std::string(reinterpret_cast<const char*>(derived.data()), derived.size())));
+}
+
+std::shared_ptr<const SigningKey> SigningKey::FromFile(const std::string& path, std::string& error) {
+  // Made once, by whichever stand-in comes first; never replaced.
+  const int made = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (made >= 0) {
+    const std::string hex = RandomHex(kKeyBytes) + "\n";
+    const bool written = ::write(made, hex.data(), hex.size()) == static_cast<ssize_t>(hex.size());
+    ::close(made);
+    if (!written) {
+      error = "cannot write the key file " + path;
+      return nullptr;
+    }
+  } else if (errno != EEXIST) {
+    error = "cannot make the key file " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  std::ifstream file(path);
+  std::string hex;
+  if (!(file >> hex) || hex.size() != 2 * kKeyBytes || hex.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    error = "the key file " + path + " holds no key";
+    return nullptr;
+  }
+  std::string key(kKeyBytes, '\0');
+  for (std::size_t i = 0; i < kKeyBytes; ++i) key[i] = static_cast<char>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+  return std::shared_ptr<const SigningKey>(new SigningKey(std::move(key)));
 }
 
 bool SigningKey::Verify(std::string_view message, std::string_view signature) const {

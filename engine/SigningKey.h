@@ -15,6 +15,12 @@ class SigningKey {
 
   // A fresh random key.
   static std::shared_ptr<const SigningKey> Generate();
+  // The key kept in a file, for stand-ins in separate processes: read when the file exists, else
+  // made and written there, readable by its owner only. Null with the reason in `error` when the
+  // file cannot be made or holds no key.
+  static std::shared_ptr<const SigningKey> FromFile(const std::string& path, std::string& error);
+  // A key of its own for one purpose, drawn from this one: one file serves every stand-in.
+  std::shared_ptr<const SigningKey> Derive(std::string_view purpose) const;
 
   // HMAC-SHA-256 of the message, as lowercase hex.
   std::string Sign(std::string_view message) const;

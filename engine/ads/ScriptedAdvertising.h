@@ -22,6 +22,8 @@ namespace engine {
 class ScriptedAdvertising final : public Advertising {
  public:
   static constexpr const char* kNetworkName = "StandInAds";
+  // What the advertising key is drawn for from a key file shared between processes.
+  static constexpr const char* kKeyPurpose = "advert rewards";
 
   // What a reward token's signature covers.
   static std::string RewardMessage(const std::string& sPlacementId, const std::string& sUserId,

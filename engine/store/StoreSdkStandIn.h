@@ -38,6 +38,8 @@ class StoreSdkStandIn final : public IStoreSdk, public IStoreController {
  public:
   static constexpr const char* kDefaultPrice = "$0.99";
   static constexpr const char* kStoreName = "StandInStore";
+  // What the store's key is drawn for from a key file shared between processes.
+  static constexpr const char* kKeyPurpose = "store receipts";
 
   // `memory` outlives the device when a test restarts it; a fresh in-memory one when null.
   explicit StoreSdkStandIn(Context& device, std::shared_ptr<IPreferenceStore> memory = nullptr);

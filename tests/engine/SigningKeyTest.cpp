@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/SigningKey.h"
 
 namespace {
@@ -26,6 +29,32 @@ TEST(SigningKeyTest, HashesAndRandomIdsHaveTheirKnownForm) {
   EXPECT_EQ(sId.size(), 32u);
   EXPECT_EQ(sId.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(sId, engine::SigningKey::RandomHex(16));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SigningKeyTest, AKeyFileIsMadeOnceAndGivesEveryProcessTheSameKeys) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("signing-key-" + engine::SigningKey::RandomHex(8));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "keys").string();
+  std::string why;
+  const auto first = engine::SigningKey::FromFile(path, why);
+  ASSERT_TRUE(first) << why;
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto again = engine::SigningKey::FromFile(path, why);
+  ASSERT_TRUE(again) << why;
+  EXPECT_EQ(first->Derive("store receipts")->Sign("m"), again->Derive("store receipts")->Sign("m"));
+  EXPECT_NE(first->Derive("store receipts")->Sign("m"), first->Derive("advert rewards")->Sign("m"));
+
+  std::ofstream(dir / "bad") << "not a key\n";
+  EXPECT_FALSE(engine::SigningKey::FromFile((dir / "bad").string(), why));
+  EXPECT_NE(why.find("holds no key"), std::string::npos) << why;
+  EXPECT_FALSE(engine::SigningKey::FromFile((dir / "missing" / "keys").string(), why));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
