@@ -56,6 +56,8 @@ AppOptions AppOptions::Parse(const std::vector<std::string>& args) {
       options.sError = ReadMatchMaker(args[++i], options.sMatchMaker);
     } else if (args[i] == "--server" && bHasValue) {
       options.sError = ReadServer(args[++i], options.sServerUrl);
+    } else if (args[i] == "--keys" && bHasValue && !args[i + 1].empty()) {
+      options.sKeyFile = args[++i];
     } else {
       options.sError = "unknown or incomplete option '" + args[i] + "'";
     }

@@ -14,11 +14,14 @@ struct AppOptions {
   bool bHeadless = false;
   // The match maker the battles meet through, "HOST:PORT"; the loopback service by default.
   std::string sMatchMaker = DefaultMatchMaker();
+  // The file of the key that the store and advertising stand-ins share with a backend stand-in
+  // of its own (the same file given to both); empty for the embedded backend's own keys.
+  std::string sKeyFile;
   // Why the command line was refused; empty when it reads.
   std::string sError;
 
   static constexpr const char* USAGE =
-      "usage: merryvale [--frames N] [--server URL] [--matchmaker HOST:PORT] [--headless]";
+      "usage: merryvale [--frames N] [--server URL] [--keys FILE] [--matchmaker HOST:PORT] [--headless]";
 
   static std::string DefaultMatchMaker();
 

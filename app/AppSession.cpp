@@ -17,10 +17,13 @@
 #include "engine/EarlyLog.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Scene.h"
+#include "engine/SigningKey.h"
+#include "engine/ads/ScriptedAdvertising.h"
 #include "engine/http/HttpUrlPolicy.h"
 #include "engine/net/EnetTransport.h"
 #include "engine/net/MatchServiceClient.h"
 #include "engine/net/NetworkSystem.h"
+#include "engine/store/StoreSdkStandIn.h"
 #include "flow/FlowContent.h"
 #include "flow/GameSingleton.h"
 #include "minigames/MiniGamesContent.h"
@@ -133,6 +136,11 @@ std::string AppSession::InstallDeviceId(engine::IPreferenceStore& preferences, c
 
 std::string AppSession::StartEmbedded(backend::BackendConfig config) {
   try {
+    // The device's store and advertising stand-ins sign what this backend checks: with the keys
+    // of a key file when one was given, else with keys made for this run alone.
+    if (!config.pStoreKey) config.pStoreKey = m_storeKey ? m_storeKey : engine::SigningKey::Generate();
+    if (!config.pAdvertKey) config.pAdvertKey = m_advertKey ? m_advertKey : engine::SigningKey::Generate();
+    AttachKeys(config.pStoreKey, config.pAdvertKey);
     if (config.sDatabasePath != ":memory:") {
       const std::filesystem::path folder = std::filesystem::path(config.sDatabasePath).parent_path();
       if (!folder.empty()) std::filesystem::create_directories(folder);
@@ -177,6 +185,24 @@ std::string AppSession::Start(const std::string& sServerUrl, backend::BackendCon
   const auto root = GameSingleton::instance();
   if (!root || root->startupStopped()) return "the game's start-up stopped (see the log above)";
   m_watchToken = m_device.AddFrameStep(engine::FramePhase::Render, [this] { WatchAccount(); });
+  return {};
+}
+
+void AppSession::AttachKeys(const std::shared_ptr<const engine::SigningKey>& store,
+                            const std::shared_ptr<const engine::SigningKey>& adverts) {
+  if (auto* standIn = dynamic_cast<engine::StoreSdkStandIn*>(&engine::IStoreSdk::Of(m_device)))
+    standIn->AttachSigningKey(store);
+  if (auto* standIn = dynamic_cast<engine::ScriptedAdvertising*>(&engine::Advertising::Of(m_device)))
+    standIn->AttachSigningKey(adverts);
+}
+
+std::string AppSession::UseStandInKeys(const std::string& sKeyFile) {
+  std::string sWhy;
+  const std::shared_ptr<const engine::SigningKey> key = engine::SigningKey::FromFile(sKeyFile, sWhy);
+  if (!key) return sWhy;
+  m_storeKey = key->Derive(engine::StoreSdkStandIn::kKeyPurpose);
+  m_advertKey = key->Derive(engine::ScriptedAdvertising::kKeyPurpose);
+  AttachKeys(m_storeKey, m_advertKey);
   return {};
 }
 

@@ -13,6 +13,7 @@ class BackendServer;
 }
 namespace engine {
 class Context;
+class SigningKey;
 struct ContextOptions;
 class IPreferenceStore;
 }  // namespace engine
@@ -34,6 +35,9 @@ class AppSession {
   // The match maker ("HOST:PORT") the battles meet through, from the next search on; without one
   // answering, the game plays against bots.
   void UseMatchMaker(const std::string& sAddress);
+  // The device's store and advertising stand-ins sign with the keys drawn from this file, as a
+  // backend stand-in given the same file checks them. Returns why it cannot, or an empty text.
+  std::string UseStandInKeys(const std::string& sKeyFile);
 
   // The files of the player's data, in the user's data directory.
   static constexpr const char* kPreferencesFile = "prefs.sqlite";
@@ -63,7 +67,13 @@ class AppSession {
   std::string StartEmbedded(backend::BackendConfig config);
   void WatchAccount();
 
+  // Attaches the keys to the device's stand-ins.
+  void AttachKeys(const std::shared_ptr<const engine::SigningKey>& store,
+                  const std::shared_ptr<const engine::SigningKey>& adverts);
+
   engine::Context& m_device;
+  std::shared_ptr<const engine::SigningKey> m_storeKey;
+  std::shared_ptr<const engine::SigningKey> m_advertKey;
   std::unique_ptr<backend::BackendServer> m_server;
   std::string m_sServerUrl;
   engine::EventToken m_pollToken;

@@ -39,6 +39,12 @@ int main(int argc, char** argv) {
   }
   AppSession session(device);
   session.UseMatchMaker(args.sMatchMaker);
+  if (!args.sKeyFile.empty()) {
+    if (const std::string why = session.UseStandInKeys(args.sKeyFile); !why.empty()) {
+      std::fprintf(stderr, "merryvale: --keys: %s\n", why.c_str());
+      return 2;
+    }
+  }
   backend::BackendConfig embedded;
   embedded.sDatabasePath = AppSession::DefaultDatabasePath();
   if (const std::string why = session.Start(args.sServerUrl, std::move(embedded)); !why.empty()) {

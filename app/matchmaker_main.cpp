@@ -21,8 +21,13 @@ struct Arguments {
   long port = engine::net::NetworkSettings::kDefaultMatchMakerPort;
   std::string bind = "127.0.0.1";
   double seconds = -1;  // run until stopped when negative
+  double maxLinks = static_cast<double>(matchmaker::MatchMakerSettings::kDefaultMaxLinks);
   bool ok = true;
 };
+
+// ENet slots beyond the links served, so that a new link still reaches the service when all are
+// taken and can push out one that does nothing.
+constexpr std::size_t kSpareSlots = 64;
 
 bool ParseNumber(const char* text, double& out) {
   char* end = nullptr;
@@ -42,6 +47,10 @@ Arguments Parse(int argc, char** argv) {
       args.bind = argv[++i];
     } else if (std::strcmp(argv[i], "--seconds") == 0 && hasValue && ParseNumber(argv[++i], number)) {
       args.seconds = number;
+    } else if (std::strcmp(argv[i], "--max-links") == 0 && hasValue && ParseNumber(argv[++i], number) && number >= 1 &&
+               number <= static_cast<double>(engine::net::EnetOptions::kMostPeers - kSpareSlots) &&
+               number == static_cast<double>(static_cast<long>(number))) {
+      args.maxLinks = number;
     } else {
       args.ok = false;
     }
@@ -54,15 +63,18 @@ Arguments Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Arguments args = Parse(argc, argv);
   if (!args.ok) {
-    std::fprintf(stderr, "usage: matchmaker [--port N] [--bind ADDRESS] [--seconds S]\n");
+    std::fprintf(stderr, "usage: matchmaker [--port N] [--bind ADDRESS] [--seconds S] [--max-links N]\n");
     return 2;
   }
   const std::atomic<bool>& stopRequested = engine::InstallStopSignals();
 
+  matchmaker::MatchMakerSettings settings;
+  settings.nMaxLinks = static_cast<std::size_t>(args.maxLinks);
   engine::net::EnetOptions options;
   options.sBindHost = args.bind;
+  options.nMaxPeers = settings.nMaxLinks + kSpareSlots;
   const engine::SystemClock clock;
-  matchmaker::MatchMakerServer server(std::make_unique<engine::net::EnetTransport>(options), clock);
+  matchmaker::MatchMakerServer server(std::make_unique<engine::net::EnetTransport>(options), clock, settings);
   if (!server.Listen(static_cast<std::uint16_t>(args.port))) {
     std::fprintf(stderr, "matchmaker: cannot listen on %s:%ld\n", args.bind.c_str(), args.port);
     return 1;

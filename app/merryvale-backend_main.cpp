@@ -8,7 +8,10 @@
 #include <string>
 
 #include "engine/PreferenceStore.h"
+#include "engine/SigningKey.h"
 #include "engine/StopSignal.h"
+#include "engine/ads/ScriptedAdvertising.h"
+#include "engine/store/StoreSdkStandIn.h"
 #include "services/backend/BackendServer.h"
 
 namespace {
@@ -36,6 +39,16 @@ bool Parse(int argc, char** argv, backend::BackendConfig& config) {
       config.nMinimumVersion = static_cast<int>(number);
     } else if (std::strcmp(argv[i], "--maintenance") == 0) {
       config.bMaintenance = true;
+    } else if (std::strcmp(argv[i], "--keys") == 0 && hasValue) {
+      // The file the games' store and advertising stand-ins are given too.
+      std::string why;
+      const auto key = engine::SigningKey::FromFile(argv[++i], why);
+      if (!key) {
+        std::fprintf(stderr, "backend: --keys: %s\n", why.c_str());
+        return false;
+      }
+      config.pStoreKey = key->Derive(engine::StoreSdkStandIn::kKeyPurpose);
+      config.pAdvertKey = key->Derive(engine::ScriptedAdvertising::kKeyPurpose);
     } else {
       return false;
     }
@@ -52,7 +65,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, config)) {
     std::fprintf(stderr,
                  "usage: merryvale-backend [--port N] [--host 127.0.0.1|::1|localhost] [--db FILE|:memory:] "
-                 "[--min-version N] [--maintenance]\n");
+                 "[--min-version N] [--maintenance] [--keys FILE]\n");
     return 2;
   }
   const std::atomic<bool>& stopRequested = engine::InstallStopSignals();

@@ -69,6 +69,9 @@ void InAppManager::InitiatePurchase(const std::string& sInAppId, const std::stri
   if (m_controller == nullptr) return;
   m_sShopItemId = sItemId;
   m_startedOffers[sInAppId] = sItemId;
+  // The receipt names the account it pays for: the backend takes it from no other.
+  const NetworkBDDManager* bdd = HookBackend();
+  m_controller->SetAccountId(bdd != nullptr && bdd->nUserId() != -1 ? std::to_string(bdd->nUserId()) : "");
   m_controller->InitiatePurchase(sInAppId);
 }
 

@@ -171,10 +171,13 @@ void ShopManager::ShowRewardedAdvert(const std::string& sItemId, const std::stri
   m_sLastItemId = sItemId;
   m_sLastAdditionalData = sAdditionalData;
   const std::weak_ptr<ShopManager> shop = instance();
-  engine::Advertising::Of(engine::Context::Require())
-      .Show(GameConstants::ADS_PLACEMENT_ID, [shop](engine::AdShowResult result) {
-        if (const std::shared_ptr<ShopManager> alive = shop.lock()) alive->HandleShowResult(result);
-      });
+  engine::Advertising& adverts = engine::Advertising::Of(engine::Context::Require());
+  // The reward's proof names the account, as the backend checks it.
+  const NetworkBDDManager* bdd = Backend();
+  adverts.SetRewardUserId(bdd != nullptr && bdd->nUserId() != -1 ? std::to_string(bdd->nUserId()) : "");
+  adverts.Show(GameConstants::ADS_PLACEMENT_ID, [shop](engine::AdShowResult result) {
+    if (const std::shared_ptr<ShopManager> alive = shop.lock()) alive->HandleShowResult(result);
+  });
 }
 
 void ShopManager::ShowNotEnough(const GameItem& price) {
@@ -194,7 +197,14 @@ void ShopManager::BuyItem(const std::string& sItemId, const std::string& sInAppI
 }
 
 void ShopManager::HandleShowResult(engine::AdShowResult result) {
-  if (result == engine::AdShowResult::Finished) BuyItem(m_sLastItemId, "", m_sLastAdditionalData);
+  if (result == engine::AdShowResult::Finished) {
+    // The advert's reward is paid with the advertising network's proof that it was watched.
+    if (NetworkBDDManager* bdd = Backend())
+      bdd->ShopBuyItem(m_sLastItemId, "", engine::Advertising::Of(engine::Context::Require()).LastRewardToken(),
+                       m_sLastAdditionalData);
+    else
+      engine::LogWarning("Shop: no backend client to buy " + m_sLastItemId);
+  }
   // Copied: a listener may start another advert, which replaces the last offer.
   const std::string sItemId = m_sLastItemId;
   m_onAdvertEnd(sItemId, result);

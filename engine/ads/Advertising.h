@@ -28,6 +28,12 @@ class Advertising {
   // A placement that cannot show answers Failed within this call, as the SDK does; a shown
   // advert answers once it is closed, in the Receive phase of a later frame.
   virtual void Show(const std::string& sPlacementId, ResultCallback onResult) = 0;
+  // The account rewarded adverts are watched for: the proof of a reward names it, as the
+  // advertising network's server-side verification does.
+  virtual void SetRewardUserId(const std::string& sUserId) = 0;
+  // The proof that the last advert shown was watched to its end, for the backend to check; ""
+  // when the last one was not.
+  virtual std::string LastRewardToken() const = 0;
 
   static Advertising& Of(Context& device);
   static void Install(Context& device, std::unique_ptr<Advertising> service);

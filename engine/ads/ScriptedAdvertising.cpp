@@ -7,6 +7,12 @@
 
 namespace engine {
 
+namespace {
+
+constexpr std::size_t kRewardIdBytes = 16;
+
+}  // namespace
+
 ScriptedAdvertising::ScriptedAdvertising(Context& device) : m_device(device) {
   m_step = device.AddFrameStep(
       FramePhase::Receive, [this] { Step(); }, StepRank::AdvertSdk);
@@ -55,11 +61,28 @@ void ScriptedAdvertising::Show(const std::string& sPlacementId, ResultCallback o
                       m_device.time().frameCount() + static_cast<std::uint64_t>(m_nShowFrames)};
 }
 
+std::string ScriptedAdvertising::RewardMessage(const std::string& sPlacementId, const std::string& sUserId,
+                                               const std::string& sRewardId) {
+  return std::string(kNetworkName) + "\n" + sPlacementId + "\n" + sUserId + "\n" + sRewardId;
+}
+
+std::string ScriptedAdvertising::RewardToken(const SigningKey* key, const std::string& sPlacementId,
+                                             const std::string& sUserId, const std::string& sRewardId) {
+  // Placement, account and reward ids hold no character JSON would escape.
+  const std::string sSignature = key ? key->Sign(RewardMessage(sPlacementId, sUserId, sRewardId)) : "";
+  return std::string("{\"Network\":\"") + kNetworkName + "\",\"Placement\":\"" + sPlacementId + "\",\"Account\":\"" +
+         sUserId + "\",\"RewardID\":\"" + sRewardId + "\",\"Signature\":\"" + sSignature + "\"}";
+}
+
 void ScriptedAdvertising::Step() {
   if (!m_showing || m_device.time().frameCount() < m_showing->nDueFrame) return;
   Showing shown = std::move(*m_showing);
   m_showing.reset();
   Record("Result:" + shown.sPlacementId + ":" + std::to_string(static_cast<int>(shown.eResult)));
+  m_sLastRewardToken =
+      shown.eResult == AdShowResult::Finished
+          ? RewardToken(m_key.get(), shown.sPlacementId, m_sRewardUserId, SigningKey::RandomHex(kRewardIdBytes))
+          : std::string();
   if (shown.onResult) Guarded("Advert result", [&] { shown.onResult(shown.eResult); });
 }
 

@@ -100,6 +100,8 @@ struct HttpServer::Impl {
     bool headSeen = false;
     std::string target;
     std::string body;
+    // What this request's body holds of the budget.
+    std::size_t reserved = 0;
   };
 
   Handler handler;
@@ -108,6 +110,12 @@ struct HttpServer::Impl {
   int pollFd = -1;
   std::uint16_t port = 0;
   std::vector<std::unique_ptr<Connection>> connections;
+  std::size_t reservedBytes = 0;
+
+  void Release(Connection& c) {
+    reservedBytes -= c.reserved;
+    c.reserved = 0;
+  }
 
   SteadyClock::duration IdleTimeout() const {
     return std::chrono::duration_cast<SteadyClock::duration>(
@@ -169,7 +177,8 @@ struct HttpServer::Impl {
       self.MakeRoom();
       return;
     }
-    const auto* closed = static_cast<Connection*>(*socketContext);
+    auto* closed = static_cast<Connection*>(*socketContext);
+    if (closed != nullptr) self.Release(*closed);
     std::erase_if(self.connections, [closed](const std::unique_ptr<Connection>& c) { return c.get() == closed; });
     *socketContext = nullptr;
   }
@@ -185,10 +194,11 @@ struct HttpServer::Impl {
     return c;
   }
 
-  static void OnRequestDone(void*, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
+  static void OnRequestDone(void* cls, MHD_Connection*, void** requestContext, MHD_RequestTerminationCode) {
     auto* c = static_cast<Connection*>(*requestContext);
     *requestContext = nullptr;
     if (c == nullptr) return;
+    static_cast<Impl*>(cls)->Release(*c);
     c->awaiting = true;
     c->since = SteadyClock::now();
     c->headSeen = false;
@@ -204,6 +214,20 @@ struct HttpServer::Impl {
     const char* length = MHD_lookup_connection_value(handle, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
     if (length != nullptr && std::strtoull(length, nullptr, 10) > kMaxBodyBytes) return MHD_HTTP_CONTENT_TOO_LARGE;
     return 0;
+  }
+
+  static std::size_t DeclaredLength(MHD_Connection* handle) {
+    const char* length = MHD_lookup_connection_value(handle, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    return length != nullptr ? static_cast<std::size_t>(std::strtoull(length, nullptr, 10)) : 0;
+  }
+
+  // Takes the body's share of the budget before any of it is read; false when it does not fit.
+  bool Reserve(MHD_Connection* handle, Connection& c) {
+    const std::size_t length = DeclaredLength(handle);
+    if (length > options.bodyBudgetBytes - std::min(reservedBytes, options.bodyBudgetBytes)) return false;
+    c.reserved = length;
+    reservedBytes += length;
+    return true;
   }
 
   static MHD_Result Queue(MHD_Connection* handle, const HttpServerReply& reply, bool close) {
@@ -249,6 +273,10 @@ struct HttpServer::Impl {
         if (const int status = Refusal(handle, *c)) {
           c->awaiting = false;
           return Queue(handle, HttpServerReply::Text(status, MHD_get_reason_phrase_for(status)), true);
+        }
+        if (!self.Reserve(handle, *c)) {
+          c->awaiting = false;
+          return Queue(handle, HttpServerReply::Text(MHD_HTTP_SERVICE_UNAVAILABLE, "busy"), true);
         }
         return MHD_YES;
       }
@@ -317,6 +345,7 @@ void HttpServer::Close() {
   if (s.daemon != nullptr) MHD_stop_daemon(s.daemon);
   s.daemon = nullptr;
   s.connections.clear();
+  s.reservedBytes = 0;
   s.pollFd = -1;
   s.port = 0;
 }

@@ -38,14 +38,19 @@ struct HttpServerOptions {
   // last reply (idle, or trickling its request byte by byte) is closed; so is one that stalls
   // this long while its reply is written.
   double idleTimeoutSeconds = kDefaultIdleTimeoutSeconds;
+  static constexpr std::size_t kDefaultBodyBudgetBytes = 64u << 20;
+  // The bodies of all requests being read at once, counted by their declared lengths: a request
+  // whose body would go past it is answered 503 and its connection closed.
+  std::size_t bodyBudgetBytes = kDefaultBodyBudgetBytes;
 };
 
 // A small HTTP/1.1 server for the local stand-ins of outside services: loopback only, one
 // thread, driven by Poll. Requests must carry their body with a Content-Length (no chunked
 // bodies); keep-alive and pipelining are honoured. Whatever a peer sends, it gets an error status
 // or a closed connection, never a stuck server: sizes are bounded, broken requests are answered
-// with a 4xx status, idle and slow connections time out, and a new connection pushes out the one
-// that has waited longest without a request when all places are taken.
+// with a 4xx status, idle and slow connections time out, a new connection pushes out the one
+// that has waited longest without a request when all places are taken, and the bodies held at
+// once stay within a memory budget (503 past it).
 class HttpServer {
  public:
   // The whole head of a request (request line and headers) must fit in this.

@@ -12,7 +12,11 @@ namespace engine::net {
 struct EnetOptions {
   // Only this machine by default; a LAN session needs "0.0.0.0" on purpose.
   std::string sBindHost = "127.0.0.1";
-  std::size_t nMaxPeers = 16;
+  // Links at once (ENet's peer slots); a game needs a few, a match maker one per game.
+  static constexpr std::size_t kDefaultMaxPeers = 16;
+  // The most ENet can number.
+  static constexpr std::size_t kMostPeers = 4095;
+  std::size_t nMaxPeers = kDefaultMaxPeers;
   // A silent peer counts as lost after this long (ENet's own pings keep a live one going).
   std::uint32_t nTimeoutMinimumMs = 3000;
   std::uint32_t nTimeoutMaximumMs = 10000;

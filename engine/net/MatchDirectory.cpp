@@ -10,6 +10,30 @@ MatchDirectory::SessionId MatchDirectory::OpenSession() { return m_nNextSession+
 
 void MatchDirectory::CloseSession(SessionId session) {
   std::erase_if(m_matches, [session](const auto& entry) { return entry.second.nOwner == session; });
+  LeaveGuestSeats(session);
+}
+
+void MatchDirectory::LeaveGuestSeats(SessionId session) {
+  for (auto& [id, match] : m_matches) {
+    if (match.nOwner == session) continue;
+    const auto it = std::find(match.members.begin(), match.members.end(), session);
+    if (it == match.members.end()) continue;
+    match.elos.erase(match.elos.begin() + (it - match.members.begin()));
+    match.members.erase(it);
+    if (match.formerGuests.size() >= kMaxFormerGuests) match.formerGuests.erase(match.formerGuests.begin());
+    match.formerGuests.push_back(session);
+    match.desc.currentSize = static_cast<int>(match.members.size());
+    match.desc.averageEloScore = Average(match.elos);
+  }
+}
+
+std::size_t MatchDirectory::MatchesOf(SessionId session) const {
+  return static_cast<std::size_t>(std::count_if(
+      m_matches.begin(), m_matches.end(), [session](const auto& entry) { return entry.second.nOwner == session; }));
+}
+
+bool MatchDirectory::HeldForAnother(const Match& match, SessionId session, double now) const {
+  return match.nHeldFor != 0 && match.nHeldFor != session && now < match.fHeldUntil;
 }
 
 int MatchDirectory::Average(const std::vector<int>& elos) {
@@ -25,20 +49,52 @@ bool MatchDirectory::Listable(const Match& match, const MatchQuery& query) {
          d.name.find(query.nameFilter) != std::string::npos && !(query.filterOutPrivate && d.isPrivate);
 }
 
-MatchListResult MatchDirectory::List(const MatchQuery& query) const {
-  if (query.pageSize <= 0 || query.pageSize > kMaxPageSize || query.startPage < 0)
-    return {false, "bad page request", {}};
+std::vector<const MatchDirectory::Match*> MatchDirectory::Found(const MatchQuery& query, SessionId searcher,
+                                                                double now) const {
   std::vector<const Match*> found;
-  for (const auto& [id, match] : m_matches)
-    if (Listable(match, query)) found.push_back(&match);
+  for (const auto& [id, match] : m_matches) {
+    if (!Listable(match, query) || HeldForAnother(match, searcher, now)) continue;
+    // A searcher is not shown a match it is in, or was in.
+    const auto was = [searcher](const std::vector<SessionId>& ids) {
+      return std::find(ids.begin(), ids.end(), searcher) != ids.end();
+    };
+    if (searcher != 0 && (was(match.members) || was(match.formerGuests))) continue;
+    found.push_back(&match);
+  }
   auto key = [&query](const Match* m) {
     return std::make_tuple(std::llabs(static_cast<long long>(m->desc.averageEloScore) - query.eloTarget), m->nCreated);
   };
   std::sort(found.begin(), found.end(), [&](const Match* a, const Match* b) { return key(a) < key(b); });
-  MatchListResult result{true, {}, {}};
   const auto first = static_cast<std::size_t>(query.startPage) * static_cast<std::size_t>(query.pageSize);
-  for (std::size_t i = first; i < found.size() && result.matches.size() < static_cast<std::size_t>(query.pageSize); ++i)
-    result.matches.push_back(found[i]->desc);
+  if (first >= found.size()) return {};
+  found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(first));
+  if (found.size() > static_cast<std::size_t>(query.pageSize)) found.resize(static_cast<std::size_t>(query.pageSize));
+  return found;
+}
+
+MatchListResult MatchDirectory::List(const MatchQuery& query) const {
+  if (query.pageSize <= 0 || query.pageSize > kMaxPageSize || query.startPage < 0)
+    return {false, "bad page request", {}};
+  MatchListResult result{true, {}, {}};
+  for (const Match* match : Found(query, 0, 0)) result.matches.push_back(match->desc);
+  return result;
+}
+
+MatchListResult MatchDirectory::List(const MatchQuery& query, SessionId searcher, double now) {
+  if (query.pageSize <= 0 || query.pageSize > kMaxPageSize || query.startPage < 0)
+    return {false, "bad page request", {}};
+  MatchListResult result{true, {}, {}};
+  for (const Match* found : Found(query, searcher, now)) result.matches.push_back(found->desc);
+  if (m_fHoldSeconds <= 0 || searcher == 0 || result.matches.empty()) return result;
+  Match& first = m_matches.at(result.matches.front().networkId);
+  // A hold that just ran out is not taken again by the same searcher at once.
+  const bool bHolding = first.nHeldFor == searcher && now < first.fHeldUntil;
+  const bool bJustHeld = first.nLastHolder == searcher && now < first.fHeldUntil + m_fHoldSeconds;
+  if (!bHolding && !bJustHeld) {
+    first.nHeldFor = searcher;
+    first.nLastHolder = searcher;
+    first.fHeldUntil = now + m_fHoldSeconds;
+  }
   return result;
 }
 
@@ -46,9 +102,8 @@ MatchResult MatchDirectory::Create(SessionId session, const MatchCreateRequest& 
   if (request.name.size() > kMaxTextBytes || request.password.size() > kMaxTextBytes)
     return {false, "name or password too long", {}};
   if (request.size < 1 || request.size > kMaxMatchSize) return {false, "bad match size", {}};
-  const auto owned = std::count_if(m_matches.begin(), m_matches.end(),
-                                   [session](const auto& entry) { return entry.second.nOwner == session; });
-  if (static_cast<std::size_t>(owned) >= m_nMaxMatchesPerSession) return {false, "too many matches", {}};
+  if (MatchesOf(session) >= m_nMaxMatchesPerSession) return {false, "too many matches", {}};
+  LeaveGuestSeats(session);
   Match match;
   match.desc.networkId = m_nNextMatch++;
   match.desc.name = request.name;
@@ -68,7 +123,7 @@ MatchResult MatchDirectory::Create(SessionId session, const MatchCreateRequest& 
   return {true, {}, info};
 }
 
-MatchResult MatchDirectory::Join(SessionId session, const MatchJoinRequest& request) {
+MatchResult MatchDirectory::Join(SessionId session, const MatchJoinRequest& request, double now) {
   auto it = m_matches.find(request.networkId);
   if (it == m_matches.end() || it->second.desc.domain != request.domain) return {false, "match not found", {}};
   Match& match = it->second;
@@ -77,6 +132,8 @@ MatchResult MatchDirectory::Join(SessionId session, const MatchJoinRequest& requ
   if (match.sAddress.empty()) return {false, "match not ready", {}};
   if (match.desc.currentSize >= match.desc.maxSize) return {false, "match full", {}};
   if (match.desc.isPrivate && request.password != match.sPassword) return {false, "wrong password", {}};
+  if (m_fHoldSeconds > 0 && HeldForAnother(match, session, now)) return {false, "match held for another player", {}};
+  LeaveGuestSeats(session);
   match.members.push_back(session);
   match.elos.push_back(request.elo);
   match.desc.currentSize = static_cast<int>(match.members.size());

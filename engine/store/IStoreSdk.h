@@ -65,6 +65,9 @@ class IStoreController {
   virtual ~IStoreController() = default;
   // Null for an id that was not registered.
   virtual const StoreProduct* ProductWithId(const std::string& id) const = 0;
+  // The game's account the purchases that follow are made for; the store writes it into their
+  // receipts, so that a receipt counts only for that account.
+  virtual void SetAccountId(const std::string& accountId) = 0;
   virtual void InitiatePurchase(const std::string& productId) = 0;
   virtual void ConfirmPendingPurchase(const std::string& productId) = 0;
 };

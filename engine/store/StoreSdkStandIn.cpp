@@ -17,6 +17,8 @@ constexpr const char* kPurchaseFailureNames[] = {
     "UserCancelled",         "PaymentDeclined",         "DuplicateTransaction", "Unknown"};
 
 // The store's own memory: one entry per unfinished purchase, under numbered keys.
+constexpr std::size_t kOrderIdBytes = 16;
+
 constexpr const char* kCountKey = "store.unfinished.count";
 constexpr const char* kNextTransactionKey = "store.nextTransaction";
 std::string EntryKey(std::size_t i, const char* field) { return "store.unfinished." + std::to_string(i) + "." + field; }
@@ -98,12 +100,29 @@ void StoreSdkStandIn::Purchase(const std::string& productId) {
   if (HasUnfinished(productId)) return Fail(productId, StorePurchaseFailureReason::ExistingPurchasePending);
   StorePurchaseScript script = NextScript(productId);
   if (script.failure) return Fail(productId, *script.failure);
-  StorePurchase purchase{productId, std::move(script.receipt),
-                         std::string("T").append(std::to_string(m_nextTransaction++))};
+  StorePurchase purchase{productId, std::move(script.receipt), std::string("T").append(std::to_string(m_nextTransaction++))};
+  // The default receipt is made here, where the purchase's own id is known.
+  if (script.generated)
+    purchase.receipt =
+        Receipt(m_key.get(), productId, m_accountId, purchase.transactionId, SigningKey::RandomHex(kOrderIdBytes));
   // Paid means recorded before the game hears of it: a crash while processing loses nothing.
   m_unfinished.push_back(purchase);
   SaveMemory();
   Deliver(purchase);
+}
+
+std::string StoreSdkStandIn::ReceiptMessage(const std::string& productId, const std::string& accountId,
+                                            const std::string& orderId) {
+  return std::string(kStoreName) + "\n" + productId + "\n" + accountId + "\n" + orderId;
+}
+
+std::string StoreSdkStandIn::Receipt(const SigningKey* key, const std::string& productId, const std::string& accountId,
+                                     const std::string& transactionId, const std::string& orderId) {
+  // Product, account, transaction and order ids hold no character JSON would escape.
+  const std::string signature = key ? key->Sign(ReceiptMessage(productId, accountId, orderId)) : "";
+  return std::string("{\"Store\":\"") + kStoreName + "\",\"TransactionID\":\"" + transactionId + "\",\"OrderID\":\"" +
+         orderId + "\",\"ProductID\":\"" + productId + "\",\"Account\":\"" + accountId + "\",\"Signature\":\"" +
+         signature + "\"}";
 }
 
 void StoreSdkStandIn::Fail(const std::string& productId, StorePurchaseFailureReason reason) {
@@ -116,9 +135,9 @@ void StoreSdkStandIn::Fail(const std::string& productId, StorePurchaseFailureRea
 StorePurchaseScript StoreSdkStandIn::NextScript(const std::string& productId) {
   auto& scripts = m_scripts[productId];
   if (scripts.empty()) {
-    std::string receipt = "{\"Store\":\"StandInStore\",\"TransactionID\":\"T" + std::to_string(m_nextTransaction) +
-                          "\",\"Payload\":\"" + productId + "\"}";
-    return StorePurchaseScript::Paid(std::move(receipt));
+    StorePurchaseScript paid = StorePurchaseScript::Paid(std::nullopt);
+    paid.generated = true;
+    return paid;
   }
   StorePurchaseScript script = std::move(scripts.front());
   scripts.pop_front();

@@ -9,6 +9,7 @@
 
 #include "engine/PreferenceStore.h"
 #include "engine/SdkAnswerQueue.h"
+#include "engine/SigningKey.h"
 #include "engine/store/IStoreSdk.h"
 
 namespace engine {
@@ -17,6 +18,8 @@ namespace engine {
 struct StorePurchaseScript {
   std::optional<StorePurchaseFailureReason> failure;
   std::optional<std::string> receipt;  // none: the purchase carries no receipt
+  // The stand-in makes the receipt itself (the default when nothing is scripted).
+  bool generated = false;
 
   static StorePurchaseScript Paid(std::optional<std::string> receipt) { return {std::nullopt, std::move(receipt)}; }
   static StorePurchaseScript Failed(StorePurchaseFailureReason reason) { return {reason, std::nullopt}; }
@@ -26,15 +29,33 @@ struct StorePurchaseScript {
 // initialisation succeeds, prices read "$0.99", a purchase is paid with a generated receipt),
 // every call recorded. Paid purchases the game has not confirmed live in the store's own memory,
 // apart from the game's preferences, so a test can restart the device and see them again.
+//
+// A generated receipt is signed, as a real store signs its receipts: with the signing key the
+// stand-in holds (shared with the backend stand-in that checks them), over the product, the
+// account the purchase was made for and the purchase's unique transaction id. Without a key its
+// receipts carry no signature, and no backend accepts them.
 class StoreSdkStandIn final : public IStoreSdk, public IStoreController {
  public:
   static constexpr const char* kDefaultPrice = "$0.99";
+  static constexpr const char* kStoreName = "StandInStore";
+  // What the store's key is drawn for from a key file shared between processes.
+  static constexpr const char* kKeyPurpose = "store receipts";
 
   // `memory` outlives the device when a test restarts it; a fresh in-memory one when null.
   explicit StoreSdkStandIn(Context& device, std::shared_ptr<IPreferenceStore> memory = nullptr);
 
   // Installs a new stand-in as the device's SDK and returns it.
   static StoreSdkStandIn& InstallOn(Context& device, std::shared_ptr<IPreferenceStore> memory = nullptr);
+
+  // What a receipt's signature covers; the order id is unique to one purchase on any device.
+  static std::string ReceiptMessage(const std::string& productId, const std::string& accountId,
+                                    const std::string& orderId);
+  // The receipt text of a purchase: {"Store", "TransactionID", "OrderID", "ProductID", "Account",
+  // "Signature"}; an empty signature without a key.
+  static std::string Receipt(const SigningKey* key, const std::string& productId, const std::string& accountId,
+                             const std::string& transactionId, const std::string& orderId);
+
+  void AttachSigningKey(std::shared_ptr<const SigningKey> key) { m_key = std::move(key); }
 
   // Script.
   void ScriptInitFailure(StoreInitFailureReason reason) { m_initFailure = reason; }
@@ -59,6 +80,7 @@ class StoreSdkStandIn final : public IStoreSdk, public IStoreController {
   const StoreProduct* ProductWithId(const std::string& id) const override;
   void InitiatePurchase(const std::string& productId) override;
   void ConfirmPendingPurchase(const std::string& productId) override;
+  void SetAccountId(const std::string& accountId) override { m_accountId = accountId; }
 
  private:
   void CompleteInitialization();
@@ -72,6 +94,8 @@ class StoreSdkStandIn final : public IStoreSdk, public IStoreController {
   void SaveMemory();
 
   SdkAnswerQueue m_answers;
+  std::shared_ptr<const SigningKey> m_key;
+  std::string m_accountId;
   std::shared_ptr<IPreferenceStore> m_memory;
   StoreListener m_listener;
   std::optional<StoreInitFailureReason> m_initFailure;

@@ -164,6 +164,10 @@ class BackendAccountStore {
   // The waiting launch, used up.
   std::optional<BackendLaunch> TakeLaunch(std::int32_t nUserId);
 
+  // Whether the tutorial step's own battle was launched free already.
+  bool TookTutorialBattle(std::int32_t nUserId, const std::string& sTutoId) const;
+  void SetTutorialBattleTaken(std::int32_t nUserId, const std::string& sTutoId, bool bTaken);
+
   BackendAdverts LoadAdverts(std::int32_t nUserId) const;
   void SaveAdverts(std::int32_t nUserId, const BackendAdverts& adverts);
 

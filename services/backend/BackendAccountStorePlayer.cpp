@@ -215,6 +215,7 @@ void BackendAccountStore::ResetAccount(std::int32_t nUserId, std::int64_t nNow,
       "DELETE FROM adverts WHERE user_id = ?",
       "DELETE FROM progress_credits WHERE user_id = ?",
       "DELETE FROM golden_tickets WHERE user_id = ?",
+      "DELETE FROM tutorial_battles WHERE user_id = ?",
       "UPDATE accounts SET name = '' WHERE user_id = ?",
   };
   for (const char* sql : kOwnedRows) BackendStatement(m_db, sql).Bind(nUserId).Run();

@@ -1,5 +1,6 @@
 // The account store's bookkeeping for the server's own rules: the battle launch waiting for its
-// battle, the advert counters, the progress seen outside battles and the golden tickets.
+// battle, the tutorial's free battles taken, the advert counters, the progress seen outside
+// battles and the golden tickets.
 #include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendStatement.h"
 
@@ -18,6 +19,10 @@ CREATE TABLE IF NOT EXISTS progress_credits(
   user_id INTEGER NOT NULL REFERENCES accounts(user_id),
   quest_type INTEGER NOT NULL, minigame INTEGER NOT NULL, amount INTEGER NOT NULL,
   PRIMARY KEY(user_id, quest_type, minigame));
+CREATE TABLE IF NOT EXISTS tutorial_battles(
+  user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+  tuto_id TEXT NOT NULL,
+  PRIMARY KEY(user_id, tuto_id));
 CREATE TABLE IF NOT EXISTS golden_tickets(
   user_id INTEGER NOT NULL REFERENCES accounts(user_id),
   party_id INTEGER NOT NULL,
@@ -45,6 +50,21 @@ std::optional<BackendLaunch> BackendAccountStore::TakeLaunch(std::int32_t nUserI
   std::optional<BackendLaunch> launch = Launch(nUserId);
   BackendStatement(m_db, "DELETE FROM energy_launches WHERE user_id = ?").Bind(nUserId).Run();
   return launch;
+}
+
+bool BackendAccountStore::TookTutorialBattle(std::int32_t nUserId, const std::string& sTutoId) const {
+  return BackendStatement(m_db, "SELECT 1 FROM tutorial_battles WHERE user_id = ? AND tuto_id = ?")
+      .Bind(nUserId)
+      .Bind(sTutoId)
+      .Next();
+}
+
+void BackendAccountStore::SetTutorialBattleTaken(std::int32_t nUserId, const std::string& sTutoId, bool bTaken) {
+  BackendStatement(m_db, bTaken ? "INSERT OR IGNORE INTO tutorial_battles(user_id, tuto_id) VALUES(?, ?)"
+                                : "DELETE FROM tutorial_battles WHERE user_id = ? AND tuto_id = ?")
+      .Bind(nUserId)
+      .Bind(sTutoId)
+      .Run();
 }
 
 BackendAdverts BackendAccountStore::LoadAdverts(std::int32_t nUserId) const {

@@ -1,8 +1,11 @@
 #include "services/backend/BackendBattleMethods.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 
+#include "account/design/MiniGameLevels.h"
 #include "account/design/TutorialManager.h"
 #include "account/game/BattleType.h"
 #include "account/game/MiniGames.h"
@@ -42,6 +45,18 @@ bool IsOn(const qvJsonObjectPtr& params, const char* sKey) {
   return qvDicTools::GetValueInt32(params, sKey, 0) != 0;
 }
 
+// What a round can score at most, by the design tables: a good action is worth the points of the
+// mini-game's top level (the equaliser and the bots' level offsets reach it), doubled by each
+// player's double-points joker, times the largest single-action coefficient (a perfect pick, a
+// gold target, the rarest candy), for as many scoring actions as a round's 30 seconds hold at ten
+// a second.
+constexpr int kMostPointMultiplier = 4;
+constexpr int kMostActionCoefficient = 3;
+constexpr int kMostScoringActions = 300;
+
+// The most a round of any mini-game gives.
+int MostAnyRoundScore();
+
 bool IsBattleType(int nBattleType) {
   return nBattleType >= static_cast<int>(BattleType::normal) && nBattleType <= static_cast<int>(BattleType::tutorial);
 }
@@ -69,6 +84,25 @@ void BackendBattleMethods::RegisterOn(BackendDispatcher& dispatcher) {
     dispatcher.Register(sMethod, true,
                         [this, fnHandler = fnHandler](BackendCall& call) { return (this->*fnHandler)(call); });
 }
+
+int BackendBattleMethods::MostRoundScore(int nGameType) {
+  if (!MiniGameCatalogue::IsMiniGame(nGameType)) return 0;
+  const MiniGameLevels::LevelList& levels = MiniGameLevels::GetLevels(nGameType);
+  int nTopPoints = 0;
+  for (const auto& level : levels) nTopPoints = std::max(nTopPoints, level.nPoints);
+  return nTopPoints * kMostPointMultiplier * kMostActionCoefficient * kMostScoringActions;
+}
+
+namespace {
+
+int MostAnyRoundScore() {
+  int nMost = 0;
+  for (int nGame = 0; nGame < MiniGameCatalogue::miniGameCount; ++nGame)
+    nMost = std::max(nMost, BackendBattleMethods::MostRoundScore(nGame));
+  return nMost;
+}
+
+}  // namespace
 
 bool BackendBattleMethods::CountsProgress(const BackendEconomy& economy) {
   const TutorialManager::TutoDataPtr step = TutorialManager::GetTutoData(economy.sTutoId, true);
@@ -122,6 +156,8 @@ BackendResult BackendBattleMethods::CreateMiniGame(BackendCall& call) {
     return BackendResult::Error(BackendError::OperationDenied, "no such mini-game");
   if (!m_battles.Plays(nBattleId, call.nUserId))
     return BackendResult::Error(BackendError::OperationDenied, "not your battle");
+  if (m_battles.RoundsCreatedBy(nBattleId, call.nUserId) >= BackendBattles::kMaxRounds)
+    return BackendResult::Error(BackendError::OperationDenied, "the battle has all its rounds");
   return BackendResult::Ok(JsonObject({{"id", m_battles.AddMiniGame(nBattleId, nGameType, call.nUserId)}}));
 }
 
@@ -145,8 +181,12 @@ BackendResult BackendBattleMethods::SetScore(BackendCall& call) {
   const int nScore = qvDicTools::GetValueInt32(call.params, "nScore", 0);
   const auto miniGame = m_battles.MiniGameOf(nMiniGameId, call.nUserId);
   if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
-  if (sPlayer == kBotPlayer && m_battles.RecordScore(nMiniGameId, BackendBattles::BotKey(call.nUserId), nScore))
+  if (nScore < 0 || nScore > MostRoundScore(miniGame->second))
+    return BackendResult::Error(BackendError::OperationDenied, "more points than a round gives");
+  if (sPlayer == kBotPlayer && m_battles.RecordScore(nMiniGameId, BackendBattles::BotKey(call.nUserId), nScore)) {
     SettleWin(nMiniGameId, miniGame->second);
+    SettleOpenWins(miniGame->first, call.nNow);
+  }
   return ScoreReply(call.nUserId);
 }
 
@@ -156,6 +196,12 @@ BackendResult BackendBattleMethods::SetScoreAndStats(BackendCall& call) {
   const std::map<int, int> dic = ReadStats(call.params);
   const auto miniGame = m_battles.MiniGameOf(nMiniGameId, call.nUserId);
   if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
+  // The statistics count actions of the same round: none can pass what the round can score.
+  const int nMost = MostRoundScore(miniGame->second);
+  const auto outOfRound = [nMost](int nValue) { return nValue < 0 || nValue > nMost; };
+  if (outOfRound(nScore) ||
+      std::any_of(dic.begin(), dic.end(), [&](const auto& stat) { return outOfRound(stat.second); }))
+    return BackendResult::Error(BackendError::OperationDenied, "more than a round gives");
   // Each player's report counts once, under the session's account whatever "nPlayerId" says; a
   // report sent again is answered as the first.
   if (!m_battles.RecordScore(nMiniGameId, std::to_string(call.nUserId), nScore)) return ScoreReply(call.nUserId);
@@ -164,6 +210,7 @@ BackendResult BackendBattleMethods::SetScoreAndStats(BackendCall& call) {
   stats.UpdateStats(nScore, false, dic);
   m_store.SetMiniGameStats(call.nUserId, nGameType, stats.GetDictionary());
   SettleWin(nMiniGameId, nGameType);
+  SettleOpenWins(miniGame->first, call.nNow);
   // What this round may count of quests and objectives, once the client reports its progress.
   const auto goodActions = dic.find(kGoodActionsStat);
   m_battles.RecordReport(nMiniGameId, call.nUserId, goodActions == dic.end() ? 0 : goodActions->second,
@@ -181,6 +228,8 @@ BackendResult BackendBattleMethods::KickClient(BackendCall& call) {
   // The round the host held when it lost its client names the battle.
   const auto miniGame = m_battles.MiniGameOf(nMiniGameId, call.nUserId);
   if (!miniGame) return BackendResult::Error(BackendError::OperationDenied, "not a round of your battle");
+  if (nOpponentScore < 0 || nOpponentScore > MostRoundScore(miniGame->second))
+    return BackendResult::Error(BackendError::OperationDenied, "more points than a round gives");
   const std::optional<BackendBattle> battle = m_battles.Find(miniGame->first);
   if (!battle || battle->bEnded) return BackendResult::Error(BackendError::OperationDenied, "the battle is over");
   if (!m_battles.RecordLoss(battle->nBattleId, BackendBattles::kLostClient, call.nUserId, nOpponentScore, nMiniGameId))
@@ -195,6 +244,9 @@ BackendResult BackendBattleMethods::ChangeServer(BackendCall& call) {
   if (!battle || !m_battles.Plays(nBattleId, call.nUserId))
     return BackendResult::Error(BackendError::OperationDenied, "not your battle");
   if (battle->bEnded) return BackendResult::Error(BackendError::OperationDenied, "the battle is over");
+  // Named by no round: within what any round gives.
+  if (nOpponentScore < 0 || nOpponentScore > MostAnyRoundScore())
+    return BackendResult::Error(BackendError::OperationDenied, "more points than a round gives");
   if (!m_battles.RecordLoss(nBattleId, BackendBattles::kLostHost, call.nUserId, nOpponentScore, 0))
     return BackendResult::Error(BackendError::OperationDenied, "the battle changed host already");
   // The battle and its rounds keep their ids: the new host goes on under them.
@@ -219,9 +271,48 @@ bool BackendBattleMethods::IsGoldPartyBattle(const BackendBattle& battle, std::i
   return model && model->m_type == PartyTypes::PartyType::gold;
 }
 
+BackendBattleMethods::BattlePay BackendBattleMethods::PayFor(const BackendBattle& battle, bool bWin, bool bChampion,
+                                                             bool bPartyBattle, std::int64_t nNow) const {
+  BattlePay pay;
+  pay.nCoins = bWin ? kCoinsVictory : kCoinsDefeat;
+  pay.nBonus = bPartyBattle && IsGoldPartyBattle(battle, nNow) ? pay.nCoins : 0;
+  std::tie(pay.sCurrency, pay.nEventCurrency) = EventPay(bWin, bChampion, nNow);
+  return pay;
+}
+
+void BackendBattleMethods::Grant(std::int32_t nUserId, const BattlePay& pay) {
+  if (pay.nCoins > 0)
+    m_store.AddItem(nUserId, GameItem::ItemType::Currency, kCoins, GameItem::ItemSource::EndBattle, pay.nCoins);
+  if (pay.nBonus > 0)
+    m_store.AddItem(nUserId, GameItem::ItemType::Currency, kCoins, GameItem::ItemSource::PartyEvent, pay.nBonus);
+  if (pay.nEventCurrency > 0) {
+    if (const auto eCurrency = qvEnumFromName<GameItem::Currency>(pay.sCurrency))
+      m_store.AddItem(nUserId, GameItem::ItemType::Currency, static_cast<int>(*eCurrency),
+                      GameItem::ItemSource::EndBattle, pay.nEventCurrency);
+  }
+}
+
+void BackendBattleMethods::SettleOpenWins(std::int32_t nBattleId, std::int64_t nNow) {
+  const std::vector<BackendOpenWin> open = m_battles.OpenWins(nBattleId);
+  if (open.empty()) return;
+  const std::optional<BackendBattle> battle = m_battles.Find(nBattleId);
+  for (const BackendOpenWin& win : open) {
+    const std::optional<bool> bWon = m_battles.Outcome(nBattleId, win.nUserId);
+    if (!bWon || !battle) continue;
+    m_battles.CloseOpenWin(nBattleId, win.nUserId);
+    if (!*bWon) continue;
+    // What a victory pays beyond the defeat it was paid as.
+    const BattlePay victory = PayFor(*battle, true, win.bChampion, win.bPartyBattle, nNow);
+    const BattlePay defeat = PayFor(*battle, false, win.bChampion, win.bPartyBattle, nNow);
+    Grant(win.nUserId,
+          BattlePay{victory.nCoins - defeat.nCoins, victory.nBonus - defeat.nBonus, victory.sCurrency,
+                    victory.sCurrency == defeat.sCurrency ? victory.nEventCurrency - defeat.nEventCurrency : 0});
+  }
+}
+
 BackendResult BackendBattleMethods::TellBattleEnded(BackendCall& call) {
   const std::int32_t nBattleId = qvDicTools::GetValueInt32(call.params, "nWebBattleId", -1);
-  const bool bWin = IsOn(call.params, "bWin");
+  const bool bClaimed = IsOn(call.params, "bWin");
   const bool bChampion = IsOn(call.params, "bChampion");
   const bool bPartyBattle = IsOn(call.params, "bPartyBattle");
   // A battle is paid once per player, only to its players, and only for rounds they played.
@@ -232,17 +323,16 @@ BackendResult BackendBattleMethods::TellBattleEnded(BackendCall& call) {
     return BackendResult::Error(BackendError::OperationDenied, "the battle's rounds were not reported");
   if (!m_battles.Tell(nBattleId, call.nUserId))
     return BackendResult::Error(BackendError::OperationDenied, "the battle was paid already");
-  const int nCoins = bWin ? kCoinsVictory : kCoinsDefeat;
-  m_store.AddItem(call.nUserId, GameItem::ItemType::Currency, kCoins, GameItem::ItemSource::EndBattle, nCoins);
-  const int nBonus = bPartyBattle && IsGoldPartyBattle(*battle, call.nNow) ? nCoins : 0;
-  if (nBonus > 0)
-    m_store.AddItem(call.nUserId, GameItem::ItemType::Currency, kCoins, GameItem::ItemSource::PartyEvent, nBonus);
-  const auto [sCurrency, nEventCurrency] = EventPay(bWin, bChampion, call.nNow);
-  if (nEventCurrency > 0) {
-    const auto eCurrency = qvEnumFromName<GameItem::Currency>(sCurrency);
-    m_store.AddItem(call.nUserId, GameItem::ItemType::Currency, static_cast<int>(*eCurrency),
-                    GameItem::ItemSource::EndBattle, nEventCurrency);
-  }
+  // The scores reported decide; a win claimed before the other side's last score came is paid as
+  // a defeat now and made up once that score is in.
+  const std::optional<bool> bWon = m_battles.Outcome(nBattleId, call.nUserId);
+  const bool bWin = bClaimed && bWon.value_or(false);
+  if (bClaimed && !bWon) m_battles.HoldOpenWin(nBattleId, call.nUserId, bChampion, bPartyBattle);
+  const BattlePay pay = PayFor(*battle, bWin, bChampion, bPartyBattle, call.nNow);
+  Grant(call.nUserId, pay);
+  const int nBonus = pay.nBonus;
+  const std::string& sCurrency = pay.sCurrency;
+  const int nEventCurrency = pay.nEventCurrency;
   // The rewarded adverts come back after a few paid battles.
   BackendAdverts adverts = m_store.LoadAdverts(call.nUserId);
   ++adverts.nBattlesPaid;

@@ -5,6 +5,7 @@
 #include "account/game/BattleType.h"
 #include "account/game/GameConstants.h"
 #include "account/player/ItemSet.h"
+#include "services/backend/BackendSecrets.h"
 #include "services/backend/BackendStatement.h"
 
 namespace backend {
@@ -47,7 +48,23 @@ CREATE TABLE IF NOT EXISTS battle_losses(
   kind TEXT NOT NULL, user_id INTEGER NOT NULL, opponent_score INTEGER NOT NULL,
   minigame_id INTEGER NOT NULL,
   PRIMARY KEY(battle_id, kind));
+CREATE TABLE IF NOT EXISTS battle_open_wins(
+  battle_id INTEGER NOT NULL REFERENCES battles(battle_id),
+  user_id INTEGER NOT NULL REFERENCES accounts(user_id),
+  champion INTEGER NOT NULL, party INTEGER NOT NULL,
+  PRIMARY KEY(battle_id, user_id));
 )sql";
+
+// Each round the player scored in, with the other score it is measured against: the bot's that
+// this player's device played, else the other player's own report, else the lost player's as
+// this player last saw it, else any bot's (the other device's, after they lost each other).
+constexpr const char* kRoundsAgainst =
+    "SELECT s.score, COALESCE((SELECT b.score FROM battle_scores b WHERE b.minigame_id = m.minigame_id AND "
+    "b.player = '-1@' || ?1), (SELECT MAX(o.score) FROM battle_scores o WHERE o.minigame_id = m.minigame_id AND "
+    "o.player <> ?1 AND o.player NOT LIKE '-1%'), (SELECT l.opponent_score FROM battle_losses l WHERE "
+    "l.battle_id = m.battle_id AND l.minigame_id = m.minigame_id AND l.user_id = ?3), (SELECT MAX(o.score) FROM "
+    "battle_scores o WHERE o.minigame_id = m.minigame_id AND o.player LIKE '-1%')) FROM battle_minigames m "
+    "JOIN battle_scores s ON s.minigame_id = m.minigame_id AND s.player = ?1 WHERE m.battle_id = ?2";
 
 std::string PlayerKey(std::int32_t nUserId) { return std::to_string(nUserId); }
 
@@ -82,14 +99,21 @@ std::optional<BackendBattle> BackendBattles::Find(std::int32_t nBattleId) const 
 }
 
 std::int32_t BackendBattles::Create(int nBattleType, std::int32_t nHostId, std::int64_t nNow) {
-  BackendStatement(m_db, "INSERT INTO battles(battle_type, created_by, created_at) VALUES(?, ?, ?)")
-      .Bind(nBattleType)
-      .Bind(nHostId)
-      .Bind(nNow)
-      .Run();
-  const auto nBattleId = static_cast<std::int32_t>(sqlite3_last_insert_rowid(m_db));
-  AddPlayer(nBattleId, nHostId);
-  return nBattleId;
+  // The host hands the id to its guest; a player who was not matched cannot guess it. Drawn again
+  // on the rare id taken already.
+  for (;;) {
+    const auto nBattleId = static_cast<std::int32_t>(1 + RandomBelow(static_cast<std::uint32_t>(INT32_MAX)));
+    BackendStatement(m_db,
+                     "INSERT OR IGNORE INTO battles(battle_id, battle_type, created_by, created_at) VALUES(?, ?, ?, ?)")
+        .Bind(nBattleId)
+        .Bind(nBattleType)
+        .Bind(nHostId)
+        .Bind(nNow)
+        .Run();
+    if (sqlite3_changes(m_db) == 0) continue;
+    AddPlayer(nBattleId, nHostId);
+    return nBattleId;
+  }
 }
 
 bool BackendBattles::Plays(std::int32_t nBattleId, std::int32_t nUserId) const {
@@ -224,6 +248,56 @@ std::vector<BackendRound> BackendBattles::TakeUncountedRounds(std::int32_t nUser
   return rounds;
 }
 
+int BackendBattles::RoundsCreatedBy(std::int32_t nBattleId, std::int32_t nUserId) const {
+  BackendStatement query(m_db,
+                         "SELECT COUNT(*) FROM battle_minigames m JOIN minigame_creators c ON "
+                         "c.minigame_id = m.minigame_id WHERE m.battle_id = ? AND c.user_id = ?");
+  query.Bind(nBattleId).Bind(nUserId).Next();
+  return static_cast<int>(query.Int(0));
+}
+
+std::optional<bool> BackendBattles::Outcome(std::int32_t nBattleId, std::int32_t nUserId) const {
+  BackendStatement query(m_db, kRoundsAgainst);
+  query.Bind(PlayerKey(nUserId)).Bind(nBattleId).Bind(nUserId);
+  std::int64_t nOwn = 0;
+  std::int64_t nOther = 0;
+  bool bAny = false;
+  while (query.Next()) {
+    if (query.IsNull(1)) return std::nullopt;
+    bAny = true;
+    nOwn += query.Int(0);
+    nOther += query.Int(1);
+  }
+  // As on the devices: strictly more points than the other; a tie loses.
+  return bAny && nOwn > nOther;
+}
+
+void BackendBattles::HoldOpenWin(std::int32_t nBattleId, std::int32_t nUserId, bool bChampion, bool bPartyBattle) {
+  BackendStatement(m_db,
+                   "INSERT OR IGNORE INTO battle_open_wins(battle_id, user_id, champion, party) VALUES(?, ?, ?, ?)")
+      .Bind(nBattleId)
+      .Bind(nUserId)
+      .Bind(bChampion ? 1 : 0)
+      .Bind(bPartyBattle ? 1 : 0)
+      .Run();
+}
+
+std::vector<BackendOpenWin> BackendBattles::OpenWins(std::int32_t nBattleId) const {
+  BackendStatement query(m_db, "SELECT user_id, champion, party FROM battle_open_wins WHERE battle_id = ?");
+  query.Bind(nBattleId);
+  std::vector<BackendOpenWin> wins;
+  while (query.Next())
+    wins.push_back({nBattleId, static_cast<std::int32_t>(query.Int(0)), query.Int(1) != 0, query.Int(2) != 0});
+  return wins;
+}
+
+void BackendBattles::CloseOpenWin(std::int32_t nBattleId, std::int32_t nUserId) {
+  BackendStatement(m_db, "DELETE FROM battle_open_wins WHERE battle_id = ? AND user_id = ?")
+      .Bind(nBattleId)
+      .Bind(nUserId)
+      .Run();
+}
+
 bool BackendBattles::RoundsReported(std::int32_t nBattleId, std::int32_t nUserId) const {
   // Once the players lost each other, each plays the rest against a bot: a round the other
   // device created is this player's only when it reported in it.
@@ -268,7 +342,7 @@ std::optional<BackendBattle> BackendBattles::LatestUnclaimed(std::int32_t nUserI
                          "SELECT b.battle_id FROM battles b JOIN battle_players p ON p.battle_id = b.battle_id "
                          "WHERE p.user_id = ?1 AND b.created_at BETWEEN ?2 AND ?3 AND NOT EXISTS (SELECT 1 FROM "
                          "battle_claims c WHERE c.battle_id = b.battle_id AND c.user_id = ?1 AND c.claim = ?4) "
-                         "ORDER BY b.battle_id DESC");
+                         "ORDER BY p.rowid DESC");
   query.Bind(nUserId).Bind(nBegin).Bind(nEnd).Bind(std::string(sWhat));
   while (query.Next()) {
     const auto nBattleId = static_cast<std::int32_t>(query.Int(0));

@@ -31,11 +31,22 @@ struct BackendRound {
   std::optional<int> nOpponentScore;
 };
 
+// A win a player claimed before the other's scores were all in: paid as a defeat until they are.
+struct BackendOpenWin {
+  std::int32_t nBattleId = 0;
+  std::int32_t nUserId = 0;
+  bool bChampion = false;
+  bool bPartyBattle = false;
+};
+
 // The battles the server created, in SQLite: their two players (the host that created it and one
 // guest), their rounds, the scores reported, and what each player was given for them, once.
 class BackendBattles {
  public:
   static constexpr int kMaxPlayers = 2;
+  // The most rounds a battle has (the game's own longest battle); each device creates at most
+  // these, the host all of them until the players lose each other.
+  static constexpr int kMaxRounds = 9;
   // What each player may be given once per battle, besides its pay.
   static constexpr const char* kPartyPoints = "party";
   static constexpr const char* kBattleProgress = "progress";
@@ -86,10 +97,17 @@ class BackendBattles {
   // each round its own device created.
   bool RoundsReported(std::int32_t nBattleId, std::int32_t nUserId) const;
   int TotalScore(std::int32_t nBattleId, std::int32_t nUserId) const;
+  int RoundsCreatedBy(std::int32_t nBattleId, std::int32_t nUserId) const;
+  // Whether the player won the battle by the scores reported: more points over the rounds it
+  // played than the other side scored in them; none while one of those other scores is missing.
+  std::optional<bool> Outcome(std::int32_t nBattleId, std::int32_t nUserId) const;
+  void HoldOpenWin(std::int32_t nBattleId, std::int32_t nUserId, bool bChampion, bool bPartyBattle);
+  std::vector<BackendOpenWin> OpenWins(std::int32_t nBattleId) const;
+  void CloseOpenWin(std::int32_t nBattleId, std::int32_t nUserId);
   // Takes what is given once per player and battle; false when it was taken already.
   bool Claim(std::int32_t nBattleId, std::int32_t nUserId, const char* sWhat);
   bool Claimed(std::int32_t nBattleId, std::int32_t nUserId, const char* sWhat) const;
-  // The player's latest battle created within the dates whose rounds it reported and which has
+  // The player's latest battle (the one it joined last) created within the dates whose rounds it reported and which has
   // not given sWhat yet.
   std::optional<BackendBattle> LatestUnclaimed(std::int32_t nUserId, const char* sWhat, std::int64_t nBegin,
                                                std::int64_t nEnd) const;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/SigningKey.h"
 #include "engine/http/HttpServer.h"
 #include "engine/social/SocialTokenVerifier.h"
 
@@ -37,6 +38,10 @@ struct BackendConfig {
   std::function<void(bool bFull)> fnStorageFull;
   // The social network's record of the tokens it issued; without one no social id is accepted.
   std::shared_ptr<engine::SocialTokenVerifier> pSocialVerifier;
+  // The keys the store and advertising stand-ins sign their receipts and reward tokens with;
+  // without one no store purchase, or no advert reward, is accepted.
+  std::shared_ptr<const engine::SigningKey> pStoreKey;
+  std::shared_ptr<const engine::SigningKey> pAdvertKey;
 };
 
 }  // namespace backend

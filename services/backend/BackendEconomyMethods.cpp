@@ -61,6 +61,8 @@ bool BackendEconomyMethods::IsValidName(std::string_view sName) {
     const char32_t c = qvUtf16::DecodeUtf8(sName, i);
     if (c == qvUtf16::kReplacement && sName.substr(nStart, 3) != "\xEF\xBF\xBD") return false;
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+    // Bidirectional embeddings, overrides and isolates turn how the name and the text after it read.
+    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) return false;
     nUnits += c >= 0x10000 ? 2 : 1;
   }
   return nUnits >= kNameMinLength && nUnits <= kNameMaxLength;
@@ -104,9 +106,18 @@ int BackendEconomyMethods::Regenerate(std::int32_t nUserId, BackendEconomy& econ
   return nGranted;
 }
 
+bool BackendEconomyMethods::IsTutorialBattleStep(const std::string& sTutoId) {
+  // A step that ends with its battle plays one, against the instructor unless it says otherwise.
+  const TutorialManager::TutoDataPtr step = TutorialManager::GetTutoData(sTutoId, true);
+  return step && step->m_endTutorialType == TutorialManager::endTutorialType::endGame && step->m_bIsInstructorBattle;
+}
+
+bool BackendEconomyMethods::IsTutorialBattleDue(std::int32_t nUserId, const BackendEconomy& economy) const {
+  return IsTutorialBattleStep(economy.sTutoId) && !m_store.TookTutorialBattle(nUserId, economy.sTutoId);
+}
+
 bool BackendEconomyMethods::IsFreeOfEnergy(std::int32_t nUserId, const BackendEconomy& economy) const {
-  return TutorialManager::GetTutoData(economy.sTutoId, true) != nullptr ||
-         m_store.ItemTotal(nUserId, Type::Custom, kUnlimitedPackIndex) > 0;
+  return IsTutorialBattleDue(nUserId, economy) || m_store.ItemTotal(nUserId, Type::Custom, kUnlimitedPackIndex) > 0;
 }
 
 BackendResult BackendEconomyMethods::AddEnergy(BackendCall& call) {
@@ -124,6 +135,7 @@ BackendResult BackendEconomyMethods::UseEnergy(BackendCall& call) {
   BackendEconomy economy = m_store.Load(call.nUserId);
   // What the clock owes is booked first, so that a bar full for a while cannot earn that while twice.
   Regenerate(call.nUserId, economy, kEnergyMax, call.nNow);
+  const bool bTutorialBattle = IsTutorialBattleDue(call.nUserId, economy);
   const bool bFree = IsFreeOfEnergy(call.nUserId, economy);
   // A tutorial battle outside a tutorial step is an ordinary one.
   const int nCost = bFree ? 0
@@ -137,6 +149,8 @@ BackendResult BackendEconomyMethods::UseEnergy(BackendCall& call) {
   if (nEnergy >= kEnergyMax && nEnergy - nCost < kEnergyMax) economy.nEnergyAnchor = call.nNow;
   m_store.Save(call.nUserId, economy);
   m_store.SetLaunch(call.nUserId, BackendLaunch{battleType, nCost, bFree});
+  // The step's one free battle is this one, unless it is cancelled before it starts.
+  if (bTutorialBattle) m_store.SetTutorialBattleTaken(call.nUserId, economy.sTutoId, true);
   return BackendResult::Ok(JsonObject({{"nUsedLifeCount", nCost}}));
 }
 
@@ -146,6 +160,8 @@ BackendResult BackendEconomyMethods::CancelBattle(BackendCall& call) {
   if (!launch) return BackendResult::Error(BackendError::OperationDenied, "no battle launch to cancel");
   const int nRefund = launch->nCharge;
   BackendEconomy economy = m_store.Load(call.nUserId);
+  if (launch->bFree && IsTutorialBattleStep(economy.sTutoId))
+    m_store.SetTutorialBattleTaken(call.nUserId, economy.sTutoId, false);
   GiveEnergy(call.nUserId, economy, nRefund, Source::Unknown, call.nNow);
   m_store.Save(call.nUserId, economy);
   return BackendResult::Ok(JsonObject({{"nAdd", nRefund}, {"eSource", static_cast<int>(Source::Unknown)}}));

@@ -19,8 +19,9 @@ namespace backend {
 // and the poll. Every price is checked and deducted here; a shortage answers LackCurrency with
 // the account's "sInventory".
 //
-// A battle is free only while the account stands on a tutorial step the server's own table knows,
-// or owns the unlimited-energy pack; the tutorial moves only forward along that table's chain.
+// A battle is free only as the one battle of a tutorial step that plays one (once per step), or
+// for an account that owns the unlimited-energy pack; the tutorial moves only forward along the
+// server's own table's chain.
 class BackendEconomyMethods {
  public:
   static constexpr int kEnergyMax = 30;
@@ -37,7 +38,7 @@ class BackendEconomyMethods {
   // Energy points the server's clock owes the account now (0 at or above the cap).
   static int EnergyDue(const BackendEconomy& economy, int nEnergy, std::int64_t nNow);
   // The game's rule for a name, counted in UTF-16 units as the client counts them, and no
-  // control characters; text that is not UTF-8 is no name.
+  // control characters (bidirectional controls included); text that is not UTF-8 is no name.
   static bool IsValidName(std::string_view sName);
   // Whether sTo lies ahead of sFrom on the tutorial table's chain ("" is its end).
   static bool IsTutorialAhead(const std::string& sFrom, const std::string& sTo);
@@ -59,6 +60,9 @@ class BackendEconomyMethods {
                   std::int64_t nNow);
   // Grants up to nAtMost of the points the clock owes now; what it granted.
   int Regenerate(std::int32_t nUserId, BackendEconomy& economy, int nAtMost, std::int64_t nNow);
+  static bool IsTutorialBattleStep(const std::string& sTutoId);
+  // The account stands on such a step and has not launched its battle yet.
+  bool IsTutorialBattleDue(std::int32_t nUserId, const BackendEconomy& economy) const;
   bool IsFreeOfEnergy(std::int32_t nUserId, const BackendEconomy& economy) const;
   BackendResult LackCurrency(std::int32_t nUserId, const char* sWhy) const;
 

@@ -96,8 +96,8 @@ qvJsonObjectPtr BackendFriendMethods::PlayerDict(std::int32_t nUserId, std::int6
 }
 
 qvJsonObjectPtr BackendFriendMethods::Friends(std::int32_t nUserId, bool bNewOnly, std::int64_t nNow) {
-  BackendStatement query(m_db, "SELECT friend_id, polled FROM friends WHERE user_id = ?");
-  query.Bind(nUserId);
+  BackendStatement query(m_db, "SELECT friend_id, polled FROM friends WHERE user_id = ? LIMIT ?");
+  query.Bind(nUserId).Bind(kMaxFriends);
   std::vector<std::int32_t> ids;
   while (query.Next()) {
     const auto nFriendId = static_cast<std::int32_t>(query.Int(0));
@@ -125,8 +125,8 @@ void BackendFriendMethods::Forget(std::int32_t nUserId) {
 }
 
 qvJsonListPtr BackendFriendMethods::PendingDuels(std::int32_t nUserId) const {
-  BackendStatement query(m_db, "SELECT duel_id, host_id FROM duels WHERE opponent_id = ? ORDER BY duel_id");
-  query.Bind(nUserId);
+  BackendStatement query(m_db, "SELECT duel_id, host_id FROM duels WHERE opponent_id = ? ORDER BY duel_id LIMIT ?");
+  query.Bind(nUserId).Bind(kMaxPendingDuels);
   auto duels = qvMakeJsonList();
   while (query.Next())
     duels->emplace_back(JsonObject(
@@ -144,6 +144,19 @@ bool BackendFriendMethods::AreFriends(std::int32_t nUserId, std::int32_t nOtherI
 int BackendFriendMethods::PendingAsks(std::int32_t nUserId, bool bSent) const {
   BackendStatement query(m_db, bSent ? "SELECT COUNT(*) FROM friend_asks WHERE from_id = ?"
                                      : "SELECT COUNT(*) FROM friend_asks WHERE to_id = ?");
+  query.Bind(nUserId).Next();
+  return static_cast<int>(query.Int(0));
+}
+
+int BackendFriendMethods::PendingDuelCount(std::int32_t nUserId, bool bSent) const {
+  BackendStatement query(m_db, bSent ? "SELECT COUNT(*) FROM duels WHERE host_id = ?"
+                                     : "SELECT COUNT(*) FROM duels WHERE opponent_id = ?");
+  query.Bind(nUserId).Next();
+  return static_cast<int>(query.Int(0));
+}
+
+int BackendFriendMethods::FriendCount(std::int32_t nUserId) const {
+  BackendStatement query(m_db, "SELECT COUNT(*) FROM friends WHERE user_id = ?");
   query.Bind(nUserId).Next();
   return static_cast<int>(query.Int(0));
 }
@@ -190,6 +203,8 @@ BackendResult BackendFriendMethods::AskRelationship(BackendCall& call) {
     return BackendResult::Error(BackendError::OperationDenied, "that player has too many requests waiting");
   if (PendingAsks(call.nUserId, true) >= kMaxPendingAsks)
     return BackendResult::Error(BackendError::OperationDenied, "too many requests of this player wait");
+  if (FriendCount(call.nUserId) >= kMaxFriends || FriendCount(nOtherId) >= kMaxFriends)
+    return BackendResult::Error(BackendError::OperationDenied, "a friends list is full");
   const auto own = m_database.FindAccount(call.nUserId);
   const qvJsonObjectPtr record = JsonObject({{"messageType", static_cast<int>(MessageType::friendAsk)},
                                              {"sPlayerName", own ? own->sName : ""},
@@ -226,7 +241,9 @@ BackendResult BackendFriendMethods::AnswerFriendAsk(BackendCall& call, const std
   const bool bValid = qvDicTools::GetValueBool(call.params, "bValid", false);
   // A request that no longer waits (answered on another device) is only taken off the inbox.
   if (const auto nMsgId = AskOf(nAskerId, call.nUserId)) {
-    if (bValid) MakeFriends(call.nUserId, nAskerId);
+    // Both lists stay within what a reply carries, however many asks were accepted at once.
+    if (bValid && FriendCount(call.nUserId) < kMaxFriends && FriendCount(nAskerId) < kMaxFriends)
+      MakeFriends(call.nUserId, nAskerId);
     m_store.RemoveMessage(call.nUserId, *nMsgId);
     BackendStatement(m_db, "DELETE FROM friend_asks WHERE from_id = ? AND to_id = ?")
         .Bind(nAskerId)
@@ -250,6 +267,11 @@ BackendResult BackendFriendMethods::SendDuelRequest(BackendCall& call) {
   const std::int32_t nOpponentId = qvDicTools::GetValueInt32(call.params, "nOpponentId", -1);
   if (nOpponentId == call.nUserId || !m_database.FindAccount(nOpponentId))
     return BackendResult::Error(BackendError::OperationDenied, "no such opponent");
+  // As friend requests: a bounded number waits for a player, and from a player.
+  if (PendingDuelCount(nOpponentId, false) >= kMaxPendingDuels)
+    return BackendResult::Error(BackendError::OperationDenied, "that player has too many duels waiting");
+  if (PendingDuelCount(call.nUserId, true) >= kMaxPendingDuels)
+    return BackendResult::Error(BackendError::OperationDenied, "too many duels of this player wait");
   BackendStatement(m_db, "INSERT INTO duels(host_id, opponent_id, created_at) VALUES(?, ?, ?)")
       .Bind(call.nUserId)
       .Bind(nOpponentId)

@@ -17,15 +17,18 @@ namespace backend {
 // other; a duel invitation waits in the opponent's poll ("duels") until answered or cancelled.
 //
 // What others can leave in an account is bounded, so that no one can make another's login reply
-// too large: the requests waiting for an account, those an account has sent, and its inbox.
+// or poll too large: the requests and duel invitations waiting for an account, those an account
+// has sent, its inbox, and its friends.
 //
 // A player counts as online while their game has logged in or polled within kOnlineSeconds: a
 // running game polls every 15 s, so a closed one drops out within a minute.
 class BackendFriendMethods {
  public:
   static constexpr int kMaxPendingAsks = 20;
+  static constexpr int kMaxPendingDuels = 20;
   static constexpr int kMaxInboxMessages = 100;
   static constexpr std::int64_t kOnlineSeconds = 60;
+  static constexpr int kMaxFriends = 200;
 
   BackendFriendMethods(BackendDatabase& database, BackendAccountStore& store);
 
@@ -56,6 +59,9 @@ class BackendFriendMethods {
   bool AreFriends(std::int32_t nUserId, std::int32_t nOtherId) const;
   // The requests waiting for the account, or those it sent.
   int PendingAsks(std::int32_t nUserId, bool bSent) const;
+  // The duel invitations waiting for the account, or those it sent.
+  int PendingDuelCount(std::int32_t nUserId, bool bSent) const;
+  int FriendCount(std::int32_t nUserId) const;
   // The inbox message of a request from one account to another, if one waits.
   std::optional<std::int32_t> AskOf(std::int32_t nFromId, std::int32_t nToId) const;
   void MakeFriends(std::int32_t nUserId, std::int32_t nOtherId);

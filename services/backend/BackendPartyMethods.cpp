@@ -51,11 +51,14 @@ void BackendPartyMethods::RegisterOn(BackendDispatcher& dispatcher) {
 int BackendPartyMethods::MaxScoreAdd(const std::string& sModelId, const BackendBattle& battle,
                                      std::int32_t nUserId) const {
   const PartyManager::PartyDataPtr model = PartyManager::GetPartyData(sModelId);
+  // A victory's points only for a battle its scores show won; before the other side's last score
+  // is in, a defeat's.
+  const bool bWon = m_battles.Outcome(battle.nBattleId, nUserId).value_or(false);
   switch (model ? model->m_type : PartyType::none) {
     case PartyType::champion:
-      return battle.nBattleType == static_cast<int>(BattleType::champion) ? kMaxChampionWins : 0;
+      return battle.nBattleType == static_cast<int>(BattleType::champion) && bWon ? kMaxChampionWins : 0;
     case PartyType::gold:
-      return kMaxGoldPoints;
+      return bWon ? kMaxGoldPoints : kGoldPointsDefeat;
     case PartyType::maxPoints:
       return m_battles.TotalScore(battle.nBattleId, nUserId);
     case PartyType::none:
@@ -143,11 +146,16 @@ BackendResult BackendPartyMethods::UpdateScore(BackendCall& call) {
   const std::optional<BackendBattle> battle =
       m_battles.LatestUnclaimed(call.nUserId, BackendBattles::kPartyPoints, party->nBegin, party->nEnd);
   if (!battle) return BackendResult::Error(BackendError::OperationDenied, "no battle of this party to score");
-  if (nAsked < 0 || nAsked > MaxScoreAdd(party->sModelId, *battle, call.nUserId))
+  const int nMost = MaxScoreAdd(party->sModelId, *battle, call.nUserId);
+  // Sent before the other side's last score may have come: a victory's points are then cut to
+  // what the battle's reports show so far, and answered, since the device waits for this reply.
+  const bool bOpen = !m_battles.Outcome(battle->nBattleId, call.nUserId).has_value();
+  if (nAsked < 0 || (nAsked > nMost && !bOpen))
     return BackendResult::Error(BackendError::OperationDenied, "more points than the battle gives");
+  const int nAdd = std::min(nAsked, nMost);
   m_battles.Claim(battle->nBattleId, call.nUserId, BackendBattles::kPartyPoints);
   const int nPreviousRank = m_schedule.RankOf(nPartyId, call.nUserId);
-  m_schedule.AddScore(nPartyId, call.nUserId, nAsked);
+  m_schedule.AddScore(nPartyId, call.nUserId, nAdd);
   const BackendPartyScore score = m_schedule.Score(nPartyId, call.nUserId);
   qvJsonObjectPtr reply = Leaderboard(nPartyId, call.nUserId);
   reply->Set("nPartyId", nPartyId);

@@ -19,6 +19,7 @@ class BackendPartyMethods {
   // battle); twice the coins of a won battle; in a party of points, the player's points.
   static constexpr int kMaxChampionWins = 1;
   static constexpr int kMaxGoldPoints = 2 * 50;
+  static constexpr int kGoldPointsDefeat = 2 * 20;
   static constexpr int kLeaderboardSize = 10;
 
   BackendPartyMethods(BackendDatabase& database, BackendAccountStore& store, BackendSchedule& schedule,

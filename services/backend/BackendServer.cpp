@@ -20,7 +20,7 @@ BackendServer::BackendServer(BackendConfig config)
       m_battleMethods(m_battles, m_accounts, m_schedule),
       m_userMethods(m_database, m_accounts, m_partyMethods, m_progressMethods, m_friendMethods, m_dispatcher, m_config),
       m_economyMethods(m_database, m_accounts, m_progressMethods, m_friendMethods),
-      m_shopMethods(m_accounts, m_schedule),
+      m_shopMethods(m_accounts, m_schedule, m_config),
       m_methods(m_database, m_accounts, m_dispatcher),
       m_http([this](const engine::HttpServerRequest& request) { return Handle(request); }) {
   m_dispatcher.SetDesignContext(&m_design.context());

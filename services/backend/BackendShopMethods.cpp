@@ -1,11 +1,15 @@
 #include "services/backend/BackendShopMethods.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "account/design/DesignTable.h"
+#include "account/game/GameConstants.h"
 #include "account/game/GameParams.h"
 #include "account/party/EventManager.h"
 #include "account/party/PartyInfo.h"
+#include "engine/ads/ScriptedAdvertising.h"
+#include "engine/store/StoreSdkStandIn.h"
 #include "services/backend/BackendAccountView.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
@@ -25,8 +29,40 @@ ShopManager::ShopInfoPtr FindOffer(const std::string& sItemId) {
 
 }  // namespace
 
-BackendShopMethods::BackendShopMethods(BackendAccountStore& store, const BackendSchedule& schedule)
-    : m_store(store), m_schedule(schedule) {}
+BackendShopMethods::BackendShopMethods(BackendAccountStore& store, const BackendSchedule& schedule,
+                                       const BackendConfig& config)
+    : m_store(store), m_schedule(schedule), m_config(config) {}
+
+std::optional<std::string> BackendShopMethods::VerifiedProof(const ShopInfo& offer, const std::string& sProof,
+                                                             std::int32_t nUserId) const {
+  qvJsonObjectPtr proof;
+  try {
+    proof = qvJSON::Deserialize(sProof).AsObject();
+  } catch (const std::exception&) {
+    // Not JSON: no proof of anything.
+  }
+  if (!proof) return std::nullopt;
+  const auto Field = [&proof](const char* sKey) { return qvDicTools::GetValueString(proof, sKey, ""); };
+  const std::string sAccount = std::to_string(nUserId);
+  if (Field("Account") != sAccount) return std::nullopt;
+  if (offer.IsInApp()) {
+    const std::string sOrderId = Field("OrderID");
+    const engine::SigningKey* key = m_config.pStoreKey.get();
+    if (key == nullptr || Field("Store") != engine::StoreSdkStandIn::kStoreName || sOrderId.empty() ||
+        Field("ProductID") != offer.sInAppId() ||
+        !key->Verify(engine::StoreSdkStandIn::ReceiptMessage(offer.sInAppId(), sAccount, sOrderId), Field("Signature")))
+      return std::nullopt;
+    return "store:" + sOrderId;
+  }
+  const std::string sRewardId = Field("RewardID");
+  const engine::SigningKey* key = m_config.pAdvertKey.get();
+  if (key == nullptr || Field("Network") != engine::ScriptedAdvertising::kNetworkName || sRewardId.empty() ||
+      Field("Placement") != GameConstants::ADS_PLACEMENT_ID ||
+      !key->Verify(engine::ScriptedAdvertising::RewardMessage(GameConstants::ADS_PLACEMENT_ID, sAccount, sRewardId),
+                   Field("Signature")))
+    return std::nullopt;
+  return "advert:" + sRewardId;
+}
 
 void BackendShopMethods::RegisterOn(BackendDispatcher& dispatcher) {
   dispatcher.Register("shop.buyItem", true, [this](BackendCall& call) { return BuyItem(call); });
@@ -38,12 +74,19 @@ BackendResult BackendShopMethods::BuyItem(BackendCall& call) {
   const std::string sAdditionalData = qvDicTools::GetValueString(call.params, "sAdditionalData", "");
   const ShopManager::ShopInfoPtr offer = FindOffer(sItemId);
   if (!offer) return BackendResult::Error(BackendError::OperationDenied, "no such offer");
-  // A store offer is paid by the store alone, and only a store offer comes with a receipt.
-  if (offer->IsInApp() == sPaymentData.empty())
+  // A store offer is paid by the store alone and an advert's reward by an advert watched: only
+  // these come with a proof, a receipt or a reward token.
+  const bool bProved = offer->IsInApp() || offer->IsInAd();
+  if (bProved == sPaymentData.empty())
     return BackendResult::Error(BackendError::OperationDenied, "this offer is not paid that way");
   if (sPaymentData.empty()) return Deliver(call, *offer, sAdditionalData);
+  const std::optional<std::string> sProofId = VerifiedProof(*offer, sPaymentData, call.nUserId);
+  if (!sProofId)
+    return BackendResult::Error(BackendError::OperationDenied, offer->IsInApp()
+                                                                   ? "the store did not issue this receipt"
+                                                                   : "no advert was watched for this reward");
 
-  if (const std::optional<std::string> sFirst = m_store.FindReceipt(sPaymentData)) {
+  if (const std::optional<std::string> sFirst = m_store.FindReceipt(*sProofId)) {
     const qvJsonObjectPtr first = qvJSON::Deserialize(*sFirst).AsObject();
     if (!first || qvDicTools::GetValueInt32(first, "nUserId", -1) != call.nUserId)
       return BackendResult::Error(BackendError::OperationDenied, "this receipt was used by another account");
@@ -52,13 +95,15 @@ BackendResult BackendShopMethods::BuyItem(BackendCall& call) {
   }
   BackendResult result = Deliver(call, *offer, sAdditionalData);
   if (result.eError == BackendError::None) {
-    BackendAdverts adverts = m_store.LoadAdverts(call.nUserId);
-    adverts.bFreeAds = true;
-    m_store.SaveAdverts(call.nUserId, adverts);
+    if (offer->IsInApp()) {
+      BackendAdverts adverts = m_store.LoadAdverts(call.nUserId);
+      adverts.bFreeAds = true;
+      m_store.SaveAdverts(call.nUserId, adverts);
+    }
     // The answer is kept with its account, so that a resend from elsewhere is refused.
     const qvJsonObjectPtr kept = qvJSON::Deserialize(qvJSON::Serialize(qvJsonValue(result.params))).AsObject();
     kept->Set("nUserId", call.nUserId);
-    m_store.StoreReceipt(sPaymentData, call.nUserId, qvJSON::Serialize(qvJsonValue(kept)));
+    m_store.StoreReceipt(*sProofId, call.nUserId, qvJSON::Serialize(qvJsonValue(kept)));
   }
   return result;
 }

@@ -91,6 +91,9 @@ BackendResult BackendUserMethods::Login(BackendCall& call) {
     return BackendResult::Error(BackendError::ObsoleteVersion, "this version is no longer served");
   const std::string sDeviceId = qvDicTools::GetValueString(call.params, "sUniqueDeviceId", "");
   if (sDeviceId.empty()) return BackendResult::Error(BackendError::OperationDenied, "no device id");
+  // A device id is stored with its account and its binding: it is kept to the size of an id.
+  if (sDeviceId.size() > kDeviceIdMaxLength)
+    return BackendResult::Error(BackendError::OperationDenied, "the device id is too long");
   const std::int32_t nClaimedUserId = qvDicTools::GetValueInt32(call.params, "nUserId", -1);
 
   bool bCreated = false;

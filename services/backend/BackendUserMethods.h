@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,9 @@ namespace backend {
 // pieces, the tutorial flags and the mini-games opened.
 class BackendUserMethods {
  public:
+  // Longer than any device's id (the game's own are 32 hex digits), short enough to store twice.
+  static constexpr std::size_t kDeviceIdMaxLength = 128;
+
   BackendUserMethods(BackendDatabase& database, BackendAccountStore& store, const BackendPartyMethods& parties,
                      BackendProgressMethods& progress, BackendFriendMethods& friends, BackendDispatcher& dispatcher,
                      const BackendConfig& config);

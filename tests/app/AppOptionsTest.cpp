@@ -27,6 +27,8 @@ TEST(AppOptionsTest, ReadsEveryOptionAndRefusesTheRest) {
       {{"--frames", "-1"}, -1, "", false, true},
       {{"--frames"}, -1, "", false, true},
       {{"--window"}, -1, "", false, true},
+      {{"--keys"}, -1, "", false, true},
+      {{"--keys", ""}, -1, "", false, true},
   };
   for (const Case& c : cases) {
     const AppOptions options = AppOptions::Parse(c.args);
@@ -37,6 +39,13 @@ TEST(AppOptionsTest, ReadsEveryOptionAndRefusesTheRest) {
     EXPECT_EQ(options.sServerUrl, c.server) << line;
     EXPECT_EQ(options.bHeadless, c.headless) << line;
   }
+}
+
+TEST(AppOptionsTest, AKeyFileIsSharedWithABackendOfItsOwn) {
+  EXPECT_EQ(AppOptions::Parse({}).sKeyFile, "");
+  const AppOptions options = AppOptions::Parse({"--server", "http://127.0.0.1:18080/Merryvale", "--keys", "/tmp/k"});
+  EXPECT_EQ(options.sError, "");
+  EXPECT_EQ(options.sKeyFile, "/tmp/k");
 }
 
 TEST(AppOptionsTest, TheMatchMakerIsTheLoopbackServiceUnlessAnotherIsNamed) {

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/SigningKey.h"
+#include "engine/ads/ScriptedAdvertising.h"
 #include "tests/account/shop/ShopTesting.h"
+#include "toolkit/json/qvJSON.h"
 
 namespace {
 
@@ -125,6 +128,8 @@ TEST_F(ShopBuyingTest, AnAdvertPaidOfferIsSentOnlyWhenTheAdvertFinished) {
       {"failed", true, AdShowResult::Failed, false},
       {"not ready", false, AdShowResult::Finished, false},
   };
+  const std::shared_ptr<const engine::SigningKey> key = engine::SigningKey::Generate();
+  m_ads.AttachSigningKey(key);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sName);
     const std::size_t nFrom = PostCount();
@@ -138,6 +143,14 @@ TEST_F(ShopBuyingTest, AnAdvertPaidOfferIsSentOnlyWhenTheAdvertFinished) {
     if (c.bSent) {
       EXPECT_EQ(Text(sent[0], "sItemId"), "Ad");
       EXPECT_EQ(Text(sent[0], "sAdditionalData"), "ad-extra");
+      // Paid with the advertising stand-in's signed token of this advert, for the backend to check.
+      const qvJsonObjectPtr token = qvJSON::Deserialize(Text(sent[0], "sPaymentData")).AsObject();
+      ASSERT_TRUE(token);
+      const std::string sReward = Text(token, "RewardID");
+      EXPECT_FALSE(sReward.empty());
+      EXPECT_TRUE(
+          key->Verify(engine::ScriptedAdvertising::RewardMessage("rewardedVideo", Text(token, "Account"), sReward),
+                      Text(token, "Signature")));
     }
     EXPECT_EQ(m_ads.calls().back().rfind("Result:rewardedVideo:", 0), 0u);
   }

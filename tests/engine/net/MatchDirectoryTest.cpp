@@ -83,8 +83,20 @@ TEST_F(MatchDirectoryTest, JoiningFollowsDomainPasswordSizeAndService) {
       EXPECT_FALSE(r.match.address.empty()) << c.what;
     }
   }
+  // A guest holds one seat at a time: joining the open match gave the secret one's back.
   MatchListResult all = directory.List({0, 10, "", false, 0, 7});
-  EXPECT_TRUE(all.matches.empty()) << "both joined matches are full now";
+  ASSERT_EQ(all.matches.size(), 1u);
+  EXPECT_EQ(all.matches[0].networkId, secret);
+  EXPECT_EQ(all.matches[0].currentSize, 1);
+  // And a guest that goes gives its seat back.
+  directory.CloseSession(guest);
+  all = directory.List({0, 10, "", false, 0, 7});
+  EXPECT_EQ(all.matches.size(), 2u);
+  // A searcher is not shown again a match it joined and left.
+  EXPECT_TRUE(directory.Join(third, {open, "", "", "", 1500, 7}).bSuccess);
+  EXPECT_TRUE(directory.Join(third, {secret, "99", "", "", 1500, 7}).bSuccess);
+  EXPECT_TRUE(directory.List({0, 10, "", false, 0, 7}, third, 0).matches.empty());
+  EXPECT_EQ(directory.List({0, 10, "", false, 0, 7}).matches.size(), 1u);
 }
 
 TEST_F(MatchDirectoryTest, TheAverageRatingCountsEveryMember) {

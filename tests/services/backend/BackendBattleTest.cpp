@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "engine/SigningKey.h"
+#include "engine/ads/ScriptedAdvertising.h"
 #include "services/backend/BackendBattleMethods.h"
 #include "tests/services/backend/BackendPlayFixture.h"
 
@@ -35,6 +38,21 @@ std::string RoundReport(int nScore, int nGoodActions, bool bRoundWon, int nBattl
 
 class BackendBattleTest : public backend_testing::BackendPlayFixture {
  protected:
+  BackendBattleTest() {
+    m_config.pAdvertKey = m_advertKey;
+    Restart();
+  }
+  // An advert reward paid with the advertising stand-in's token of one more watched advert.
+  std::string AdvertBuy(const Player& player, const char* sItemId) {
+    const std::string sToken = engine::ScriptedAdvertising::RewardToken(
+        m_advertKey.get(), "rewardedVideo", std::to_string(player.nUserId), "reward-" + std::to_string(++m_nAdverts));
+    std::string sEscaped;
+    for (const char c : sToken) sEscaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return R"({"sItemId":")" + std::string(sItemId) + R"(","sPaymentData":")" + sEscaped + R"("})";
+  }
+  std::shared_ptr<const engine::SigningKey> m_advertKey = engine::SigningKey::Generate();
+  int m_nAdverts = 0;
+
   int Energy(const Player& player) { return Held(player, Type::Energy, 0); }
   int Objective(const Player& player, const std::string& sId) {
     for (const backend::BackendScore& objective : accounts().Objectives(player.nUserId))
@@ -112,21 +130,20 @@ TEST_F(BackendBattleTest, AnHonestBattleOfTwoPlayersIsPaidOncePerPlayer) {
 
 TEST_F(BackendBattleTest, ABattleAgainstTheBotIsPaidToItsHostAndBringsTheAdvertBack) {
   const Player player = LogInPlayed("device-A");
-  ASSERT_EQ(Error(player, "shop.buyItem", R"({"sItemId":"AdRewardCoins","sPaymentData":""})"), 0);
+  ASSERT_EQ(Error(player, "shop.buyItem", AdvertBuy(player, "AdRewardCoins")), 0);
   EXPECT_EQ(Held(player, Type::Currency, kCoins), 100);
   const bool bWins[] = {true, false, true};
   for (const bool bWin : bWins) {
-    EXPECT_EQ(Error(player, "shop.buyItem", R"({"sItemId":"AdRewardCoins","sPaymentData":""})"), 5)
+    EXPECT_EQ(Error(player, "shop.buyItem", AdvertBuy(player, "AdRewardCoins")), 5)
         << "three battles before the next advert";
     const std::int32_t nBattleId = PlayBattle(player, nullptr, {{bWin ? 800 : 100, 400}});
     EXPECT_EQ(Error(player, "battle.tellBattleEnded", Told(nBattleId, bWin)), 0);
   }
   EXPECT_EQ(Held(player, Type::Currency, kCoins), 100 + 50 + 20 + 50);
-  EXPECT_EQ(Error(player, "shop.buyItem", R"({"sItemId":"AdRewardCoins","sPaymentData":""})"), 0);
-  EXPECT_EQ(Error(player, "shop.buyItem", R"({"sItemId":"AdRewardGems","sPaymentData":""})"), 5);
+  EXPECT_EQ(Error(player, "shop.buyItem", AdvertBuy(player, "AdRewardCoins")), 0);
+  EXPECT_EQ(Error(player, "shop.buyItem", AdvertBuy(player, "AdRewardGems")), 5);
   m_nNow += 12 * 3600 + 1;
-  EXPECT_EQ(Error(player, "shop.buyItem", R"({"sItemId":"AdRewardGems","sPaymentData":""})"), 0)
-      << "or half a day later";
+  EXPECT_EQ(Error(player, "shop.buyItem", AdvertBuy(player, "AdRewardGems")), 0) << "or half a day later";
 }
 
 TEST_F(BackendBattleTest, AFriendlyDuelAndATutorialBattleTakeTheirOwnCharges) {

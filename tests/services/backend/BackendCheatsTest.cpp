@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/SigningKey.h"
+#include "engine/ads/ScriptedAdvertising.h"
 #include "services/backend/BackendFriendMethods.h"
 #include "tests/services/backend/BackendPlayFixture.h"
 
@@ -50,6 +53,20 @@ std::string Score(std::int32_t nPartyId, int nAdd) {
 // is refused with OperationDenied, and the refusal leaves every table as it was.
 class BackendCheatsTest : public backend_testing::BackendPlayFixture {
  protected:
+  BackendCheatsTest() {
+    m_config.pAdvertKey = m_advertKey;
+    Restart();
+  }
+  // An advert reward paid with the advertising stand-in's token of one watched advert.
+  std::string AdvertBuy(const Player& player, const char* sItemId, const char* sReward) {
+    const std::string sToken = engine::ScriptedAdvertising::RewardToken(m_advertKey.get(), "rewardedVideo",
+                                                                        std::to_string(player.nUserId), sReward);
+    std::string sEscaped;
+    for (const char c : sToken) sEscaped += c == '"' ? std::string("\\\"") : std::string(1, c);
+    return R"({"sItemId":")" + std::string(sItemId) + R"(","sPaymentData":")" + sEscaped + R"("})";
+  }
+  std::shared_ptr<const engine::SigningKey> m_advertKey = engine::SigningKey::Generate();
+
   std::string Ask(const Player& other) { return R"({"nFriendUserId":)" + std::to_string(other.nUserId) + "}"; }
   std::int32_t GoldParty() { return m_server->schedule().AddParty("party_gold_00", m_nNow - 10, m_nNow + 86400); }
 };
@@ -189,22 +206,23 @@ TEST_F(BackendCheatsTest, EveryCheatIsRefusedAndChangesNothing) {
       // Rewarded adverts.
       {"takes an advert's reward during the tutorial",
        [&] {
-         return Attempt{LogIn("A"), "shop.buyItem", Buy("AdRewardCoins")};
+         const Player a = LogIn("A");
+         return Attempt{a, "shop.buyItem", AdvertBuy(a, "AdRewardCoins", "r1")};
        }},
       {"takes a second advert's reward at once",
        [&] {
          const Player a = LogInPlayed("A");
-         EXPECT_EQ(Error(a, "shop.buyItem", Buy("AdRewardCoins")), 0);
-         return Attempt{a, "shop.buyItem", Buy("AdRewardGems")};
+         EXPECT_EQ(Error(a, "shop.buyItem", AdvertBuy(a, "AdRewardCoins", "r1")), 0);
+         return Attempt{a, "shop.buyItem", AdvertBuy(a, "AdRewardGems", "r2")};
        }},
       {"takes another advert's reward after two battles and eleven hours",
        [&] {
          const Player a = LogInPlayed("A");
-         EXPECT_EQ(Error(a, "shop.buyItem", Buy("EnergyPacks3")), 0);
+         EXPECT_EQ(Error(a, "shop.buyItem", AdvertBuy(a, "EnergyPacks3", "r1")), 0);
          for (int n = 0; n < 2; ++n)
            EXPECT_EQ(Error(a, "battle.tellBattleEnded", Told(PlayBattle(a, nullptr, {{500, 100}}), true)), 0);
          m_nNow += 11 * 3600;
-         return Attempt{a, "shop.buyItem", Buy("AdRewardJoker")};
+         return Attempt{a, "shop.buyItem", AdvertBuy(a, "AdRewardJoker", "r2")};
        }},
 
       // The tutorial.

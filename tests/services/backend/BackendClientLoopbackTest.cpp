@@ -193,6 +193,8 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
     m_server->accounts().Spend(nUserId, GameItem::ItemType::Currency, 1, nCoins);
   };
 
+  // The battle's id, as its creation answers it.
+  int nBattle = -1;
   const std::vector<EndToEndRow> rows = {
       {"user.login", [](Manager& m, int) { m.UserLogin(); }, 0, {"PHPSESSID", "nUserId", "sInventory", "lastUpdate"}},
       {"user.reset", [](Manager& m, int) { m.UserReset(); }, 0, {}},
@@ -238,27 +240,30 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
        },
        0,
        {"id", "battleType", "partyGamePlayed"}},
-      {"battle.joinBattle", [](Manager& m, int) { m.JoinBattle(1); }, 0, {}},
-      {"battle.createMiniGame", [](Manager& m, int) { m.CreateMiniGame(1, 0, 3, 0); }, 0, {"id"}},
-      {"battle.setScore", [](Manager& m, int) { m.SetMiniGameScore(1, 1, 500, true); }, 0, {"xAvailableGame"}},
+      {"battle.joinBattle", [&](Manager& m, int) { m.JoinBattle(nBattle); }, 0, {}},
+      {"battle.createMiniGame", [&](Manager& m, int) { m.CreateMiniGame(nBattle, 0, 3, 0); }, 0, {"id"}},
+      {"battle.setScore", [&](Manager& m, int) { m.SetMiniGameScore(nBattle, 1, 500, true); }, 0, {"xAvailableGame"}},
       {"battle.setStats",
-       [](Manager& m, int) {
-         m.SetMiniGameStats(1, 1, {{0, 4}});
+       [&](Manager& m, int) {
+         m.SetMiniGameStats(nBattle, 1, {{0, 4}});
        },
        0,
        {}},
       {"battle.setScoreAndStats",
-       [](Manager& m, int) {
-         m.SetMiniGameScoreAndStats(1, 1, 700, {{0, 4}});
+       [&](Manager& m, int) {
+         m.SetMiniGameScoreAndStats(nBattle, 1, 700, {{0, 4}});
        },
        0,
        {"xAvailableGame"}},
       // While the battle runs: afterwards both are refused.
       {"battle.kickClient", [](Manager& m, int) { m.BattleKickClient(1, 300); }, 0, {}},
-      {"battle.changeServer", [](Manager& m, int) { m.BattleChangeServer(1, 300); }, 0, {"id", "currentMiniGameId"}},
-      {"battle.endBattle", [](Manager& m, int) { m.SetBattleEnded(1); }, 0, {}},
+      {"battle.changeServer",
+       [&](Manager& m, int) { m.BattleChangeServer(nBattle, 300); },
+       0,
+       {"id", "currentMiniGameId"}},
+      {"battle.endBattle", [&](Manager& m, int) { m.SetBattleEnded(nBattle); }, 0, {}},
       {"battle.tellBattleEnded",
-       [](Manager& m, int) { m.TellBattleEnded(1, true, false, false); },
+       [&](Manager& m, int) { m.TellBattleEnded(nBattle, true, false, false); },
        0,
        {"progressionUpdate", "currency", "eventCurrency", "bonusCurrency"}},
       {"minigame.upgrade",
@@ -303,6 +308,8 @@ TEST_F(BackendClientLoopbackTest, EveryMethodGetsASoundReplyFromTheStandIn) {
       EXPECT_TRUE(seen.params != nullptr && seen.params->Contains(key)) << key;
     }
     served.insert(seen.sMethod);
+    if (seen.sMethod == "battle.createBattle" && seen.params != nullptr)
+      nBattle = qvDicTools::GetValueInt32(seen.params, "id", -1);
   }
   EXPECT_EQ(served.size(), NetworkBDDMethods::kMethodCount);
   EXPECT_TRUE(m_host->CallsStartingWith("ShowErrorPopup").empty()) << "no error that stops the game";

@@ -115,7 +115,7 @@ class BackendLoopbackFixture : public testing_support::DeviceTest {
     return params;
   }
   // The same battle, sent by another session.
-  int PlayBotBattleAs(const std::string& sSession, int nScore = 500) {
+  int PlayBotBattleAs(const std::string& sSession, int nScore = 500, int nBotScore = 100) {
     const auto error = [](const qvJsonObjectPtr& params) { return qvDicTools::GetValueInt32(params, "nError", -1); };
     EXPECT_EQ(error(Direct("user.useEnergy", R"({"battleType":0})", sSession)), 0);
     const int nBattleId =
@@ -128,6 +128,10 @@ class BackendLoopbackFixture : public testing_support::DeviceTest {
                            "{" + sRound + R"(,"nPlayerId":"0","nScore":)" + std::to_string(nScore) + R"(,"dic":{}})",
                            sSession)),
               0);
+    EXPECT_EQ(
+        error(Direct("battle.setScore",
+                     "{" + sRound + R"(,"nPlayerId":"-1","nScore":)" + std::to_string(nBotScore) + "}", sSession)),
+        0);
     EXPECT_EQ(error(Direct("battle.endBattle", "{" + sBattle + "}", sSession)), 0);
     return nBattleId;
   }

@@ -231,9 +231,10 @@ TEST_F(MatchMakerServerTest, AHostileReplyIsAFailedAnswer) {
   EXPECT_FALSE(success);
 }
 
-TEST_F(MatchMakerServerTest, AnIdleLinkIsClosedWithItsMatchesWhileAKeptAliveOneStays) {
+TEST_F(MatchMakerServerTest, ALinkThatStopsMatchMakingIsClosedWithItsMatchesKeepAlivesOrNot) {
   auto host = Client("alice");
   Create(*host, "Merryvale");
+  const double created = now;
   RawLink idle(network, "mallory");
   ASSERT_TRUE(Pump(
       [&] {
@@ -250,6 +251,8 @@ TEST_F(MatchMakerServerTest, AnIdleLinkIsClosedWithItsMatchesWhileAKeptAliveOneS
       {host.get()}));
   EXPECT_EQ(server.directory().matchCount(), 2u);
 
+  // The host sends keep-alives all along (a fifth of the time-out apart), the raw link nothing:
+  // neither lists, creates nor joins again, and both go at the time-out.
   const double heard = now;
   ASSERT_TRUE(Pump(
       [&] {
@@ -259,13 +262,17 @@ TEST_F(MatchMakerServerTest, AnIdleLinkIsClosedWithItsMatchesWhileAKeptAliveOneS
       {host.get()}, 400));
   EXPECT_GE(now - heard, kIdleTimeout) << "closed before its time";
   EXPECT_LT(now - heard, kIdleTimeout + 0.5);
-  EXPECT_EQ(server.clientCount(), 1u);
-  EXPECT_EQ(server.directory().matchCount(), 1u) << "the idle link's match went with it";
+  EXPECT_EQ(server.clientCount(), 0u);
+  EXPECT_GE(now - created, kIdleTimeout);
+  EXPECT_EQ(server.directory().matchCount(), 0u) << "the links' matches went with them";
 
-  // The host has said nothing but keep-alives for twice the time-out and keeps its match.
-  Pump([] { return false; }, {host.get()}, static_cast<int>(2 * kIdleTimeout * 32));
+  // A searcher that goes on listing stays.
+  auto searcher = Client("bob");
+  for (int n = 0; n < 3; ++n) {
+    List(*searcher);
+    Pump([] { return false; }, {searcher.get()}, static_cast<int>(kIdleTimeout * 32 / 2));
+  }
   EXPECT_EQ(server.clientCount(), 1u);
-  EXPECT_EQ(server.directory().matchCount(), 1u);
   EXPECT_TRUE(ServiceAnswers());
 }
 
