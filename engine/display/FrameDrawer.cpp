@@ -544,10 +544,18 @@ void FrameDrawer::DrawText(Frame& frame, const ui::TextGraphic& text, const ui::
 
   MaterialStyle style = StyleOfMaterial(text.material());
   if (!text.colorGiven()) {
-    // The ink that reads best over the whole rectangle (sampled on a grid), and a halo of the
-    // other ink where the rectangle straddles light and dark.
-    const PixelRect b =
-        Intersect(frame.band, frame.CanvasQuad(canvas, text.rectTransform().GetWorldCorners()).Bounds());
+    // The ink that reads best over where the glyphs stand (sampled on a grid), and a halo of the
+    // other ink where they straddle light and dark. The glyphs' own extent, not the rectangle's:
+    // a short text in a wide rectangle must read over what passes under the text itself.
+    float left = block.pieces.front().x, top = block.pieces.front().y, right = left, bottom = top;
+    for (const TextPiece& piece : block.pieces) {
+      left = std::min(left, piece.x);
+      top = std::min(top, piece.y);
+      right = std::max(right, piece.x + piece.width);
+      bottom = std::max(bottom, piece.y + piece.height);
+    }
+    const PixelRect b = Intersect(
+        frame.band, Quad{at(left, bottom), at(left, top), at(right, top), at(right, bottom)}.Bounds());
     float worstDark = 21, worstLight = 21;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
