@@ -53,7 +53,7 @@ class BackendDatabase {
 
   // Throws std::runtime_error when the commit fails.
   void CommitSchema();
-  // Write transactions committed since the file was opened, as SQLite counts them; for tests and
+  // Write transactions committed since the file was opened and set up, as SQLite counts them; for tests and
   // benchmarks.
   std::uint64_t CommitCount() const;
 
