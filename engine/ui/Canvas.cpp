@@ -75,16 +75,18 @@ bool HiddenByDisabledCanvas(const Canvas& canvas) {
   return false;
 }
 
+// Below a group's root (active in hierarchy), an object is active in hierarchy when it is active
+// itself, and its graphics are drawn when enabled: no walk up to the root for each of them.
 void CollectGroup(GameObject& object, bool isGroupRoot, std::vector<Graphic*>& out) {
-  if (!object.activeInHierarchy()) return;
+  if (isGroupRoot ? !object.activeInHierarchy() : !object.activeSelf()) return;
   if (!isGroupRoot) {
     const Canvas* c = object.GetComponent<Canvas>();
     if (c != nullptr && (!c->enabled() || c->overrideSorting())) return;
   }
-  for (Graphic* g : object.GetComponents<Graphic>())
-    if (g->isActiveAndEnabled()) out.push_back(g);
-  const auto children = object.transform().children();
-  for (Transform* child : children) CollectGroup(child->gameObject(), false, out);
+  for (const auto& component : object.components())
+    if (!component->isPendingDestroy())
+      if (Graphic* g = detail::ComponentAs<Graphic>(component.get()); g != nullptr && g->enabled()) out.push_back(g);
+  for (Transform* child : object.transform().children()) CollectGroup(child->gameObject(), false, out);
 }
 
 }  // namespace
