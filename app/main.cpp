@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::int64_t frames = engine::RunFrameLoop(device, {args.nFrames, &stopRequested, true});
+  const std::int64_t frames = engine::RunFrameLoop(device, {args.nFrames, &stopRequested, true, {}});
 
   engine::ContextScope scope(device);
   engine::LogInfo("Merryvale stopped after " + std::to_string(frames) + " frames");

@@ -3,6 +3,7 @@
 // plays from its curves every frame); BalloonDrillDrawnFrame is the display's cost of drawing one
 // such frame (the balloons, clouds, wind and HUD).
 #include "bench/MiniGameBench.h"
+#include "bench/MiniGameHands.h"
 #include "minigames/balloondrill/BD_BalloonDrill.h"
 
 namespace {
@@ -10,17 +11,18 @@ namespace {
 int Balloons(const BD_BalloonDrill& game) { return game.balloonPool().GetUsedInstanceCount(); }
 
 void BM_BalloonDrillRoundFrame(benchmark::State& state) {
-  mini_game_bench::TwoDevices<BD_BalloonDrill> battle(MiniGames::BalloonDrill, &Balloons);
+  mini_game_bench::TwoDevices<BD_BalloonDrill, mini_game_hands::BalloonTapper> battle(MiniGames::BalloonDrill,
+                                                                                      &Balloons);
   mini_game_bench::RunFrames(state, battle, "balloons_in_flight");
 }
 
 void BM_BalloonDrillVsBotFrame(benchmark::State& state) {
-  mini_game_bench::VsBot<BD_BalloonDrill> battle(MiniGames::BalloonDrill, &Balloons);
+  mini_game_bench::VsBot<BD_BalloonDrill, mini_game_hands::BalloonTapper> battle(MiniGames::BalloonDrill, &Balloons);
   mini_game_bench::RunFrames(state, battle, "balloons_in_flight");
 }
 
 void BM_BalloonDrillDrawnFrame(benchmark::State& state) {
-  mini_game_bench::VsBot<BD_BalloonDrill> battle(MiniGames::BalloonDrill, &Balloons);
+  mini_game_bench::VsBot<BD_BalloonDrill, mini_game_hands::BalloonTapper> battle(MiniGames::BalloonDrill, &Balloons);
   mini_game_bench::RunDrawnFrames(state, battle, "balloons_in_flight");
 }
 

@@ -2,6 +2,7 @@
 // second (the round between two devices, and a device against the bot, which the controller
 // plays every frame); SnowArenaDrawnFrame is the display's cost of drawing one such frame.
 #include "bench/MiniGameBench.h"
+#include "bench/MiniGameHands.h"
 #include "minigames/snowarena/SA_SnowArena.h"
 
 namespace {
@@ -14,17 +15,17 @@ int Objects(const SA_SnowArena& game) {
 }
 
 void BM_SnowArenaRoundFrame(benchmark::State& state) {
-  mini_game_bench::TwoDevices<SA_SnowArena> battle(MiniGames::SnowArena, &Objects);
+  mini_game_bench::TwoDevices<SA_SnowArena, mini_game_hands::SnowballThrower> battle(MiniGames::SnowArena, &Objects);
   mini_game_bench::RunFrames(state, battle, "arena_objects");
 }
 
 void BM_SnowArenaVsBotFrame(benchmark::State& state) {
-  mini_game_bench::VsBot<SA_SnowArena> battle(MiniGames::SnowArena, &Objects);
+  mini_game_bench::VsBot<SA_SnowArena, mini_game_hands::SnowballThrower> battle(MiniGames::SnowArena, &Objects);
   mini_game_bench::RunFrames(state, battle, "arena_objects");
 }
 
 void BM_SnowArenaDrawnFrame(benchmark::State& state) {
-  mini_game_bench::VsBot<SA_SnowArena> battle(MiniGames::SnowArena, &Objects);
+  mini_game_bench::VsBot<SA_SnowArena, mini_game_hands::SnowballThrower> battle(MiniGames::SnowArena, &Objects);
   mini_game_bench::RunDrawnFrames(state, battle, "arena_objects");
 }
 

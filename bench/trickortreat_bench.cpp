@@ -2,6 +2,7 @@
 // second (the round between two devices, and a device against the bot, which the controller
 // plays every frame); TrickOrTreatDrawnFrame is the display's cost of drawing one such frame.
 #include "bench/MiniGameBench.h"
+#include "bench/MiniGameHands.h"
 #include "minigames/trickortreat/TT_TrickOrTreat.h"
 
 namespace {
@@ -13,17 +14,17 @@ int Pieces(const TT_TrickOrTreat& game) {
 }
 
 void BM_TrickOrTreatRoundFrame(benchmark::State& state) {
-  mini_game_bench::TwoDevices<TT_TrickOrTreat> battle(MiniGames::TrickOrTreat, &Pieces);
+  mini_game_bench::TwoDevices<TT_TrickOrTreat, mini_game_hands::ToastyWalker> battle(MiniGames::TrickOrTreat, &Pieces);
   mini_game_bench::RunFrames(state, battle, "pieces_in_play");
 }
 
 void BM_TrickOrTreatVsBotFrame(benchmark::State& state) {
-  mini_game_bench::VsBot<TT_TrickOrTreat> battle(MiniGames::TrickOrTreat, &Pieces);
+  mini_game_bench::VsBot<TT_TrickOrTreat, mini_game_hands::ToastyWalker> battle(MiniGames::TrickOrTreat, &Pieces);
   mini_game_bench::RunFrames(state, battle, "pieces_in_play");
 }
 
 void BM_TrickOrTreatDrawnFrame(benchmark::State& state) {
-  mini_game_bench::VsBot<TT_TrickOrTreat> battle(MiniGames::TrickOrTreat, &Pieces);
+  mini_game_bench::VsBot<TT_TrickOrTreat, mini_game_hands::ToastyWalker> battle(MiniGames::TrickOrTreat, &Pieces);
   mini_game_bench::RunDrawnFrames(state, battle, "pieces_in_play");
 }
 

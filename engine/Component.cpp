@@ -3,10 +3,13 @@
 #include "engine/Context.h"
 #include "engine/DeviceCheck.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+  if (m_tracked != TrackedKind::None && m_gameObject != nullptr) m_gameObject->scene().Untrack(*this);
+}
 
 Transform& Component::transform() const { return m_gameObject->transform(); }
 Context& Component::context() const { return m_gameObject->context(); }
@@ -19,7 +22,16 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (m_enabled == enabled) return;
   m_enabled = enabled;
+  m_gameObject->scene().MarkStructureChanged();
   m_gameObject->RefreshComponent(*this);
+}
+
+void Component::MarkLayoutDirty() const {
+  if (m_gameObject != nullptr) m_gameObject->scene().MarkLayoutChanged();
+}
+
+void Component::MarkStructureDirty() const {
+  if (m_gameObject != nullptr) m_gameObject->scene().MarkStructureChanged();
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -12,6 +12,10 @@ class Context;
 class GameObject;
 class Transform;
 
+// Kinds of engine component that engine services look for every frame: the scene keeps a list of
+// each kind's enabled ones, so that finding them walks no scene.
+enum class TrackedKind : unsigned char { None, Canvas, Camera, LayoutGroup, ContentSizeFitter, Count };
+
 // Base of everything placed on a scene object. The engine calls the hooks in this order:
 // Awake (when created on an active object, or when its object first becomes active),
 // OnEnable/OnDisable (on every change of "enabled and active in hierarchy"), Start (once, before
@@ -30,6 +34,8 @@ class Component : public Object {
   bool enabled() const { return m_enabled; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const;
+  // Destroy was called on it and the end of the frame has not yet come.
+  bool isPendingDestroy() const { return m_pendingDestroy; }
 
   template <class T>
   T* GetComponent() const;
@@ -53,6 +59,13 @@ class Component : public Object {
 
  protected:
   Component() = default;
+  explicit Component(TrackedKind tracked) : m_tracked(tracked) {}
+
+  // A change that a layout pass reads (a text, a sprite, a layout setting): canvases lay out
+  // again at their next update.
+  void MarkLayoutDirty() const;
+  // A change to what canvases draw and in which order (sorting): the draw order is computed again.
+  void MarkStructureDirty() const;
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -68,6 +81,7 @@ class Component : public Object {
   friend class Scene;
 
   GameObject* m_gameObject = nullptr;
+  TrackedKind m_tracked = TrackedKind::None;
   bool m_enabled = true;
   bool m_awake = false;
   bool m_started = false;

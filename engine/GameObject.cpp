@@ -4,6 +4,7 @@
 #include "engine/DeviceCheck.h"
 #include "engine/Guard.h"
 #include "engine/Scene.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -12,6 +13,7 @@ GameObject::GameObject(Scene& scene, std::string name) : m_scene(scene), m_name(
 GameObject::~GameObject() {
   // Components go first, while their object is still whole.
   MarkDestroyed();
+  m_rectTransform = nullptr;
   while (!m_components.empty()) m_components.pop_back();
 }
 
@@ -33,6 +35,7 @@ void GameObject::SetActive(bool active) {
   CheckCurrentDevice(context(), "SetActive", m_name);
   if (m_activeSelf == active) return;
   m_activeSelf = active;
+  m_scene.MarkStructureChanged();
   PropagateActivation();
 }
 
@@ -58,9 +61,11 @@ void GameObject::RefreshComponent(Component& c) {
   const bool on = c.m_enabled && activeInHierarchy() && !c.m_pendingDestroy;
   if (on && !c.m_enabledCalled) {
     c.m_enabledCalled = true;
+    m_scene.NoteEnabled(c, true);
     Guarded("OnEnable", [&] { c.OnEnable(); });
   } else if (!on && c.m_enabledCalled) {
     c.m_enabledCalled = false;
+    m_scene.NoteEnabled(c, false);
     Guarded("OnDisable", [&] { c.OnDisable(); });
   }
   // Deactivating an object stops its routines; disabling a component alone does not.
@@ -72,8 +77,24 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.m_gameObject = this;
   m_components.push_back(std::move(component));
+  if (m_rectTransform == nullptr) FindRectTransform();
+  m_scene.MarkStructureChanged();
+  m_scene.Track(c);
   m_scene.RegisterComponent(c);
   RefreshComponent(c);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void GameObject::FindRectTransform() {
+  m_rectTransform = nullptr;
+  for (const auto& c : m_components)
+    if (auto* rect = detail::ComponentAs<ui::RectTransform>(c.get())) {
+      m_rectTransform = rect;
+      return;
+    }
 }
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -13,6 +17,34 @@ namespace engine {
 
 class Context;
 class Scene;
+
+namespace ui {
+class RectTransform;
+}
+
+namespace detail {
+
+// The component as a T, or null: dynamic_cast's answer, remembered per dynamic type. Lookups ask
+// it of every component they pass, and a failing dynamic_cast compares type names all along the
+// class hierarchy. The answer (and where the T sits in the object) is a fact about the types
+// alone, the same on every device, so one table per thread serves them all.
+template <class T>
+T* ComponentAs(Component* c) {
+  constexpr std::ptrdiff_t kNotA = std::numeric_limits<std::ptrdiff_t>::min();
+  static thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> known;
+  const std::type_info* type = &typeid(*c);
+  auto it = known.find(type);
+  if (it == known.end()) {
+    T* t = dynamic_cast<T*>(c);
+    const std::ptrdiff_t offset =
+        t != nullptr ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : kNotA;
+    it = known.emplace(type, offset).first;
+  }
+  if (it->second == kNotA) return nullptr;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + it->second);
+}
+
+}  // namespace detail
 
 // A node of the scene: name, active flag, transform and components. Owned by its Scene; create
 // one through Scene::CreateObject or a prefab, remove it with Scene::Destroy.
@@ -58,7 +90,7 @@ class GameObject : public Object {
   T* GetComponent() const {
     for (auto& c : m_components)
       if (!c->m_pendingDestroy)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -66,7 +98,7 @@ class GameObject : public Object {
     std::vector<T*> out;
     for (auto& c : m_components)
       if (!c->m_pendingDestroy)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::ComponentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T>
@@ -118,17 +150,22 @@ class GameObject : public Object {
   friend class Scene;
   friend class Transform;
   friend class Component;
+  friend class ui::RectTransform;
 
   void Attach(std::unique_ptr<Component> component);
   // Brings every component of the subtree in line with its new "active in hierarchy" value.
   void PropagateActivation();
   void RefreshComponent(Component& component);
+  // Finds the RectTransform to keep after one was added or removed.
+  void FindRectTransform();
 
   Scene& m_scene;
   std::string m_name;
   Transform m_transform{*this};
   std::vector<std::unique_ptr<Component>> m_components;
   std::string m_prefabName;
+  // The object's RectTransform once found (it is asked for all the time); cleared by its destructor.
+  mutable ui::RectTransform* m_rectTransform = nullptr;
   int m_layer = 0;
   bool m_activeSelf = true;
   bool m_survivesSceneLoad = false;

@@ -5,6 +5,7 @@
 #include "engine/Context.h"
 #include "engine/DeviceCheck.h"
 #include "engine/Guard.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -71,6 +72,7 @@ void Scene::Destroy(GameObject& object) {
   CheckCurrentDevice(m_context, "Destroy", object.name());
   if (object.m_pendingDestroy) return;
   object.m_pendingDestroy = true;
+  MarkStructureChanged();
   m_pendingObjects.emplace_back(&object);
 }
 
@@ -78,6 +80,8 @@ void Scene::Destroy(Component& component) {
   CheckCurrentDevice(m_context, "Destroy", component.name());
   if (component.m_pendingDestroy) return;
   component.m_pendingDestroy = true;
+  // A component to be destroyed is no longer found.
+  MarkStructureChanged();
   m_pendingComponents.emplace_back(&component);
 }
 
@@ -94,6 +98,7 @@ void Scene::DestroyImmediate(Component& component) {
 void Scene::Disable(Component& c) {
   if (!c.m_enabledCalled) return;
   c.m_enabledCalled = false;
+  NoteEnabled(c, false);
   Guarded("OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -116,12 +121,15 @@ void Scene::DestroyNow(Component& component) {
   Disable(component);
   if (alive) Retire(component);
   if (!alive) return;
-  auto& list = component.m_gameObject->m_components;
+  GameObject& owner = *component.m_gameObject;
+  auto& list = owner.m_components;
   auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &component; });
   if (it != list.end()) {
     auto owned = std::move(*it);
     list.erase(it);
+    if (static_cast<Component*>(owner.m_rectTransform) == owned.get()) owner.FindRectTransform();
   }
+  MarkStructureChanged();
   m_dirty = true;
 }
 
@@ -160,6 +168,7 @@ void Scene::DestroyNow(GameObject& object) {
     m_objects.erase(std::next(owned).base());
     doomed->m_transform.m_children.clear();
   }
+  MarkStructureChanged();
   m_dirty = true;
 }
 
@@ -195,12 +204,70 @@ GameObject* Scene::Find(const std::string& name) const {
 
 void Scene::RegisterComponent(Component& component) { m_components.emplace_back(&component); }
 
+void Scene::NoteEnabled(Component& /*component*/, bool /*on*/) { MarkStructureChanged(); }
+
+void Scene::Track(Component& component) {
+  if (component.m_tracked == TrackedKind::None) return;
+  m_tracked[static_cast<std::size_t>(component.m_tracked)].push_back(&component);
+}
+
+void Scene::Untrack(Component& component) {
+  if (component.m_tracked == TrackedKind::None) return;
+  std::erase(m_tracked[static_cast<std::size_t>(component.m_tracked)], &component);
+}
+
+namespace {
+
+// The object's place among its siblings (the scene's roots for a root).
+std::size_t SiblingIndex(const GameObject& object) {
+  const Transform* parent = object.transform().parent();
+  if (parent == nullptr) {
+    const auto& roots = object.scene().roots();
+    return static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &object) - roots.begin());
+  }
+  const auto& siblings = parent->children();
+  return static_cast<std::size_t>(std::find(siblings.begin(), siblings.end(), &object.transform()) - siblings.begin());
+}
+
+// Sibling indices from the root down to the object.
+std::vector<std::size_t> ScenePath(const GameObject& object) {
+  std::vector<std::size_t> path;
+  for (const Transform* t = &object.transform(); t != nullptr; t = t->parent())
+    path.push_back(SiblingIndex(t->gameObject()));
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+bool Scene::InSceneOrder(const Component& a, const Component& b) const {
+  const GameObject& ga = a.gameObject();
+  const GameObject& gb = b.gameObject();
+  if (&ga == &gb) {
+    const auto& list = ga.m_components;
+    const auto at = [&](const Component& c) {
+      return std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+    };
+    return at(a) < at(b);
+  }
+  return InSceneOrder(ga, gb);
+}
+
+bool Scene::InSceneOrder(const GameObject& a, const GameObject& b) const {
+  // Depth first: an ancestor comes before its descendants, then sibling order decides.
+  return &a != &b && ScenePath(a) < ScenePath(b);
+}
+
 void Scene::AddRoot(GameObject& object, int index) {
   if (index < 0 || index > static_cast<int>(m_roots.size())) index = static_cast<int>(m_roots.size());
   m_roots.insert(m_roots.begin() + index, &object);
+  MarkStructureChanged();
 }
 
-void Scene::RemoveRoot(GameObject& object) { std::erase(m_roots, &object); }
+void Scene::RemoveRoot(GameObject& object) {
+  std::erase(m_roots, &object);
+  MarkStructureChanged();
+}
 
 void Scene::RunStarts() {
   const IterationGuard guard(*this);

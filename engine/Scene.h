@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +37,8 @@ class Catalogue {
 
 // The objects of one device. Owns every GameObject; keeps creation order for Update.
 class Scene {
+  friend class Component;
+
  public:
   explicit Scene(Context& context);
   ~Scene();
@@ -84,6 +88,28 @@ class Scene {
 
   std::size_t objectCount() const { return m_objects.size(); }
 
+  // Bumped by every change to what the scene holds and how: objects and components made or
+  // destroyed, activation, enabling, parents, sibling order, a canvas's sorting. What is computed
+  // from the hierarchy alone (the canvases' draw order, a graphic's canvas) is kept until it moves.
+  std::uint64_t structureVersion() const { return m_structureVersion; }
+  // Bumped by the above and by every change that a layout pass reads: a rectangle or the
+  // placement of an object that has one, a text, a sprite, a layout setting. Canvases lay out
+  // again only when it moved.
+  std::uint64_t layoutVersion() const { return m_layoutVersion; }
+  void MarkStructureChanged() {
+    ++m_structureVersion;
+    ++m_layoutVersion;
+  }
+  void MarkLayoutChanged() { ++m_layoutVersion; }
+
+  // Every component of a tracked kind that the scene holds (whether enabled or active or not), in
+  // the order they were added, kept as they are added and destroyed; a caller picks the ones it
+  // wants, and InSceneOrder sorts them as FindObjectsOfType would list them.
+  const std::vector<Component*>& Tracked(TrackedKind kind) const { return m_tracked[static_cast<std::size_t>(kind)]; }
+  // a comes before b in scene order (roots in order, depth first, components in the order added).
+  bool InSceneOrder(const Component& a, const Component& b) const;
+  bool InSceneOrder(const GameObject& a, const GameObject& b) const;
+
   // Frame phases, called by Context::Frame.
   void RunStarts();
   void RunUpdates();
@@ -100,6 +126,10 @@ class Scene {
 
   std::vector<GameObject*> Roots() const { return m_roots; }
   void RegisterComponent(Component& component);
+  // A component's OnEnable is about to run (on) or its OnDisable (off).
+  void NoteEnabled(Component& component, bool on);
+  void Track(Component& component);
+  void Untrack(Component& component);
   // One per-frame hook on every started, enabled and active component, in creation order.
   void RunOnStarted(const char* where, void (Component::*hook)());
   void AddRoot(GameObject& object, int index = -1);
@@ -120,6 +150,9 @@ class Scene {
   std::vector<Ref<Component>> m_pendingComponents;
   bool m_dirty = false;
   int m_iterating = 0;
+  std::uint64_t m_structureVersion = 0;
+  std::uint64_t m_layoutVersion = 0;
+  std::array<std::vector<Component*>, static_cast<std::size_t>(TrackedKind::Count)> m_tracked;
 
   struct IterationGuard {
     explicit IterationGuard(Scene& scene);

@@ -63,6 +63,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   Touch();
+  scene.MarkStructureChanged();
   if (wasActive != m_owner.activeInHierarchy()) m_owner.PropagateActivation();
 }
 
@@ -76,6 +77,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+  m_owner.scene().MarkStructureChanged();
   if (m_parent == nullptr) {
     m_owner.scene().RemoveRoot(m_owner);
     m_owner.scene().AddRoot(m_owner, index);
@@ -105,6 +107,11 @@ Transform* Transform::Find(std::string_view path) const {
     path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   }
   return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+void Transform::Touch() {
+  ++m_version;
+  if (m_owner.m_rectTransform != nullptr) m_owner.scene().MarkLayoutChanged();
 }
 
 void Transform::SetLocalPosition(Vector3 v) {

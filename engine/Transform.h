@@ -61,7 +61,8 @@ class Transform {
  private:
   friend class GameObject;
   friend class Scene;
-  void Touch() { ++m_version; }
+  // A change of this transform's placement: a layout pass reads it on objects with a rectangle.
+  void Touch();
 
   GameObject& m_owner;
   Transform* m_parent = nullptr;

@@ -2,15 +2,22 @@
 
 #include "engine/Context.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 
 namespace engine {
 
 Camera* Camera::main() {
   Context* context = Context::Current();
   if (context == nullptr) return nullptr;
-  for (Camera* camera : context->scene().FindObjectsOfType<Camera>())
-    if (camera->m_bMain && camera->isActiveAndEnabled()) return camera;
-  return nullptr;
+  // From the scene's list of cameras, not a walk of the scene: the game asks for it all the time.
+  const Scene& scene = context->scene();
+  Camera* first = nullptr;
+  for (Component* c : scene.Tracked(TrackedKind::Camera)) {
+    auto* camera = static_cast<Camera*>(c);
+    if (!camera->m_bMain || !camera->isActiveAndEnabled()) continue;
+    if (first == nullptr || scene.InSceneOrder(*camera, *first)) first = camera;
+  }
+  return first;
 }
 
 ScreenRect Camera::pixelRect() const {

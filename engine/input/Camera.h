@@ -17,6 +17,7 @@ struct ScreenRect {
 // rectangle, which letterboxing narrows.
 class Camera : public Component {
  public:
+  Camera() : Component(TrackedKind::Camera) {}
   // The first active, enabled camera marked main, in scene order; null when there is none.
   static Camera* main();
 

@@ -1,10 +1,12 @@
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "engine/Context.h"
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -20,10 +22,41 @@ Canvas* EnabledCanvas(const GameObject& object) {
   return c != nullptr && c->enabled() ? c : nullptr;
 }
 
+// What the canvases of a device computed from its hierarchy, kept until the hierarchy changes, and
+// the layout version at which a layout pass last found nothing to change.
+struct CanvasCache {
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+  std::uint64_t canvasesAt = kNever;
+  std::vector<Canvas*> canvases;
+  std::uint64_t drawOrderAt = kNever;
+  std::vector<Graphic*> drawOrder;
+  std::uint64_t layoutCleanAt = kNever;
+  int nScreenWidth = -1;
+  int nScreenHeight = -1;
+};
+
+CanvasCache& CacheOf(Context& device) { return device.registry().Get<CanvasCache>(); }
+
+// The canvases FindObjectsOfType would list (on objects active in hierarchy, not to be destroyed,
+// enabled or not), in scene order, from the scene's list of canvases rather than a walk of it.
+const std::vector<Canvas*>& Canvases(Context& device) {
+  CanvasCache& cache = CacheOf(device);
+  Scene& scene = device.scene();
+  if (cache.canvasesAt == scene.structureVersion()) return cache.canvases;
+  cache.canvases.clear();
+  for (Component* c : scene.Tracked(TrackedKind::Canvas))
+    if (!c->isPendingDestroy() && c->gameObject().activeInHierarchy())
+      cache.canvases.push_back(static_cast<Canvas*>(c));
+  std::sort(cache.canvases.begin(), cache.canvases.end(),
+            [&scene](const Canvas* a, const Canvas* b) { return scene.InSceneOrder(*a, *b); });
+  cache.canvasesAt = scene.structureVersion();
+  return cache.canvases;
+}
+
 // Canvases whose subtree forms a drawing group of its own: roots, and nested ones that override.
-std::vector<Canvas*> SortGroups(Scene& scene) {
+std::vector<Canvas*> SortGroups(Context& device) {
   std::vector<Canvas*> groups;
-  for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
+  for (Canvas* c : Canvases(device)) {
     if (!c->enabled()) continue;
     if (c->isRootCanvas() || c->overrideSorting()) groups.push_back(c);
   }
@@ -42,16 +75,18 @@ bool HiddenByDisabledCanvas(const Canvas& canvas) {
   return false;
 }
 
+// Below a group's root (active in hierarchy), an object is active in hierarchy when it is active
+// itself, and its graphics are drawn when enabled: no walk up to the root for each of them.
 void CollectGroup(GameObject& object, bool isGroupRoot, std::vector<Graphic*>& out) {
-  if (!object.activeInHierarchy()) return;
+  if (isGroupRoot ? !object.activeInHierarchy() : !object.activeSelf()) return;
   if (!isGroupRoot) {
     const Canvas* c = object.GetComponent<Canvas>();
     if (c != nullptr && (!c->enabled() || c->overrideSorting())) return;
   }
-  for (Graphic* g : object.GetComponents<Graphic>())
-    if (g->isActiveAndEnabled()) out.push_back(g);
-  const auto children = object.transform().children();
-  for (Transform* child : children) CollectGroup(child->gameObject(), false, out);
+  for (const auto& component : object.components())
+    if (!component->isPendingDestroy())
+      if (Graphic* g = detail::ComponentAs<Graphic>(component.get()); g != nullptr && g->enabled()) out.push_back(g);
+  for (Transform* child : object.transform().children()) CollectGroup(child->gameObject(), false, out);
 }
 
 }  // namespace
@@ -113,25 +148,46 @@ void Canvas::FitToScreen() {
 }
 
 std::vector<Graphic*> Canvas::DrawOrder() {
-  std::vector<Graphic*> out;
   Context* device = Context::Current();
-  if (device == nullptr) return out;
-  for (Canvas* group : SortGroups(device->scene()))
-    if (!HiddenByDisabledCanvas(*group)) CollectGroup(group->gameObject(), true, out);
-  return out;
+  if (device == nullptr) return {};
+  // The order depends on the hierarchy alone (activation, enabling, parents, siblings, sorting):
+  // it is computed again only after that changed, however many pointers and frames ask.
+  CanvasCache& cache = CacheOf(*device);
+  const std::uint64_t version = device->scene().structureVersion();
+  if (cache.drawOrderAt != version) {
+    std::vector<Graphic*> out;
+    for (Canvas* group : SortGroups(*device))
+      if (!HiddenByDisabledCanvas(*group)) CollectGroup(group->gameObject(), true, out);
+    cache.drawOrder = std::move(out);
+    cache.drawOrderAt = version;
+  }
+  return cache.drawOrder;
 }
 
 void Canvas::ForceUpdateCanvases() {
   Context* device = Context::Current();
   if (device == nullptr) return;
   std::vector<Ref<Canvas>> roots;
-  for (Canvas* c : device->scene().FindObjectsOfType<Canvas>())
+  for (Canvas* c : Canvases(*device))
     if (c->enabled() && c->isRootCanvas()) roots.emplace_back(c);
-  for (auto& root : roots) {
-    if (!root) continue;
-    root->FitToScreen();
-    LayoutRebuilder::ForceRebuildLayoutImmediate(root->rectTransform());
+  for (auto& root : roots)
+    if (root) root->FitToScreen();
+  // The layout pass gives the same result from the same tree: it runs again only once something
+  // it reads changed since a pass that changed nothing (a pass that moved something runs once
+  // more, to be sure it settled).
+  Scene& scene = device->scene();
+  CanvasCache& cache = CacheOf(*device);
+  const Application& app = device->application();
+  if (app.screenWidth() != cache.nScreenWidth || app.screenHeight() != cache.nScreenHeight) {
+    cache.nScreenWidth = app.screenWidth();
+    cache.nScreenHeight = app.screenHeight();
+    cache.layoutCleanAt = CanvasCache::kNever;
   }
+  const std::uint64_t before = scene.layoutVersion();
+  if (cache.layoutCleanAt == before) return;
+  for (auto& root : roots)
+    if (root) LayoutRebuilder::ForceRebuildLayoutImmediate(root->rectTransform());
+  cache.layoutCleanAt = scene.layoutVersion() == before ? before : CanvasCache::kNever;
 }
 
 }  // namespace engine::ui

@@ -18,10 +18,17 @@ class RectTransform;
 // overrideSorting draws its subtree at its own sorting order instead.
 class Canvas : public Component {
  public:
+  Canvas() : Component(TrackedKind::Canvas) {}
   int sortingOrder() const { return m_nSortingOrder; }
-  void SetSortingOrder(int order) { m_nSortingOrder = order; }
+  void SetSortingOrder(int order) {
+    m_nSortingOrder = order;
+    MarkStructureDirty();
+  }
   bool overrideSorting() const { return m_bOverrideSorting; }
-  void SetOverrideSorting(bool override) { m_bOverrideSorting = override; }
+  void SetOverrideSorting(bool override) {
+    m_bOverrideSorting = override;
+    MarkStructureDirty();
+  }
 
   // No enabled canvas above this one.
   bool isRootCanvas() const;

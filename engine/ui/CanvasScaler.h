@@ -14,14 +14,26 @@ class CanvasScaler : public Component {
   static constexpr Vector2 kReferenceResolution{1080, 1920};
 
   ScaleMode scaleMode() const { return m_eMode; }
-  void SetScaleMode(ScaleMode mode) { m_eMode = mode; }
+  void SetScaleMode(ScaleMode mode) {
+    m_eMode = mode;
+    MarkLayoutDirty();
+  }
   float scaleFactor() const { return m_fScaleFactor; }
-  void SetScaleFactor(float factor) { m_fScaleFactor = factor; }
+  void SetScaleFactor(float factor) {
+    m_fScaleFactor = factor;
+    MarkLayoutDirty();
+  }
   Vector2 referenceResolution() const { return m_referenceResolution; }
-  void SetReferenceResolution(Vector2 resolution) { m_referenceResolution = resolution; }
+  void SetReferenceResolution(Vector2 resolution) {
+    m_referenceResolution = resolution;
+    MarkLayoutDirty();
+  }
   // 0 fits the width, 1 the height (the portrait layout keeps its full height by default).
   float matchWidthOrHeight() const { return m_fMatch; }
-  void SetMatchWidthOrHeight(float match) { m_fMatch = match; }
+  void SetMatchWidthOrHeight(float match) {
+    m_fMatch = match;
+    MarkLayoutDirty();
+  }
 
   // Screen pixels per reference unit on a screen of that size; never 0.
   float ComputeScaleFactor(int screenWidth, int screenHeight) const;

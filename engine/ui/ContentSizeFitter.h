@@ -9,12 +9,19 @@ namespace engine::ui {
 // axis, in the layout pass.
 class ContentSizeFitter : public Component {
  public:
+  ContentSizeFitter() : Component(TrackedKind::ContentSizeFitter) {}
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
   FitMode horizontalFit() const { return m_eHorizontal; }
-  void SetHorizontalFit(FitMode mode) { m_eHorizontal = mode; }
+  void SetHorizontalFit(FitMode mode) {
+    m_eHorizontal = mode;
+    MarkLayoutDirty();
+  }
   FitMode verticalFit() const { return m_eVertical; }
-  void SetVerticalFit(FitMode mode) { m_eVertical = mode; }
+  void SetVerticalFit(FitMode mode) {
+    m_eVertical = mode;
+    MarkLayoutDirty();
+  }
 
   void Fit(Axis axis);
 

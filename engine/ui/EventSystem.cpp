@@ -75,11 +75,17 @@ EventSystem& EventSystem::Current() {
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screen) const {
   std::vector<RaycastResult> results;
   const std::vector<Graphic*> drawn = Canvas::DrawOrder();
+  // Graphics come in runs of one canvas: the point in its space is worked out once per run.
+  const Canvas* pointCanvas = nullptr;
+  Vector3 world;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     Graphic* graphic = drawn[i];
     const Canvas* canvas = graphic->canvas();
     if (canvas == nullptr) continue;
-    const Vector3 world = canvas->ScreenToWorldPoint(screen);
+    if (canvas != pointCanvas) {
+      world = canvas->ScreenToWorldPoint(screen);
+      pointCanvas = canvas;
+    }
     if (graphic->Raycast(world))
       results.push_back(
           {Ref<GameObject>(graphic->gameObject()), world, 0, RaycastResult::kUiModule, static_cast<int>(i)});

@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
@@ -13,9 +14,14 @@ void Graphic::Awake() { gameObject().GetOrAddComponent<RectTransform>(); }
 RectTransform& Graphic::rectTransform() const { return gameObject().GetOrAddComponent<RectTransform>(); }
 
 Canvas* Graphic::canvas() const {
-  for (const Transform* t = &transform(); t != nullptr; t = t->parent())
-    if (Canvas* c = t->gameObject().GetComponent<Canvas>(); c != nullptr && c->enabled()) return c;
-  return nullptr;
+  // Which canvas is nearest depends on the hierarchy alone: found again only after it changed.
+  const std::uint64_t version = gameObject().scene().structureVersion();
+  if (m_canvasAt == version) return m_canvas;
+  m_canvas = nullptr;
+  for (const Transform* t = &transform(); t != nullptr && m_canvas == nullptr; t = t->parent())
+    if (Canvas* c = t->gameObject().GetComponent<Canvas>(); c != nullptr && c->enabled()) m_canvas = c;
+  m_canvasAt = version;
+  return m_canvas;
 }
 
 Color Graphic::EffectiveColor() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -44,6 +46,9 @@ class Graphic : public Component {
   Color m_color = Color::White();
   bool m_bRaycastTarget = true;
   bool m_bColorGiven = false;
+  // canvas() as last found, and the scene's structure version then.
+  mutable Canvas* m_canvas = nullptr;
+  mutable std::uint64_t m_canvasAt = ~std::uint64_t{0};
 };
 
 }  // namespace engine::ui

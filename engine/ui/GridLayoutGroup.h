@@ -12,17 +12,30 @@ class GridLayoutGroup : public LayoutGroup {
   enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
 
   Vector2 cellSize() const { return m_cellSize; }
-  void SetCellSize(Vector2 size) { m_cellSize = size; }
+  void SetCellSize(Vector2 size) {
+    m_cellSize = size;
+    MarkLayoutDirty();
+  }
   Vector2 spacing() const { return m_spacing; }
-  void SetSpacing(Vector2 spacing) { m_spacing = spacing; }
+  void SetSpacing(Vector2 spacing) {
+    m_spacing = spacing;
+    MarkLayoutDirty();
+  }
   Corner startCorner() const { return m_eStartCorner; }
-  void SetStartCorner(Corner corner) { m_eStartCorner = corner; }
+  void SetStartCorner(Corner corner) {
+    m_eStartCorner = corner;
+    MarkLayoutDirty();
+  }
   StartAxis startAxis() const { return m_eStartAxis; }
-  void SetStartAxis(StartAxis axis) { m_eStartAxis = axis; }
+  void SetStartAxis(StartAxis axis) {
+    m_eStartAxis = axis;
+    MarkLayoutDirty();
+  }
   Constraint constraint() const { return m_eConstraint; }
   void SetConstraint(Constraint constraint, int count = 1) {
     m_eConstraint = constraint;
     m_nConstraintCount = count < 1 ? 1 : count;
+    MarkLayoutDirty();
   }
   int constraintCount() const { return m_nConstraintCount; }
 

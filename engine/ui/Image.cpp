@@ -10,6 +10,7 @@ namespace engine::ui {
 
 void Image::SetSprite(const std::string& path) {
   m_sprite = Sprite::Load(path);
+  MarkLayoutDirty();
   if (!m_sprite) LogWarning("Image on '" + name() + "': no sprite at '" + path + "'");
 }
 

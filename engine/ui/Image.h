@@ -15,7 +15,10 @@ class Image : public Graphic {
   enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
   const std::shared_ptr<const Sprite>& sprite() const { return m_sprite; }
-  void SetSprite(std::shared_ptr<const Sprite> sprite) { m_sprite = std::move(sprite); }
+  void SetSprite(std::shared_ptr<const Sprite> sprite) {
+    m_sprite = std::move(sprite);
+    MarkLayoutDirty();
+  }
   // Loads the sprite by resource path; a missing picture leaves the image without sprite (and says so).
   void SetSprite(const std::string& path);
 

@@ -9,15 +9,30 @@ namespace engine::ui {
 class LayoutElement : public Component {
  public:
   bool ignoreLayout() const { return m_bIgnoreLayout; }
-  void SetIgnoreLayout(bool ignore) { m_bIgnoreLayout = ignore; }
+  void SetIgnoreLayout(bool ignore) {
+    m_bIgnoreLayout = ignore;
+    MarkLayoutDirty();
+  }
   float minWidth() const { return m_fMinWidth; }
-  void SetMinWidth(float v) { m_fMinWidth = v; }
+  void SetMinWidth(float v) {
+    m_fMinWidth = v;
+    MarkLayoutDirty();
+  }
   float minHeight() const { return m_fMinHeight; }
-  void SetMinHeight(float v) { m_fMinHeight = v; }
+  void SetMinHeight(float v) {
+    m_fMinHeight = v;
+    MarkLayoutDirty();
+  }
   float preferredWidth() const { return m_fPreferredWidth; }
-  void SetPreferredWidth(float v) { m_fPreferredWidth = v; }
+  void SetPreferredWidth(float v) {
+    m_fPreferredWidth = v;
+    MarkLayoutDirty();
+  }
   float preferredHeight() const { return m_fPreferredHeight; }
-  void SetPreferredHeight(float v) { m_fPreferredHeight = v; }
+  void SetPreferredHeight(float v) {
+    m_fPreferredHeight = v;
+    MarkLayoutDirty();
+  }
 
  private:
   bool m_bIgnoreLayout = false;

@@ -23,9 +23,15 @@ struct RectOffset {
 class LayoutGroup : public Component {
  public:
   RectOffset padding() const { return m_padding; }
-  void SetPadding(RectOffset padding) { m_padding = padding; }
+  void SetPadding(RectOffset padding) {
+    m_padding = padding;
+    MarkLayoutDirty();
+  }
   TextAnchor childAlignment() const { return m_eChildAlignment; }
-  void SetChildAlignment(TextAnchor alignment) { m_eChildAlignment = alignment; }
+  void SetChildAlignment(TextAnchor alignment) {
+    m_eChildAlignment = alignment;
+    MarkLayoutDirty();
+  }
 
   // What the last pass found the children to need.
   float minSize(Axis axis) const { return m_min[Index(axis)]; }
@@ -35,6 +41,7 @@ class LayoutGroup : public Component {
   virtual void SetLayout(Axis axis) = 0;
 
  protected:
+  LayoutGroup() : Component(TrackedKind::LayoutGroup) {}
   void Awake() override;
   static std::size_t Index(Axis axis) { return static_cast<std::size_t>(axis); }
   RectTransform& rectTransform() const;
@@ -63,13 +70,22 @@ class LayoutGroup : public Component {
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
   float spacing() const { return m_fSpacing; }
-  void SetSpacing(float spacing) { m_fSpacing = spacing; }
+  void SetSpacing(float spacing) {
+    m_fSpacing = spacing;
+    MarkLayoutDirty();
+  }
   bool childControlWidth() const { return m_control[0]; }
   bool childControlHeight() const { return m_control[1]; }
-  void SetChildControlSize(bool width, bool height) { m_control = {width, height}; }
+  void SetChildControlSize(bool width, bool height) {
+    m_control = {width, height};
+    MarkLayoutDirty();
+  }
   bool childForceExpandWidth() const { return m_expand[0]; }
   bool childForceExpandHeight() const { return m_expand[1]; }
-  void SetChildForceExpand(bool width, bool height) { m_expand = {width, height}; }
+  void SetChildForceExpand(bool width, bool height) {
+    m_expand = {width, height};
+    MarkLayoutDirty();
+  }
 
   void CalculateLayout(Axis axis) override;
   void SetLayout(Axis axis) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutElement.h"
@@ -32,11 +33,39 @@ float ContentPreferred(const GameObject& go, Axis axis) {
   return 0;
 }
 
-void Collect(RectTransform& rect, std::vector<RectTransform*>& out) {
-  if (!rect.gameObject().activeInHierarchy()) return;
-  out.push_back(&rect);
-  for (Transform* child : rect.transform().children())
-    if (RectTransform* r = RectTransform::Of(child->gameObject())) Collect(*r, out);
+// The pass reaches an object from the root through objects that are active and have a rectangle.
+bool Reached(const GameObject& go, const RectTransform& root) {
+  if (!go.activeInHierarchy()) return false;
+  for (const Transform* t = &go.transform(); t != &root.transform(); t = t->parent())
+    if (t == nullptr || RectTransform::Of(t->gameObject()) == nullptr) return false;
+  return true;
+}
+
+// An object the pass acts on: its enabled layout group and size fitter, as the pass finds them.
+struct LayoutNode {
+  LayoutGroup* group;
+  ContentSizeFitter* fitter;
+};
+
+// Only objects with a layout group or a size fitter do anything in the pass: they are found from
+// the scene's lists of those rather than by walking the subtree, and kept in depth-first order.
+std::vector<LayoutNode> Collect(RectTransform& root) {
+  Scene& scene = root.gameObject().scene();
+  std::vector<GameObject*> objects;
+  for (const TrackedKind kind : {TrackedKind::LayoutGroup, TrackedKind::ContentSizeFitter})
+    for (Component* c : scene.Tracked(kind))
+      if (Reached(c->gameObject(), root)) objects.push_back(&c->gameObject());
+  std::sort(objects.begin(), objects.end(),
+            [&scene](const GameObject* a, const GameObject* b) { return scene.InSceneOrder(*a, *b); });
+  objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+  std::vector<LayoutNode> nodes;
+  for (GameObject* go : objects) {
+    LayoutGroup* group = go->GetComponent<LayoutGroup>();
+    ContentSizeFitter* fitter = go->GetComponent<ContentSizeFitter>();
+    nodes.push_back({group != nullptr && group->enabled() ? group : nullptr,
+                     fitter != nullptr && fitter->enabled() ? fitter : nullptr});
+  }
+  return nodes;
 }
 
 }  // namespace
@@ -70,19 +99,14 @@ void ContentSizeFitter::Fit(Axis axis) {
 }
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) {
-  std::vector<RectTransform*> order;
-  Collect(root, order);
+  const std::vector<LayoutNode> nodes = Collect(root);
   for (const Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-      GameObject& go = (*it)->gameObject();
-      if (LayoutGroup* group = go.GetComponent<LayoutGroup>(); group != nullptr && group->enabled())
-        group->CalculateLayout(axis);
-      if (ContentSizeFitter* fitter = go.GetComponent<ContentSizeFitter>(); fitter != nullptr && fitter->enabled())
-        fitter->Fit(axis);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+      if (it->group != nullptr) it->group->CalculateLayout(axis);
+      if (it->fitter != nullptr) it->fitter->Fit(axis);
     }
-    for (RectTransform* rect : order)
-      if (LayoutGroup* group = rect->gameObject().GetComponent<LayoutGroup>(); group != nullptr && group->enabled())
-        group->SetLayout(axis);
+    for (const LayoutNode& node : nodes)
+      if (node.group != nullptr) node.group->SetLayout(axis);
   }
 }
 

@@ -9,7 +9,12 @@ namespace {
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
-RectTransform* RectTransform::Of(const GameObject& object) { return object.GetComponent<RectTransform>(); }
+RectTransform* RectTransform::Of(const GameObject& object) {
+  // The one an object has is kept; only one about to be destroyed sends the search on.
+  RectTransform* rect = object.m_rectTransform;
+  if (rect != nullptr && !rect->isPendingDestroy()) return rect;
+  return rect == nullptr ? nullptr : object.GetComponent<RectTransform>();
+}
 
 RectTransform* RectTransform::parentRect() const {
   const Transform* parent = transform().parent();
@@ -90,6 +95,7 @@ void RectTransform::SetAnchorMax(Vector2 v) { SetAnchors(m_anchorMin, v); }
 
 void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
   if (min == m_anchorMin && max == m_anchorMax) return;
+  MarkLayoutDirty();
   PullSubtree();
   m_anchorMin = min;
   m_anchorMax = max;
@@ -98,6 +104,7 @@ void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
 
 void RectTransform::SetPivot(Vector2 v) {
   if (v == m_pivot) return;
+  MarkLayoutDirty();
   PullSubtree();
   m_pivot = v;
   Apply();
@@ -105,6 +112,7 @@ void RectTransform::SetPivot(Vector2 v) {
 
 void RectTransform::SetSizeDelta(Vector2 v) {
   if (v == m_sizeDelta) return;
+  MarkLayoutDirty();
   PullSubtree();
   m_sizeDelta = v;
   Apply();
@@ -113,11 +121,13 @@ void RectTransform::SetSizeDelta(Vector2 v) {
 void RectTransform::SetAnchoredPosition(Vector2 v) {
   PullSubtree();
   if (v == m_anchoredPosition) return;
+  MarkLayoutDirty();
   m_anchoredPosition = v;
   Apply();
 }
 
 void RectTransform::SetAnchoredPosition3D(Vector3 v) {
+  MarkLayoutDirty();
   PullSubtree();
   m_anchoredPosition = {v.x, v.y};
   const Vector3 local = transform().localPosition();

@@ -9,12 +9,14 @@ void TextGraphic::SetText(std::string text) {
   if (text == m_sText) return;
   m_sText = std::move(text);
   m_bParsed = false;
+  MarkLayoutDirty();
 }
 
 void TextGraphic::SetRichText(bool rich) {
   if (rich == m_bRichText) return;
   m_bRichText = rich;
   m_bParsed = false;
+  MarkLayoutDirty();
 }
 
 const std::vector<RichTextRun>& TextGraphic::runs() const {

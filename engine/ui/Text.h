@@ -29,11 +29,17 @@ class TextGraphic : public Graphic {
   const std::string& text() const { return m_sText; }
   void SetText(std::string text);
   float fontSize() const { return m_fFontSize; }
-  void SetFontSize(float size) { m_fFontSize = size; }
+  void SetFontSize(float size) {
+    m_fFontSize = size;
+    MarkLayoutDirty();
+  }
   TextAnchor alignment() const { return m_eAlignment; }
   void SetAlignment(TextAnchor alignment) { m_eAlignment = alignment; }
   bool wrapping() const { return m_bWrapping; }
-  void SetWrapping(bool wrapping) { m_bWrapping = wrapping; }
+  void SetWrapping(bool wrapping) {
+    m_bWrapping = wrapping;
+    MarkLayoutDirty();
+  }
   bool richText() const { return m_bRichText; }
   void SetRichText(bool rich);
   const std::string& fontName() const { return m_sFontName; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Context.h"
+#include "engine/Scene.h"
 
 namespace engine::ui {
 
@@ -60,7 +61,10 @@ const ITextMeasurer& CurrentTextMeasurer() {
 }
 
 void SetTextMeasurer(std::unique_ptr<ITextMeasurer> measurer) {
-  Context::Require().registry().Get<MeasurerSlot>().measurer = std::move(measurer);
+  Context& device = Context::Require();
+  device.registry().Get<MeasurerSlot>().measurer = std::move(measurer);
+  // Every text's preferred size may change with the metrics.
+  device.scene().MarkLayoutChanged();
 }
 
 }  // namespace engine::ui

@@ -104,8 +104,15 @@ BackendDatabase::BackendDatabase(const std::string& sPath, SchemaCommit eSchemaC
         return 0;
       },
       &m_impl->nCommits);
-  // Outside the transaction: SQLite ignores this pragma inside one.
+  // Outside the transaction: SQLite ignores these pragmas inside one. A write-ahead log costs a
+  // commit one sync instead of the rollback journal's several; full syncs keep an acknowledged
+  // write through a crash or a power cut.
   BackendStatement::Exec(m_impl->db, "PRAGMA foreign_keys = ON");
+  BackendStatement::Exec(m_impl->db, "PRAGMA journal_mode = WAL");
+  BackendStatement::Exec(m_impl->db, "PRAGMA synchronous = FULL");
+  // A new file's switch to the log is a write of its own, once in the file's life: the count is
+  // of the stand-in's transactions.
+  m_impl->nCommits = 0;
   // One commit for the whole schema of a fresh file, rather than one per table; deferred, so an
   // existing file's schema costs no commit at all.
   BackendStatement::Exec(m_impl->db, "BEGIN");

@@ -57,7 +57,7 @@ class BackendDatabase {
   void CommitSchema();
   // The file was missing or empty when opened: its accounts start from nothing.
   bool createdNew() const;
-  // Write transactions committed since the file was opened, as SQLite counts them; for tests and
+  // Write transactions committed since the file was opened and set up, as SQLite counts them; for tests and
   // benchmarks.
   std::uint64_t CommitCount() const;
 

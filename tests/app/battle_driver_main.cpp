@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
       device.application().RequestQuit();
     }
   });
-  engine::RunFrameLoop(device, {-1, &stopRequested, true});
+  engine::RunFrameLoop(device, {-1, &stopRequested, true, {}});
   device.RemoveFrameStep(engine::FramePhase::Render, watch);
   if (nExit == 3) Progress("timeout");
   if (nExit != 0) return nExit;

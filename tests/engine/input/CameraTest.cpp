@@ -65,3 +65,32 @@ TEST_F(CameraTest, TheMainCameraIsTheFirstActiveOneMarkedMain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The main camera is found from the device's cameras in scene order, not in the order they were
+// made, and follows their enabling, activation and destruction.
+TEST_F(CameraTest, TheMainCameraFollowsSceneOrderEnablingAndDestruction) {
+  auto& holder = scene().CreateObject("Holder");
+  auto& inner = scene().CreateObject("Inner", &holder.transform()).AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), &camera) << "the first root's camera comes first";
+  holder.transform().SetAsFirstSibling();
+  EXPECT_EQ(Camera::main(), &inner) << "a root moved before it brings its child's camera first";
+  inner.SetEnabled(false);
+  EXPECT_EQ(Camera::main(), &camera);
+  inner.SetEnabled(true);
+  holder.SetActive(false);
+  EXPECT_EQ(Camera::main(), &camera);
+  holder.SetActive(true);
+  EXPECT_EQ(Camera::main(), &inner);
+  scene().Destroy(inner);
+  EXPECT_EQ(Camera::main(), &camera) << "a camera to be destroyed at the end of the frame is gone already";
+  scene().FlushDestroyed();
+  EXPECT_EQ(Camera::main(), &camera);
+  auto& late = scene().CreateObject("Late", &holder.transform()).AddComponent<Camera>();
+  EXPECT_EQ(Camera::main(), &late);
+  scene().DestroyImmediate(holder);
+  EXPECT_EQ(Camera::main(), &camera);
+}
+
+}  // namespace
