@@ -81,7 +81,9 @@ std::string Hex(const unsigned char* data, std::size_t size) {
   return out;
 }
 
-std::string RandomBytes(std::size_t size) {
+}  // namespace
+
+std::string SigningKey::RandomBytes(std::size_t size) {
   std::string bytes(size, '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -93,8 +95,6 @@ std::string RandomBytes(std::size_t size) {
   }
   return bytes;
 }
-
-}  // namespace
 
 std::shared_ptr<const SigningKey> SigningKey::Generate() {
   return std::shared_ptr<const SigningKey>(new SigningKey(RandomBytes(kKeyBytes)));

@@ -27,6 +27,8 @@ class SigningKey {
   // Whether the signature is this key's for the message, compared in constant time.
   bool Verify(std::string_view message, std::string_view signature) const;
 
+  // `size` bytes from the kernel's random source; throws when it cannot be read.
+  static std::string RandomBytes(std::size_t size);
   // `bytes` bytes from the kernel's random source, as lowercase hex.
   static std::string RandomHex(std::size_t bytes);
   // SHA-256 of `data`, as lowercase hex.

@@ -554,8 +554,8 @@ void FrameDrawer::DrawText(Frame& frame, const ui::TextGraphic& text, const ui::
       right = std::max(right, piece.x + piece.width);
       bottom = std::max(bottom, piece.y + piece.height);
     }
-    const PixelRect b = Intersect(
-        frame.band, Quad{at(left, bottom), at(left, top), at(right, top), at(right, bottom)}.Bounds());
+    const PixelRect b =
+        Intersect(frame.band, Quad{at(left, bottom), at(left, top), at(right, top), at(right, bottom)}.Bounds());
     float worstDark = 21, worstLight = 21;
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {

@@ -30,6 +30,7 @@
 #include "engine/DeviceStorage.h"
 #include "engine/DurableFile.h"
 #include "engine/PreferenceStore.h"
+#include "tests/testing/AckPipe.h"
 #include "tests/testing/FullDiskVfs.h"
 #include "tests/testing/Testing.h"
 
@@ -518,15 +519,7 @@ TEST(SqlitePreferenceStoreTest, ProcessKilledMidWriteLeavesEveryCommittedValue) 
   }
 
   close(acks[1]);
-  const auto readAck = [&acks](int timeoutMs) -> std::optional<std::int32_t> {
-    pollfd pending{acks[0], POLLIN, 0};
-    std::int32_t value = 0;
-    if (poll(&pending, 1, timeoutMs) != 1 ||
-        read(acks[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value)) {
-      return std::nullopt;
-    }
-    return value;
-  };
+  const auto readAck = [&acks](int timeoutMs) { return testing_support::ReadAck(acks[0], timeoutMs); };
   constexpr std::int32_t kStepsBeforeKill = 50;
   std::int32_t lastAcked = -1;
   while (lastAcked + 1 < kStepsBeforeKill) {

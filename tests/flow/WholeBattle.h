@@ -131,6 +131,15 @@ class WholeBattle {
         },
         nMaxFrames);
   }
+  // Until every device's backend client has sent everything it queued.
+  bool RunUntilRequestsSent() {
+    return RunUntil([&] {
+      for (int n = 0; n < m_harness.deviceCount(); ++n)
+        if (On(n, [] { return GameSingleton::instance()->networkManager()->GetQueuedRequestCount(); }) != 0)
+          return false;
+      return true;
+    });
+  }
   // The order in which the devices touch their final result, each fSeconds after the one before.
   void DismissInOrder(std::vector<int> order, double fSeconds) {
     m_dismissOrder = std::move(order);

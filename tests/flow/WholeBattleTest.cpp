@@ -59,13 +59,7 @@ TEST_P(TwoDeviceBattleTest, ThreeRoundsFromTheHubBackToTheHubAgreeOnBothDevices)
   // The host touches the final result first, the client a second later.
   m_battle.DismissInOrder({kHost, kClient}, 1.0);
   ASSERT_TRUE(m_battle.RunBattle()) << m_battle.StateName(kHost) << " / " << m_battle.StateName(kClient);
-  // Until both backend clients sent everything they queued.
-  ASSERT_TRUE(m_battle.RunUntil([&] {
-    for (int n : {kHost, kClient})
-      if (m_battle.On(n, [] { return GameSingleton::instance()->networkManager()->GetQueuedRequestCount(); }) != 0)
-        return false;
-    return true;
-  }));
+  ASSERT_TRUE(m_battle.RunUntilRequestsSent());
   m_battle.harness().Steps(70);
 
   const std::vector<std::string> road = {"GameInitState",     "GameMainPlaceState", "GameMatchMakingState",
@@ -195,12 +189,7 @@ TEST_P(RefusedCreationTest, EachReportGoesToItsOwnRoundAndTheEndIsAlwaysTold) {
   m_battle.Play(kClient);
   m_battle.DismissInOrder({kHost, kClient}, 1.0);
   ASSERT_TRUE(m_battle.RunBattle()) << m_battle.StateName(kHost) << " / " << m_battle.StateName(kClient);
-  ASSERT_TRUE(m_battle.RunUntil([&] {
-    for (int n : {kHost, kClient})
-      if (m_battle.On(n, [] { return GameSingleton::instance()->networkManager()->GetQueuedRequestCount(); }) != 0)
-        return false;
-    return true;
-  }));
+  ASSERT_TRUE(m_battle.RunUntilRequestsSent());
   m_battle.harness().Steps(70);
   int nRefusals = 0;
   for (const auto& call : m_battle.harness().backendCalls())

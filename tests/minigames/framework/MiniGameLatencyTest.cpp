@@ -147,12 +147,9 @@ TEST_P(MiniGameLatencyTest, TwoDevicesMeetAndPlayTheWholeBattleAlike) {
     EXPECT_EQ(battle.totals(kHost)[r].first, battle.totals(kClient)[r].second) << r;
     EXPECT_EQ(battle.totals(kHost)[r].second, battle.totals(kClient)[r].first) << r;
   }
+  ASSERT_NO_FATAL_FAILURE(mgwb::ExpectOneResultOnBothDevices(battle));
   const auto& host = battle.result(kHost);
   const auto& client = battle.result(kClient);
-  ASSERT_TRUE(host.bTaken);
-  ASSERT_TRUE(client.bTaken);
-  EXPECT_EQ(host.nOwn, client.nOpponent);
-  EXPECT_EQ(host.nOpponent, client.nOwn);
   EXPECT_EQ(host.bWin, host.nOwn > host.nOpponent);
   EXPECT_EQ(client.bWin, client.nOwn > client.nOpponent);
   // Paid once each, as the result says.

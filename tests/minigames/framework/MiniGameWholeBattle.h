@@ -115,6 +115,16 @@ struct Battles {
   bool bAtWorkAgainstTheBot = false;
 };
 
+// Both devices took the battle's result, each from its own side.
+inline void ExpectOneResultOnBothDevices(WholeBattle& battle) {
+  const auto& host = battle.result(kHost);
+  const auto& client = battle.result(kClient);
+  ASSERT_TRUE(host.bTaken);
+  ASSERT_TRUE(client.bTaken);
+  EXPECT_EQ(host.nOwn, client.nOpponent);
+  EXPECT_EQ(host.nOpponent, client.nOwn);
+}
+
 // Two games, the host first, play a whole battle with latency: every round draws the game on
 // both devices, the controller works on each, both end on the main place and agree on the scores.
 template <class Controller>
@@ -135,12 +145,7 @@ void PlayBetweenTwoGames(const Battles<Controller>& battles) {
     EXPECT_TRUE(seen.controllerSeen(n)) << n << battles.sAtWork;
     EXPECT_EQ(battle.trace(n).back(), "GameMainPlaceState") << n;
   }
-  const auto& host = battle.result(kHost);
-  const auto& client = battle.result(kClient);
-  ASSERT_TRUE(host.bTaken);
-  ASSERT_TRUE(client.bTaken);
-  EXPECT_EQ(host.nOwn, client.nOpponent);
-  EXPECT_EQ(host.nOpponent, client.nOwn);
+  ExpectOneResultOnBothDevices(battle);
   for (int n : {kHost, kClient}) battles.expectLogs(battle, n);
 }
 

@@ -14,6 +14,7 @@
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendSecrets.h"
 #include "services/backend/BackendStatement.h"
+#include "tests/testing/AckPipe.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ TEST_F(BackendDatabaseKillTest, AProcessKilledMidWriteLosesNoAccountWhoseCreatio
     _exit(0);
   }
   close(acks[1]);
-  const auto readAck = [&acks](int timeoutMs) -> std::optional<std::int32_t> {
-    pollfd pending{acks[0], POLLIN, 0};
-    std::int32_t value = 0;
-    if (poll(&pending, 1, timeoutMs) != 1 || read(acks[0], &value, sizeof value) != static_cast<ssize_t>(sizeof value))
-      return std::nullopt;
-    return value;
-  };
+  const auto readAck = [&acks](int timeoutMs) { return testing_support::ReadAck(acks[0], timeoutMs); };
   constexpr std::int32_t kWritesBeforeKill = 40;
   std::int32_t lastAcked = -1;
   while (lastAcked + 1 < kWritesBeforeKill) {
