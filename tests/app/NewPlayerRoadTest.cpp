@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "account/design/TutorialManager.h"
+#include "account/game/GameConstants.h"
 #include "account/game/MiniGames.h"
 #include "account/player/GameItem.h"
 #include "account/player/PlayerData.h"
@@ -26,6 +27,8 @@
 #include "screens/collection/CollectionPopup.h"
 #include "screens/collection/NewMiniGamePopup.h"
 #include "screens/main_place/MainPlaceMenu.h"
+#include "screens/shop/ShopItemPopup.h"
+#include "screens/shop/ShopPopup.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendDatabase.h"
@@ -393,6 +396,79 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTa
   ASSERT_TRUE(road.PressWhenDrawn("the profile's close button", [&] { return road.PopupClose(Batiment::home); }));
   EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
   EXPECT_EQ(road.AccountName(), "Rosalind");
+
+  // The shop opens on the pieces of the day, each priced by the offer of its kind; the player
+  // turns to the gems and buys the medium pack, which the store charges and the backend pays.
+  ASSERT_TRUE(road.PressWhenDrawn("the shop", [&] { return BuildingOf(road, Batiment::shop); }));
+  const auto ShopCells = [&](ShopPopup::shopTabs eTab) {
+    return road.On([eTab] {
+      auto* shop = HudManager::instance()->GetPopup<ShopPopup>(Batiment::shop);
+      return shop != nullptr ? shop->Cells(eTab) : std::vector<ShopItemPopup*>{};
+    });
+  };
+  const auto BuyButtonOf = [&](ShopPopup::shopTabs eTab, std::size_t nCell) -> const engine::GameObject* {
+    const std::vector<ShopItemPopup*> cells = ShopCells(eTab);
+    if (nCell >= cells.size()) return nullptr;
+    const engine::Transform* buy = cells[nCell]->transform().Find("BuyButton");
+    return buy != nullptr ? &buy->gameObject() : nullptr;
+  };
+  ASSERT_TRUE(road.RunUntil(
+      [&] {
+        return road.On([&] {
+          const engine::GameObject* buy = BuyButtonOf(ShopPopup::shopTabs::custo, 0);
+          return buy != nullptr && PlayerHand::ReachablePoints(*buy, 1) == 1;
+        });
+      },
+      5))
+      << "the pieces of the day are on sale; within reach: " << road.Pressable();
+  EXPECT_EQ(ShopCells(ShopPopup::shopTabs::custo).size(), 8u) << "four blasons and four emotes of the day";
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/shop/Panel/Tabs/HardCurrencyToggle"));
+  ASSERT_EQ(ShopCells(ShopPopup::shopTabs::hardCurrency).size(), 3u);
+  ASSERT_TRUE(
+      road.PressWhenDrawn("the medium gem pack", [&] { return BuyButtonOf(ShopPopup::shopTabs::hardCurrency, 1); }));
+  const int nGems = 500;
+  EXPECT_TRUE(road.RunUntil(
+      [&] {
+        return road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real)) == nGems &&
+               road.On([] {
+                 return PlayerData::instance()->inventory().GetItemValue(GameItem::ItemType::Currency,
+                                                                         static_cast<int>(GameItem::Currency::Real));
+               }) == nGems;
+      },
+      10))
+      << "gems on the backend: "
+      << road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real));
+  ASSERT_TRUE(road.PressWhenDrawn("the shop's close button", [&] { return road.PopupClose(Batiment::shop); }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+
+  // With the gems, the profile's rename opens its window: the new name, confirmed, is the
+  // backend's, paid with the rename's price.
+  ASSERT_TRUE(road.PressWhenDrawn("home", [&] { return BuildingOf(road, Batiment::home); }));
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/home/Panel/ChangeNameButton"));
+  const std::string sNameField = "HudCanvas/PopupRoot/Popup/home/Profil/ChangeNamePopup/Window/Name";
+  ASSERT_TRUE(road.RunUntil([&] { return road.On([&] { return PlayerHand::CanPress(sNameField); }); }, 5))
+      << "within reach: " << road.Pressable();
+  const auto renamed = road.On([&] { return PlayerHand::Retype(sNameField, "Rosalind2"); });
+  ASSERT_TRUE(renamed) << renamed.sWhy;
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/home/Profil/ChangeNamePopup/Window/ConfirmButton"));
+  EXPECT_TRUE(road.RunUntil([&] { return road.AccountName() == "Rosalind2"; }, 10)) << road.AccountName();
+  EXPECT_TRUE(road.RunUntil(
+      [&] {
+        return road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real)) ==
+               nGems - GameConstants::CHANGENAME_COST;
+      },
+      5));
+  EXPECT_EQ(road.On([] { return PlayerData::instance()->playerName(); }), "Rosalind2");
+  ASSERT_TRUE(road.RunUntil(
+      [&] {
+        return road.On(
+            [&] { return PlayerHand::Find("HudCanvas/PopupRoot/Popup/home/Profil/ChangeNamePopup") == nullptr; });
+      },
+      5))
+      << "the rename's window closes; within reach: " << road.Pressable();
+  ASSERT_TRUE(road.PressWhenDrawn("the profile's close button", [&] { return road.PopupClose(Batiment::home); }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
 
   // Three battles after the quests' step, the instructor tells of the welcome pack: the bubble is
   // drawn over a free hub with its words, a tap takes it away, and the alert is not shown again.
