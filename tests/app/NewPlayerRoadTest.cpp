@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/Context.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/input/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
@@ -22,6 +25,9 @@
 #include "flow/round/RoundHud.h"
 #include "flow/states/GameStateMachine.h"
 #include "minigames/MiniGamesContent.h"
+#include "minigames/balloondrill/BD_Balloon.h"
+#include "minigames/balloondrill/BD_BalloonDrill.h"
+#include "minigames/balloondrill/BD_BalloonDrillNetworkConfig.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
 #include "screens/ScreensContent.h"
 #include "screens/collection/CollectionPopup.h"
@@ -171,11 +177,14 @@ class Road {
 
   // Plays a battle from the match making to the hub: the player presses OK on each rules popup
   // when it shows, lets each round's time run out, and touches the final result.
-  bool PlayBattleToHub(double fSeconds = 400) {
+  // With bPlay, the player also plays the balloon drill: a tap on a balloon of the objective's
+  // colour every few tenths of a second, at the point of the screen where it is drawn.
+  bool PlayBattleToHub(bool bPlay = false, double fSeconds = 400) {
     const std::size_t nBefore = StatesEntered().size();
     const bool bBack = RunUntil(
         [&] {
           On([&] {
+            if (bPlay) TapAGoodBalloon();
             HudManager* hud = HudManager::instance();
             if (hud->IsNoMainPlacePopupShown(NoMainPlacePopup::FtuePopup))
               if (auto* rules =
@@ -202,6 +211,36 @@ class Road {
     return bBack;
   }
   int RulesSeen() const { return m_nRulesSeen; }
+
+  // A finger lifted the frame after it touched; the next touch waits for a player's pace.
+  void TapAGoodBalloon() {
+    engine::Input& input = engine::Input::Current();
+    const double fNow = engine::Context::Require().time().time();
+    if (m_vFingerDown) {
+      input.TouchUp(0, *m_vFingerDown);
+      m_vFingerDown.reset();
+      return;
+    }
+    if (fNow < m_fNextBalloonTap) return;
+    auto* drill = engine::Context::Require().scene().FindObjectOfType<BD_BalloonDrill>();
+    const engine::Camera* eye = engine::Camera::main();
+    if (drill == nullptr || eye == nullptr || drill->networkConfig() == nullptr) return;
+    const int nObjective = drill->networkConfig()->nObjectiveId();
+    if (nObjective < 0) return;
+    for (BD_Balloon* balloon : engine::Context::Require().scene().FindObjectsOfType<BD_Balloon>()) {
+      if (!balloon->gameObject().activeInHierarchy() || balloon->colorId() != nObjective) continue;
+      const engine::Vector3 vScreen = eye->WorldToScreenPoint(balloon->transform().position());
+      // Well inside the screen, where a finger reaches it whole.
+      if (vScreen.x < 80 || vScreen.y < 200 ||
+          vScreen.x > engine::Context::Require().application().screenWidth() - 80 ||
+          vScreen.y > engine::Context::Require().application().screenHeight() - 400)
+        continue;
+      m_vFingerDown = engine::Vector2{vScreen.x, vScreen.y};
+      input.TouchDown(0, *m_vFingerDown);
+      m_fNextBalloonTap = fNow + 0.3;
+      return;
+    }
+  }
 
   // The close button of that building's popup, while the popup is open.
   const engine::GameObject* PopupClose(Batiment eBatiment) {
@@ -237,6 +276,8 @@ class Road {
  private:
   GameHarness m_harness;
   int m_nRulesSeen = 0;
+  std::optional<engine::Vector2> m_vFingerDown;
+  double m_fNextBalloonTap = 0;
   double m_fNextImpatientTap = 0;
 };
 
@@ -247,7 +288,9 @@ engine::GameObject* BuildingOf(Road& road, Batiment eBatiment) {
 
 // A new player's whole road, by presses on what is drawn: the splash, the name, both tutorial
 // battles with their rules, every tutorial step to the end and a free hub; then every building,
-// a battle against the bot, and the rename a new player cannot pay for yet.
+// a battle against the bot, the rename a new player cannot pay for yet, gems bought in the shop
+// and the rename paid with them, a battle won and the level it completes claimed, and the
+// welcome pack's word.
 TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTapsAlone) {
   Road road;
   // The splash, then the hub where the instructor greets the new player.
@@ -470,17 +513,53 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTa
   EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
   EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
 
-  // Three battles after the quests' step, the instructor tells of the welcome pack: the bubble is
-  // drawn over a free hub with its words, a tap takes it away, and the alert is not shown again.
-  for (int nBattle = 4; nBattle <= 5; ++nBattle) {
-    SCOPED_TRACE(nBattle);
-    ASSERT_TRUE(road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
+  // The fourth battle, played: the player taps the balloons of the objective's colour and wins
+  // it, which completes the first level's objectives (two battles played, one won). Back on the
+  // hub the progression opens on the completed level, whose button claims it.
+  const auto PressPlay = [&] {
+    return road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
       MainPlaceMenu* hub = road.Hub();
       return hub != nullptr ? &hub->playButton()->gameObject() : nullptr;
-    }));
-    ASSERT_TRUE(road.PlayBattleToHub());
-    EXPECT_EQ(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }), nBattle == 5);
-  }
+    });
+  };
+  ASSERT_TRUE(PressPlay());
+  ASSERT_TRUE(road.PlayBattleToHub(true));
+  EXPECT_EQ(road.Account().nLevel, 0);
+  const auto objectives = road.harness().backend().accounts().Objectives(road.UserId());
+  EXPECT_EQ(objectives.size(), 2u);
+  for (const auto& objective : objectives)
+    EXPECT_EQ(objective.nValue, objective.sId == "L0_play" ? 2 : 1) << objective.sId;
+  EXPECT_FALSE(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }));
+  const int nCoinsBeforeClaim =
+      road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual));
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/progression/Panel/Tab/NextLevel/NextLevelButton", 20));
+  ASSERT_TRUE(road.PressPath("HudCanvas/Popup/levelUp/Panel/OkButton"));
+  EXPECT_TRUE(road.RunUntil([&] { return road.Account().nLevel == 1; }, 10)) << "level " << road.Account().nLevel;
+  // The progression turns to the new level's objectives, and closes to a free hub.
+  ASSERT_TRUE(
+      road.PressUntilGone("the progression's close button", [&] { return road.PopupClose(Batiment::progression); }));
+  // The new level opens the great climbing: its popup shows, and a tap takes it away.
+  ASSERT_TRUE(road.PressUntilGone("the new mini-game", [&]() -> const engine::GameObject* {
+    return road.On([]() -> const engine::GameObject* {
+      engine::GameObject* popup =
+          HudManager::instance()->GetNoMainPlacePopupObject(NoMainPlacePopup::newMiniGameUnlock);
+      if (popup == nullptr || !popup->activeInHierarchy()) return nullptr;
+      const engine::Transform* touch = popup->transform().Find("Touch");
+      return touch != nullptr ? &touch->gameObject() : nullptr;
+    });
+  }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  EXPECT_EQ(road.On([] { return PlayerData::instance()->levelInfos().nLevel(); }), 1);
+  EXPECT_NE(road.Account().xAvailableGame & (1 << static_cast<int>(MiniGames::GreatClimbing)), 0);
+  EXPECT_EQ(road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual)),
+            nCoinsBeforeClaim + 200)
+      << "the first level's reward";
+
+  // The fifth: the instructor tells of the welcome pack: the bubble is drawn over a free hub with
+  // its words, a tap takes it away, and the alert is not shown again.
+  ASSERT_TRUE(PressPlay());
+  ASSERT_TRUE(road.PlayBattleToHub());
+  EXPECT_TRUE(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }));
   ASSERT_TRUE(road.PressUntilGone("the welcome pack's bubble", [&]() -> const engine::GameObject* {
     FTUEPopupHud* bubble = road.Bubble(true);
     if (bubble == nullptr) return nullptr;
