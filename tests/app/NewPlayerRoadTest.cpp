@@ -18,7 +18,9 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/GameSingleton.h"
 #include "flow/hud/HudManager.h"
@@ -35,6 +37,7 @@
 #include "screens/main_place/MainPlaceMenu.h"
 #include "screens/shop/ShopItemPopup.h"
 #include "screens/shop/ShopPopup.h"
+#include "screens/shop/ShopSpecialOffer.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendDatabase.h"
@@ -465,6 +468,29 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTa
       5))
       << "the pieces of the day are on sale; within reach: " << road.Pressable();
   EXPECT_EQ(ShopCells(ShopPopup::shopTabs::custo).size(), 8u) << "four blasons and four emotes of the day";
+  // The starter pack's card: each item drawn at its picture's width, side by side, so that their
+  // numbers read apart.
+  road.On([&] {
+    auto* shop = HudManager::instance()->GetPopup<ShopPopup>(Batiment::shop);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(shop->specialOffer(), nullptr);
+    const auto& items = shop->specialOffer()->specialItemList();
+    ASSERT_EQ(items.size(), 3u) << "gems, coins and jokers";
+    const auto Span = [](const engine::GameObject& object) {
+      const auto corners = engine::ui::RectTransform::Of(object)->GetWorldCorners();
+      return std::pair{corners[0].x, corners[2].x};
+    };
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_TRUE(items[n]->image()->gameObject().activeInHierarchy()) << "the item's picture";
+      EXPECT_GT(items[n]->width(), 0.0f);
+      if (n == 0) continue;
+      EXPECT_LE(Span(items[n - 1]->gameObject()).second, Span(items[n]->gameObject()).first + 0.5f);
+      EXPECT_LE(Span(items[n - 1]->valueText()->gameObject()).second,
+                Span(items[n]->valueText()->gameObject()).first + 0.5f)
+          << "'" << items[n - 1]->valueText()->text() << "' runs into '" << items[n]->valueText()->text() << "'";
+    }
+  });
   ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/shop/Panel/Tabs/HardCurrencyToggle"));
   ASSERT_EQ(ShopCells(ShopPopup::shopTabs::hardCurrency).size(), 3u);
   ASSERT_TRUE(
