@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "account/design/TutorialManager.h"
+#include "account/game/GameConstants.h"
 #include "account/game/MiniGames.h"
 #include "account/player/GameItem.h"
 #include "account/player/PlayerData.h"
@@ -12,20 +14,30 @@
 #include "engine/Context.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/input/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "flow/GameSingleton.h"
 #include "flow/hud/HudManager.h"
 #include "flow/round/RoundHud.h"
 #include "flow/states/GameStateMachine.h"
 #include "minigames/MiniGamesContent.h"
+#include "minigames/balloondrill/BD_Balloon.h"
+#include "minigames/balloondrill/BD_BalloonDrill.h"
+#include "minigames/balloondrill/BD_BalloonDrillNetworkConfig.h"
 #include "minigames/framework/MiniGameRulesPopup.h"
 #include "screens/ScreensContent.h"
 #include "screens/collection/CollectionPopup.h"
 #include "screens/collection/NewMiniGamePopup.h"
 #include "screens/main_place/MainPlaceMenu.h"
+#include "screens/shop/ShopItemPopup.h"
+#include "screens/shop/ShopPopup.h"
+#include "screens/shop/ShopSpecialOffer.h"
 #include "screens/tutorial/FTUEPopupHud.h"
 #include "services/backend/BackendAccountStore.h"
 #include "services/backend/BackendDatabase.h"
@@ -168,11 +180,14 @@ class Road {
 
   // Plays a battle from the match making to the hub: the player presses OK on each rules popup
   // when it shows, lets each round's time run out, and touches the final result.
-  bool PlayBattleToHub(double fSeconds = 400) {
+  // With bPlay, the player also plays the balloon drill: a tap on a balloon of the objective's
+  // colour every few tenths of a second, at the point of the screen where it is drawn.
+  bool PlayBattleToHub(bool bPlay = false, double fSeconds = 400) {
     const std::size_t nBefore = StatesEntered().size();
     const bool bBack = RunUntil(
         [&] {
           On([&] {
+            if (bPlay) TapAGoodBalloon();
             HudManager* hud = HudManager::instance();
             if (hud->IsNoMainPlacePopupShown(NoMainPlacePopup::FtuePopup))
               if (auto* rules =
@@ -199,6 +214,36 @@ class Road {
     return bBack;
   }
   int RulesSeen() const { return m_nRulesSeen; }
+
+  // A finger lifted the frame after it touched; the next touch waits for a player's pace.
+  void TapAGoodBalloon() {
+    engine::Input& input = engine::Input::Current();
+    const double fNow = engine::Context::Require().time().time();
+    if (m_vFingerDown) {
+      input.TouchUp(0, *m_vFingerDown);
+      m_vFingerDown.reset();
+      return;
+    }
+    if (fNow < m_fNextBalloonTap) return;
+    auto* drill = engine::Context::Require().scene().FindObjectOfType<BD_BalloonDrill>();
+    const engine::Camera* eye = engine::Camera::main();
+    if (drill == nullptr || eye == nullptr || drill->networkConfig() == nullptr) return;
+    const int nObjective = drill->networkConfig()->nObjectiveId();
+    if (nObjective < 0) return;
+    for (BD_Balloon* balloon : engine::Context::Require().scene().FindObjectsOfType<BD_Balloon>()) {
+      if (!balloon->gameObject().activeInHierarchy() || balloon->colorId() != nObjective) continue;
+      const engine::Vector3 vScreen = eye->WorldToScreenPoint(balloon->transform().position());
+      // Well inside the screen, where a finger reaches it whole.
+      if (vScreen.x < 80 || vScreen.y < 200 ||
+          vScreen.x > engine::Context::Require().application().screenWidth() - 80 ||
+          vScreen.y > engine::Context::Require().application().screenHeight() - 400)
+        continue;
+      m_vFingerDown = engine::Vector2{vScreen.x, vScreen.y};
+      input.TouchDown(0, *m_vFingerDown);
+      m_fNextBalloonTap = fNow + 0.3;
+      return;
+    }
+  }
 
   // The close button of that building's popup, while the popup is open.
   const engine::GameObject* PopupClose(Batiment eBatiment) {
@@ -234,6 +279,8 @@ class Road {
  private:
   GameHarness m_harness;
   int m_nRulesSeen = 0;
+  std::optional<engine::Vector2> m_vFingerDown;
+  double m_fNextBalloonTap = 0;
   double m_fNextImpatientTap = 0;
 };
 
@@ -244,7 +291,9 @@ engine::GameObject* BuildingOf(Road& road, Batiment eBatiment) {
 
 // A new player's whole road, by presses on what is drawn: the splash, the name, both tutorial
 // battles with their rules, every tutorial step to the end and a free hub; then every building,
-// a battle against the bot, and the rename a new player cannot pay for yet.
+// a battle against the bot, the rename a new player cannot pay for yet, gems bought in the shop
+// and the rename paid with them, a battle won and the level it completes claimed, and the
+// welcome pack's word.
 TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTapsAlone) {
   Road road;
   // The splash, then the hub where the instructor greets the new player.
@@ -394,17 +443,149 @@ TEST(NewPlayerRoadTest, ANewPlayerGoesThroughTheTutorialToAFreeHubAndPlaysOnByTa
   EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
   EXPECT_EQ(road.AccountName(), "Rosalind");
 
-  // Three battles after the quests' step, the instructor tells of the welcome pack: the bubble is
-  // drawn over a free hub with its words, a tap takes it away, and the alert is not shown again.
-  for (int nBattle = 4; nBattle <= 5; ++nBattle) {
-    SCOPED_TRACE(nBattle);
-    ASSERT_TRUE(road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
+  // The shop opens on the pieces of the day, each priced by the offer of its kind; the player
+  // turns to the gems and buys the medium pack, which the store charges and the backend pays.
+  ASSERT_TRUE(road.PressWhenDrawn("the shop", [&] { return BuildingOf(road, Batiment::shop); }));
+  const auto ShopCells = [&](ShopPopup::shopTabs eTab) {
+    return road.On([eTab] {
+      auto* shop = HudManager::instance()->GetPopup<ShopPopup>(Batiment::shop);
+      return shop != nullptr ? shop->Cells(eTab) : std::vector<ShopItemPopup*>{};
+    });
+  };
+  const auto BuyButtonOf = [&](ShopPopup::shopTabs eTab, std::size_t nCell) -> const engine::GameObject* {
+    const std::vector<ShopItemPopup*> cells = ShopCells(eTab);
+    if (nCell >= cells.size()) return nullptr;
+    const engine::Transform* buy = cells[nCell]->transform().Find("BuyButton");
+    return buy != nullptr ? &buy->gameObject() : nullptr;
+  };
+  ASSERT_TRUE(road.RunUntil(
+      [&] {
+        return road.On([&] {
+          const engine::GameObject* buy = BuyButtonOf(ShopPopup::shopTabs::custo, 0);
+          return buy != nullptr && PlayerHand::ReachablePoints(*buy, 1) == 1;
+        });
+      },
+      5))
+      << "the pieces of the day are on sale; within reach: " << road.Pressable();
+  EXPECT_EQ(ShopCells(ShopPopup::shopTabs::custo).size(), 8u) << "four blasons and four emotes of the day";
+  // The starter pack's card: each item drawn at its picture's width, side by side, so that their
+  // numbers read apart.
+  road.On([&] {
+    auto* shop = HudManager::instance()->GetPopup<ShopPopup>(Batiment::shop);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(shop->specialOffer(), nullptr);
+    const auto& items = shop->specialOffer()->specialItemList();
+    ASSERT_EQ(items.size(), 3u) << "gems, coins and jokers";
+    const auto Span = [](const engine::GameObject& object) {
+      const auto corners = engine::ui::RectTransform::Of(object)->GetWorldCorners();
+      return std::pair{corners[0].x, corners[2].x};
+    };
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_TRUE(items[n]->image()->gameObject().activeInHierarchy()) << "the item's picture";
+      EXPECT_GT(items[n]->width(), 0.0f);
+      if (n == 0) continue;
+      EXPECT_LE(Span(items[n - 1]->gameObject()).second, Span(items[n]->gameObject()).first + 0.5f);
+      EXPECT_LE(Span(items[n - 1]->valueText()->gameObject()).second,
+                Span(items[n]->valueText()->gameObject()).first + 0.5f)
+          << "'" << items[n - 1]->valueText()->text() << "' runs into '" << items[n]->valueText()->text() << "'";
+    }
+  });
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/shop/Panel/Tabs/HardCurrencyToggle"));
+  ASSERT_EQ(ShopCells(ShopPopup::shopTabs::hardCurrency).size(), 3u);
+  ASSERT_TRUE(
+      road.PressWhenDrawn("the medium gem pack", [&] { return BuyButtonOf(ShopPopup::shopTabs::hardCurrency, 1); }));
+  const int nGems = 500;
+  EXPECT_TRUE(road.RunUntil(
+      [&] {
+        return road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real)) == nGems &&
+               road.On([] {
+                 return PlayerData::instance()->inventory().GetItemValue(GameItem::ItemType::Currency,
+                                                                         static_cast<int>(GameItem::Currency::Real));
+               }) == nGems;
+      },
+      10))
+      << "gems on the backend: "
+      << road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real));
+  ASSERT_TRUE(road.PressWhenDrawn("the shop's close button", [&] { return road.PopupClose(Batiment::shop); }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+
+  // With the gems, the profile's rename opens its window: the new name, confirmed, is the
+  // backend's, paid with the rename's price.
+  ASSERT_TRUE(road.PressWhenDrawn("home", [&] { return BuildingOf(road, Batiment::home); }));
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/home/Panel/ChangeNameButton"));
+  const std::string sNameField = "HudCanvas/PopupRoot/Popup/home/Profil/ChangeNamePopup/Window/Name";
+  ASSERT_TRUE(road.RunUntil([&] { return road.On([&] { return PlayerHand::CanPress(sNameField); }); }, 5))
+      << "within reach: " << road.Pressable();
+  const auto renamed = road.On([&] { return PlayerHand::Retype(sNameField, "Rosalind2"); });
+  ASSERT_TRUE(renamed) << renamed.sWhy;
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/home/Profil/ChangeNamePopup/Window/ConfirmButton"));
+  EXPECT_TRUE(road.RunUntil([&] { return road.AccountName() == "Rosalind2"; }, 10)) << road.AccountName();
+  EXPECT_TRUE(road.RunUntil(
+      [&] {
+        return road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Real)) ==
+               nGems - GameConstants::CHANGENAME_COST;
+      },
+      5));
+  EXPECT_EQ(road.On([] { return PlayerData::instance()->playerName(); }), "Rosalind2");
+  ASSERT_TRUE(road.RunUntil(
+      [&] {
+        return road.On(
+            [&] { return PlayerHand::Find("HudCanvas/PopupRoot/Popup/home/Profil/ChangeNamePopup") == nullptr; });
+      },
+      5))
+      << "the rename's window closes; within reach: " << road.Pressable();
+  ASSERT_TRUE(road.PressWhenDrawn("the profile's close button", [&] { return road.PopupClose(Batiment::home); }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  EXPECT_EQ(road.Errors(), 0u) << road.ErrorLines();
+
+  // The fourth battle, played: the player taps the balloons of the objective's colour and wins
+  // it, which completes the first level's objectives (two battles played, one won). Back on the
+  // hub the progression opens on the completed level, whose button claims it.
+  const auto PressPlay = [&] {
+    return road.PressWhenDrawn("Play", [&]() -> const engine::GameObject* {
       MainPlaceMenu* hub = road.Hub();
       return hub != nullptr ? &hub->playButton()->gameObject() : nullptr;
-    }));
-    ASSERT_TRUE(road.PlayBattleToHub());
-    EXPECT_EQ(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }), nBattle == 5);
-  }
+    });
+  };
+  ASSERT_TRUE(PressPlay());
+  ASSERT_TRUE(road.PlayBattleToHub(true));
+  EXPECT_EQ(road.Account().nLevel, 0);
+  const auto objectives = road.harness().backend().accounts().Objectives(road.UserId());
+  EXPECT_EQ(objectives.size(), 2u);
+  for (const auto& objective : objectives)
+    EXPECT_EQ(objective.nValue, objective.sId == "L0_play" ? 2 : 1) << objective.sId;
+  EXPECT_FALSE(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }));
+  const int nCoinsBeforeClaim =
+      road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual));
+  ASSERT_TRUE(road.PressPath("HudCanvas/PopupRoot/Popup/progression/Panel/Tab/NextLevel/NextLevelButton", 20));
+  ASSERT_TRUE(road.PressPath("HudCanvas/Popup/levelUp/Panel/OkButton"));
+  EXPECT_TRUE(road.RunUntil([&] { return road.Account().nLevel == 1; }, 10)) << "level " << road.Account().nLevel;
+  // The progression turns to the new level's objectives, and closes to a free hub.
+  ASSERT_TRUE(
+      road.PressUntilGone("the progression's close button", [&] { return road.PopupClose(Batiment::progression); }));
+  // The new level opens the great climbing: its popup shows, and a tap takes it away.
+  ASSERT_TRUE(road.PressUntilGone("the new mini-game", [&]() -> const engine::GameObject* {
+    return road.On([]() -> const engine::GameObject* {
+      engine::GameObject* popup =
+          HudManager::instance()->GetNoMainPlacePopupObject(NoMainPlacePopup::newMiniGameUnlock);
+      if (popup == nullptr || !popup->activeInHierarchy()) return nullptr;
+      const engine::Transform* touch = popup->transform().Find("Touch");
+      return touch != nullptr ? &touch->gameObject() : nullptr;
+    });
+  }));
+  EXPECT_TRUE(road.RunUntil([&] { return road.PlayReachable(); }, 10)) << "within reach: " << road.Pressable();
+  EXPECT_EQ(road.On([] { return PlayerData::instance()->levelInfos().nLevel(); }), 1);
+  EXPECT_NE(road.Account().xAvailableGame & (1 << static_cast<int>(MiniGames::GreatClimbing)), 0);
+  EXPECT_EQ(road.BackendItem(GameItem::ItemType::Currency, static_cast<int>(GameItem::Currency::Virtual)),
+            nCoinsBeforeClaim + 200)
+      << "the first level's reward";
+
+  // The fifth: the instructor tells of the welcome pack: the bubble is drawn over a free hub with
+  // its words, a tap takes it away, and the alert is not shown again.
+  ASSERT_TRUE(PressPlay());
+  ASSERT_TRUE(road.PlayBattleToHub());
+  EXPECT_TRUE(road.On([] { return PlayerData::instance()->IsWelcomeAlertAvailable(); }));
   ASSERT_TRUE(road.PressUntilGone("the welcome pack's bubble", [&]() -> const engine::GameObject* {
     FTUEPopupHud* bubble = road.Bubble(true);
     if (bubble == nullptr) return nullptr;

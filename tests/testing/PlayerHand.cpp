@@ -103,6 +103,22 @@ engine::ui::TapResult PlayerHand::Type(std::string_view sFieldPath, std::string_
   return engine::ui::EventSystem::Current().TypeText(*field, sText);
 }
 
+engine::ui::TapResult PlayerHand::Retype(std::string_view sFieldPath, std::string_view sText) {
+  engine::GameObject* object = Find(sFieldPath);
+  auto* field = object != nullptr ? object->GetComponent<engine::ui::InputField>() : nullptr;
+  if (field == nullptr) return Type(sFieldPath, sText);
+  engine::ui::TapResult tap = engine::ui::EventSystem::Current().TypeText(*field, "", false);
+  if (!tap) return tap;
+  while (!field->text().empty()) {
+    const std::size_t nBefore = field->text().size();
+    field->ProcessKey(engine::KeyCode::Backspace);
+    if (field->text().size() == nBefore) break;
+  }
+  field->ProcessText(sText);
+  field->ProcessKey(engine::KeyCode::Return);
+  return tap;
+}
+
 int PlayerHand::ReachablePoints(const engine::GameObject& object, int nGrid) {
   const auto* rect = engine::ui::RectTransform::Of(object);
   const engine::ui::Canvas* canvas = CanvasOf(object);

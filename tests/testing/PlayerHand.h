@@ -28,6 +28,8 @@ class PlayerHand {
   static engine::ui::TapResult Press(const engine::GameObject& object);
   // Taps the field, types the text and ends the entry with enter.
   static engine::ui::TapResult Type(std::string_view sFieldPath, std::string_view sText);
+  // Taps the field, erases what it holds with backspace, types the text and ends with enter.
+  static engine::ui::TapResult Retype(std::string_view sFieldPath, std::string_view sText);
   // Of an n x n grid of points over the object's rectangle, how many a tap would bring to the
   // object (it, or something under it, is the front-most thing taking pointers there).
   static int ReachablePoints(const engine::GameObject& object, int nGrid = 9);

@@ -139,6 +139,38 @@ TEST_F(ShopContentTest, NamedPiecesExistAndCustomisationPacksLetThePlayerPick) {
   }
 }
 
+// The customisation tab prices a piece of the day by the offer named after its kind: every kind
+// a piece on sale can have is priced, and gives a piece of that kind.
+TEST_F(ShopContentTest, EveryKindOfPieceOnSaleHasAnOfferNamedAfterIt) {
+  const ShopManager::ShopContext* packs = shop().GetShopContext("CustoPacks");
+  ASSERT_NE(packs, nullptr);
+  for (const CustoType eKind :
+       {CustoType::BlasonCommon, CustoType::BlasonRare, CustoType::BlasonExtra, CustoType::BlasonWinter,
+        CustoType::Emoticone, CustoType::EmoticoneExtra, CustoType::EmoticoneWinter}) {
+    const auto offer = packs->SearchByItemId(qvEnumName(eKind));
+    ASSERT_TRUE(offer) << qvEnumName(eKind);
+    EXPECT_TRUE(Gives(*offer, eKind)) << qvEnumName(eKind);
+  }
+}
+
+// The shop draws an offer's items by their sprite ids: a tab's cell from its array, a pack's card
+// from its items' array, at the pictures' widths. An item without one would have no width.
+TEST_F(ShopContentTest, EveryItemTheShopDrawsHasAPicture) {
+  const std::pair<const char*, int> tabs[] = {{"RealPacks", 4}, {"EnergyPacks", 3}, {"JokerPacks", 3}};
+  for (const auto& [sContext, nSprites] : tabs)
+    for (const auto& offer : shop().GetShopContext(sContext)->shopInfos)
+      for (const GameItem& item : offer->itemsGet()) {
+        EXPECT_GE(item.nSpriteId(), 0) << offer->sItemId();
+        EXPECT_LT(item.nSpriteId(), nSprites) << offer->sItemId();
+      }
+  for (const auto& offer : shop().GetShopContext("Bundles")->shopInfos)
+    for (const GameItem& item : offer->itemsGet()) {
+      if (item.IsBlason() || item.IsEmote()) continue;
+      EXPECT_GE(item.nSpriteId(), 0) << offer->sItemId();
+      EXPECT_LT(item.nSpriteId(), 8) << offer->sItemId();
+    }
+}
+
 TEST_F(ShopContentTest, EveryTextExistsInEveryLanguage) {
   std::set<std::string> keys{"str_shop_nogems", "str_shop_nocoins"};
   for (const auto& context : shop().shopContexts()) {

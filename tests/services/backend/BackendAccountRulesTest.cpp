@@ -46,12 +46,12 @@ class BackendAccountRulesTest : public BackendLoopbackFixture {
 TEST_F(BackendAccountRulesTest, OwnedPiecesAreKeptAndOnlyOwnedOnesCanBeWorn) {
   LogIn();
   Give(Type::Currency, kCoins, 500);
-  EXPECT_EQ(Call([](Manager& m) { m.ShopBuyItem("CustoPacksBlason", "", "", "bls_010"); }).nError, 0);
+  EXPECT_EQ(Call([](Manager& m) { m.ShopBuyItem("BlasonRare", "", "", "bls_010"); }).nError, 0);
   GrantPiece(GameItem::CustoType::Title, "tit_005");
   GrantPiece(GameItem::CustoType::Title, "tit_005");
   const LoopbackReply login = LogIn();
-  EXPECT_EQ(login.Text("sCustom"), "1:bls_001;bls_010|5:emo_001;emo_002;emo_003|7:tit_001;tit_005")
-      << "a piece is owned once";
+  EXPECT_EQ(login.Text("sCustom"), "1:bls_001|2:bls_010|5:emo_001;emo_002;emo_003|7:tit_001;tit_005")
+      << "a piece is owned once, under its kind";
 
   m_host->m_worn = {"bls_099", "tit_005", {"emo_001", "emo_404", ""}};
   const LoopbackReply unowned = Call([](Manager& m) { m.UserUpdateDatas(); });

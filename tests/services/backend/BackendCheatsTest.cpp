@@ -250,26 +250,26 @@ TEST_F(BackendCheatsTest, EveryCheatIsRefusedAndChangesNothing) {
        [&] {
          const Player a = LogInPlayed("A");
          Give(a, Type::Currency, kCoins, 500);
-         return Attempt{a, "shop.buyItem", Buy("CustoPacksBlason", "bls_020")};
+         return Attempt{a, "shop.buyItem", Buy("BlasonRare", "bls_020")};
        }},
       {"buys a blason it owns",
        [&] {
          const Player a = LogInPlayed("A");
          Give(a, Type::Currency, kCoins, 1000);
-         EXPECT_EQ(Error(a, "shop.buyItem", Buy("CustoPacksBlason", "bls_010")), 0);
-         return Attempt{a, "shop.buyItem", Buy("CustoPacksBlason", "bls_010")};
+         EXPECT_EQ(Error(a, "shop.buyItem", Buy("BlasonRare", "bls_010")), 0);
+         return Attempt{a, "shop.buyItem", Buy("BlasonRare", "bls_010")};
        }},
       {"buys a pack without choosing its piece",
        [&] {
          const Player a = LogInPlayed("A");
          Give(a, Type::Currency, kCoins, 500);
-         return Attempt{a, "shop.buyItem", Buy("CustoPacksBlason")};
+         return Attempt{a, "shop.buyItem", Buy("BlasonRare")};
        }},
       {"buys a blason with the emote pack's price",
        [&] {
          const Player a = LogInPlayed("A");
          Give(a, Type::Currency, kCoins, 500);
-         return Attempt{a, "shop.buyItem", Buy("CustoPacksEmote", "bls_010")};
+         return Attempt{a, "shop.buyItem", Buy("Emoticone", "bls_010")};
        }},
 
       // Quest and objective progress.

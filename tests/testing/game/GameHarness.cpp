@@ -7,8 +7,11 @@
 #include "account/game/GameSettings.h"
 #include "account/player/PlayerData.h"
 #include "engine/Scene.h"
+#include "engine/SigningKey.h"
+#include "engine/ads/ScriptedAdvertising.h"
 #include "engine/http/CurlHttpClient.h"
 #include "engine/http/HttpForm.h"
+#include "engine/store/StoreSdkStandIn.h"
 #include "flow/FlowContent.h"
 #include "toolkit/json/qvJSON.h"
 #include "toolkit/qvDicTools.h"
@@ -29,6 +32,12 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
   // The stand-in and the devices agree on the time of day.
   config.fnNow = [this] { return m_sim.clock().UtcMicros() / 1000000; };
   config.fnLog = [this](engine::LogType, const std::string& sLine) { m_backendLog.push_back(sLine); };
+  // As the app does: the devices' store and advertising stand-ins sign with the keys the backend
+  // checks, so that a purchase or an advert reward is accepted as on a player's phone.
+  config.pStoreKey = engine::SigningKey::Generate();
+  config.pAdvertKey = engine::SigningKey::Generate();
+  const std::shared_ptr<const engine::SigningKey> storeKey = config.pStoreKey;
+  const std::shared_ptr<const engine::SigningKey> advertKey = config.pAdvertKey;
   if (m_options.bLoopbackHttp) {
     // Each device posts under its own path, so the record knows who sent what.
     config.fnOnExchange = [this](const engine::HttpServerRequest& request, const engine::HttpServerReply& reply) {
@@ -55,6 +64,10 @@ GameHarness::GameHarness(Options options) : m_options(options), m_sim(0, options
     engine::Context& context = m_sim.AddDevice(std::move(device));
     engine::ContextScope scope(context);
     m_network->Attach(context);
+    if (auto* store = dynamic_cast<engine::StoreSdkStandIn*>(&engine::IStoreSdk::Of(context)))
+      store->AttachSigningKey(storeKey);
+    if (auto* adverts = dynamic_cast<engine::ScriptedAdvertising*>(&engine::Advertising::Of(context)))
+      adverts->AttachSigningKey(advertKey);
     if (m_options.bLoopbackHttp) {
       engine::HttpClient::Install(context, std::make_unique<engine::CurlHttpClient>(context));
       GameSettings::SetServerUrl(m_backend->BaseUrl() + kDevicePath + std::to_string(n));
