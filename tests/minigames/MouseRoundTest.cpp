@@ -9,10 +9,13 @@
 #include <ostream>
 #include <string>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "flow/hud/HudManager.h"
 #include "minigames/conveyorbelt/CB_ConveyorBelt.h"
 #include "minigames/drawshape/DS_DrawShape.h"
+#include "minigames/drawshape/DrawShapeHud.h"
 #include "minigames/expressions/EX_Expressions.h"
 #include "minigames/picking/PK_Picking.h"
 #include "minigames/picking/PickingHud.h"
@@ -172,6 +175,42 @@ bool PickACandy(WindowRound& round) {
   return true;
 }
 
+// --- Playing to win ---------------------------------------------------------------------------
+
+// The window pixel at the centre of a HUD element.
+Vector2 UiCentre(WindowRound& round, engine::GameObject& element) {
+  return round.On([&] {
+    const auto* canvas = element.GetComponentInParent<engine::ui::Canvas>();
+    Vector2 sum;
+    for (const Vector3& c : engine::ui::RectTransform::Of(element)->GetWorldCorners()) {
+      const Vector2 s = canvas->WorldToScreenPoint(c);
+      sum = sum + Vector2{s.x, static_cast<float>(window_round::kHeight) - s.y};
+    }
+    return sum * 0.25f;
+  });
+}
+
+// The shape traced once, whole, then the next one asked for as soon as the button shows: a shape
+// traced again scores nothing.
+bool TraceEveryShape(WindowRound& round) {
+  auto* game = round.Game<DS_DrawShape>();
+  if (game == nullptr) return false;
+  DrawShapeHud* hud = round.On([] { return HudManager::instance()->GetHud<DrawShapeHud>(GameHudType::miniGame); });
+  engine::ui::Button* next = hud != nullptr ? hud->m_nextShapeButton.Get() : nullptr;
+  if (next != nullptr && next->interactable()) {
+    round.Steps(16);  // the button slides in
+    round.Click(UiCentre(round, next->gameObject()));
+    return true;
+  }
+  const std::vector<Vector2> samples = round.On([&] { return draw_strokes::ModelSamples(*game); });
+  if (samples.size() < 2 || game->playerShape().GetLineCount() > 0) return false;
+  round.Press(round.WindowOf(At(samples.front())));
+  for (std::size_t i = 3; i < samples.size(); i += 3) round.Move(round.WindowOf(At(samples[i])));
+  round.Move(round.WindowOf(At(samples.front())));
+  round.Release(round.WindowOf(At(samples.front())));
+  return true;
+}
+
 struct Case {
   MiniGames game;
   const char* name;
@@ -211,6 +250,38 @@ INSTANTIATE_TEST_SUITE_P(MiniGames, MouseRoundTest,
                                            Case{MiniGames::Picking, "Picking", &CatchAnItem},
                                            Case{MiniGames::SnowArena, "SnowArena", &ThrowASnowball},
                                            Case{MiniGames::TrickOrTreat, "TrickOrTreat", &PickACandy}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A whole round played well with the mouse beats the bot at a normal battle's difficulty.
+class MouseWinTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MouseWinTest, AWholeRoundPlayedWellBeatsTheBot) {
+  WindowRound round(GetParam().game);
+  ASSERT_NE(round.display(), nullptr) << round.why();
+  ASSERT_TRUE(round.StartPlaying());
+  int nMoves = 0, nOwn = 0, nBot = 0;
+  const auto bot = [&] {
+    return round.On([] { return BattleContext::instance()->GetPlayer(1)->currentLocalScore(); });
+  };
+  while (round.Playing()) {
+    nOwn = round.Score();
+    nBot = bot();
+    if (GetParam().move(round))
+      ++nMoves;
+    else
+      round.Steps(1);
+  }
+  EXPECT_GT(nOwn, nBot) << nMoves << " moves";
+  RecordProperty("player", nOwn);
+  RecordProperty("bot", nBot);
+}
+
+INSTANTIATE_TEST_SUITE_P(MiniGames, MouseWinTest,
+                         ::testing::Values(Case{MiniGames::BalloonDrill, "BalloonDrill", &PopABalloon},
+                                           Case{MiniGames::ConveyorBelt, "ConveyorBelt", &ServeAPlate},
+                                           Case{MiniGames::DrawShape, "DrawShape", &TraceEveryShape},
+                                           Case{MiniGames::Expressions, "Expressions", &FindAFace},
+                                           Case{MiniGames::Picking, "Picking", &CatchAnItem}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
