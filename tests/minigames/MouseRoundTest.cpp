@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "minigames/expressions/EX_Expressions.h"
 #include "minigames/picking/PK_Picking.h"
 #include "minigames/picking/PickingHud.h"
+#include "minigames/snowarena/SA_Obstacle.h"
 #include "minigames/snowarena/SA_SnowArena.h"
 #include "minigames/trickortreat/TT_TrickOrTreat.h"
 #include "tests/minigames/balloondrill/BalloonTaps.h"
@@ -211,6 +214,74 @@ bool TraceEveryShape(WindowRound& round) {
   return true;
 }
 
+// The waiting snowball carried across the launch area to a spot with a clear line to the best
+// target, and flicked at it from there: gold before red, none behind a rock or a snowman, none
+// that a ball already flies to.
+Move ThrowAtTheBestTarget() {
+  auto aimed = std::make_shared<std::map<const SA_Target*, double>>();
+  return [aimed](WindowRound& round) {
+    auto* game = round.Game<SA_SnowArena>();
+    if (game == nullptr) return false;
+    const double fNow = round.On([] { return engine::Context::Require().time().time(); });
+    const SA_Snowball* ball = nullptr;
+    for (const auto& ref : game->snowballPool().UsedInstanceArray())
+      if (ref && ref->ballState() == SA_Snowball::BallState::idle) ball = ref.Get();
+    if (ball == nullptr) return false;
+    const Vector3 vBall = ball->transform().position();
+    const auto obstacles = round.On([] { return engine::Context::Require().scene().FindObjectsOfType<SA_Obstacle>(); });
+    // The flick: six frames of 16 world units towards the target, inside the launch area.
+    constexpr float kFlick = 6 * 16;
+    const auto clear = [&](Vector2 from, Vector3 to) {
+      const Vector2 d{to.x - from.x, to.y - from.y};
+      const float fLength = d.Magnitude();
+      if (d.y / fLength < 0.3f) return false;
+      const Vector2 r = from + d * (kFlick / fLength);
+      for (const SA_Obstacle* obstacle : obstacles) {
+        if (!obstacle->gameObject().activeInHierarchy()) continue;
+        const Vector3 o = obstacle->transform().position();
+        const Vector2 e{to.x - r.x, to.y - r.y};
+        const float u = ((o.x - r.x) * e.x + (o.y - r.y) * e.y) / (e.x * e.x + e.y * e.y);
+        if (u < 0 || u > 1) continue;
+        if ((Vector2{r.x + e.x * u - o.x, r.y + e.y * u - o.y}).Magnitude() < 60 + 45 + 10) return false;
+      }
+      return true;
+    };
+    const SA_Target* best = nullptr;
+    Vector2 vSpot;
+    for (const auto& ref : game->targetPool().UsedInstanceArray()) {
+      const SA_Target* target = ref.Get();
+      if (target == nullptr || target->bTouched() || !target->gameObject().activeInHierarchy() ||
+          target->state() == SA_Target::TargetState::getout ||
+          (best != nullptr && !(target->bGold() && !best->bGold())))
+        continue;
+      if (auto it = aimed->find(target); it != aimed->end() && fNow - it->second < 1.5) continue;
+      // The nearest spot to the ball first: the shortest carry.
+      for (float dx = 0; dx <= 800; dx += 50)
+        for (float s : {1.0f, -1.0f}) {
+          const Vector2 spot{vBall.x + s * dx, -820};
+          if (best == target || std::fabs(spot.x) > 400 || !clear(spot, target->transform().position())) continue;
+          best = target;
+          vSpot = spot;
+        }
+    }
+    if (best == nullptr) return false;
+    (*aimed)[best] = fNow;
+    const Vector3 t = best->transform().position();
+    const Vector2 d{t.x - vSpot.x, t.y - vSpot.y};
+    const Vector2 u = d * (1.0f / d.Magnitude());
+    // The drag begins at the first motion and keeps the ball where it is from the pointer then:
+    // a one-pixel start, as a hand's, keeps the ball under the pointer.
+    round.Press(round.WindowOf(vBall));
+    round.Move(round.WindowOf(vBall) + Vector2{0, -1});
+    for (int i = 1; i <= 4; ++i)
+      round.Move(round.WindowOf(
+          At(Vector2{vBall.x, vBall.y} + (vSpot - Vector2{vBall.x, vBall.y}) * (static_cast<float>(i) / 4))));
+    for (int i = 1; i <= 6; ++i) round.Move(round.WindowOf(At(vSpot + u * (kFlick * static_cast<float>(i) / 6))));
+    round.Release(round.WindowOf(At(vSpot + u * kFlick)));
+    return true;
+  };
+}
+
 struct Case {
   MiniGames game;
   const char* name;
@@ -271,9 +342,9 @@ TEST_P(MouseWinTest, AWholeRoundPlayedWellBeatsTheBot) {
     else
       round.Steps(1);
   }
-  EXPECT_GT(nOwn, nBot) << nMoves << " moves";
   RecordProperty("player", nOwn);
   RecordProperty("bot", nBot);
+  EXPECT_GT(nOwn, nBot) << nMoves << " moves";
 }
 
 INSTANTIATE_TEST_SUITE_P(MiniGames, MouseWinTest,
@@ -281,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(MiniGames, MouseWinTest,
                                            Case{MiniGames::ConveyorBelt, "ConveyorBelt", &ServeAPlate},
                                            Case{MiniGames::DrawShape, "DrawShape", &TraceEveryShape},
                                            Case{MiniGames::Expressions, "Expressions", &FindAFace},
-                                           Case{MiniGames::Picking, "Picking", &CatchAnItem}),
+                                           Case{MiniGames::Picking, "Picking", &CatchAnItem},
+                                           Case{MiniGames::SnowArena, "SnowArena", ThrowAtTheBestTarget()}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
