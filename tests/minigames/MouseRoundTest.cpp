@@ -4,12 +4,14 @@
 // HUD, and make the player score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -282,6 +284,56 @@ Move ThrowAtTheBestTarget() {
   };
 }
 
+// The character carried onto the richest candy that no enemy is near, or, with none, out of the
+// way of the enemies that come near it.
+bool PickTheBestCandy(WindowRound& round) {
+  auto* game = round.Game<TT_TrickOrTreat>();
+  if (game == nullptr || game->toasty() == nullptr) return false;
+  const Vector3 vToasty = game->toasty()->transform().position();
+  const auto [candies, enemies] = round.On([] {
+    engine::Scene& scene = engine::Context::Require().scene();
+    return std::pair{scene.FindObjectsOfType<TT_Candy>(), scene.FindObjectsOfType<TT_Enemy>()};
+  });
+  // How near the closest enemy comes to a point, in world units.
+  const auto danger = [&](Vector3 v) {
+    float fNearest = 1e9f;
+    for (const TT_Enemy* enemy : enemies)
+      if (enemy->gameObject().activeInHierarchy())
+        fNearest = std::min(
+            fNearest,
+            (Vector2{enemy->transform().position().x - v.x, enemy->transform().position().y - v.y}).Magnitude());
+    return fNearest;
+  };
+  constexpr float kSafe = 170;
+  const TT_Candy* best = nullptr;
+  for (const TT_Candy* candy : candies) {
+    if (candy->bAlreadyTake() || !candy->gameObject().activeInHierarchy() ||
+        danger(candy->transform().position()) < kSafe)
+      continue;
+    if (best == nullptr || candy->candyType() == TT_TrickOrTreatTypes::CandyType::gold) best = candy;
+  }
+  Vector3 vTo;
+  if (best != nullptr) {
+    vTo = best->transform().position();
+  } else if (danger(vToasty) < kSafe) {
+    const TT_GameArea& area = game->gameArea();
+    float fSafest = -1;
+    for (float y = area.y + 100; y <= area.y + area.height - 100; y += 80)
+      for (float x = area.x + 100; x <= area.x + area.width - 100; x += 80)
+        if (const float f = danger({x, y, 0}); f > fSafest) fSafest = f, vTo = {x, y, 0};
+  } else {
+    return false;
+  }
+  // The drag begins at the first motion, and the character keeps its place from the pointer
+  // then: a one-pixel start, as a hand's, keeps it under the pointer.
+  const Vector2 from = round.WindowOf(vToasty);
+  round.Press(from);
+  round.Move(from + Vector2{0, -1});
+  round.Move(round.WindowOf(vTo));
+  round.Release(round.WindowOf(vTo));
+  return true;
+}
+
 struct Case {
   MiniGames game;
   const char* name;
@@ -353,7 +405,8 @@ INSTANTIATE_TEST_SUITE_P(MiniGames, MouseWinTest,
                                            Case{MiniGames::DrawShape, "DrawShape", &TraceEveryShape},
                                            Case{MiniGames::Expressions, "Expressions", &FindAFace},
                                            Case{MiniGames::Picking, "Picking", &CatchAnItem},
-                                           Case{MiniGames::SnowArena, "SnowArena", ThrowAtTheBestTarget()}),
+                                           Case{MiniGames::SnowArena, "SnowArena", ThrowAtTheBestTarget()},
+                                           Case{MiniGames::TrickOrTreat, "TrickOrTreat", &PickTheBestCandy}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
