@@ -334,10 +334,36 @@ bool PickTheBestCandy(WindowRound& round) {
   return true;
 }
 
+// The highest free grip below the HUD pulled down to the window's foot; when the free ones are
+// all low, a flower higher up tapped away first, so that its grip can be pulled.
+bool ClimbTheBestGrip(WindowRound& round) {
+  auto* game = round.Game<GC_GreatClimbing>();
+  if (game == nullptr) return false;
+  const auto grips = round.On([&] { return grip_touches::Grips(*game, [](const GC_Grip&) { return true; }); });
+  const GC_Grip* free = nullptr;
+  const GC_Grip* flower = nullptr;
+  Vector2 vFree{0, 1e9f}, vFlower{0, 1e9f};
+  for (const GC_Grip* grip : grips) {
+    const Vector2 v = round.WindowOf(At(grip_touches::GripPoint(*grip)));
+    // In the window and below the HUD's panels, which take the presses over them.
+    if (v.x < 40 || v.x > 500 || v.y < 130 || v.y > 900) continue;
+    if (grip->isAvailable() && v.y < vFree.y) free = grip, vFree = v;
+    if (!grip->isAvailable() && v.y < vFlower.y) flower = grip, vFlower = v;
+  }
+  if (flower != nullptr && (free == nullptr || (vFree.y > 560 && vFlower.y < vFree.y - 200))) {
+    round.Click(vFlower);
+    return true;
+  }
+  if (free == nullptr) return false;
+  round.Drag(vFree, {vFree.x, 940}, 8);
+  return true;
+}
+
 struct Case {
   MiniGames game;
   const char* name;
   Move move;
+  double fStep = engine::Simulation::kDefaultStep;
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -379,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(MiniGames, MouseRoundTest,
 class MouseWinTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(MouseWinTest, AWholeRoundPlayedWellBeatsTheBot) {
-  WindowRound round(GetParam().game);
+  WindowRound round(GetParam().game, GetParam().fStep);
   ASSERT_NE(round.display(), nullptr) << round.why();
   ASSERT_TRUE(round.StartPlaying());
   int nMoves = 0, nOwn = 0, nBot = 0;
@@ -406,7 +432,9 @@ INSTANTIATE_TEST_SUITE_P(MiniGames, MouseWinTest,
                                            Case{MiniGames::Expressions, "Expressions", &FindAFace},
                                            Case{MiniGames::Picking, "Picking", &CatchAnItem},
                                            Case{MiniGames::SnowArena, "SnowArena", ThrowAtTheBestTarget()},
-                                           Case{MiniGames::TrickOrTreat, "TrickOrTreat", &PickTheBestCandy}),
+                                           Case{MiniGames::TrickOrTreat, "TrickOrTreat", &PickTheBestCandy},
+                                           Case{MiniGames::GreatClimbing, "GreatClimbing", &ClimbTheBestGrip,
+                                                1.0 / 16}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
