@@ -420,6 +420,7 @@ TEST_P(MouseWinTest, AWholeRoundPlayedWellBeatsTheBot) {
     else
       round.Steps(1);
   }
+  RecordProperty("difficulty", round.On([] { return static_cast<int>(BattleContext::instance()->botDifficulty()); }));
   RecordProperty("player", nOwn);
   RecordProperty("bot", nBot);
   EXPECT_GT(nOwn, nBot) << nMoves << " moves";
