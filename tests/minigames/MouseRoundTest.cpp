@@ -1,7 +1,8 @@
 // Each mini-game played with the mouse alone, as a player at the window plays it: a round against
 // the bot in a 540x960 window on SDL's offscreen driver, where presses, drags and releases posted
 // to the window (never the game's own calls) reach the game through its camera's ray cast or the
-// HUD, and make the player score.
+// HUD, and make the player score; played well for a whole round, they beat the bot at the
+// difficulty a normal battle gives it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
