@@ -11,6 +11,7 @@
 
 #include "engine/Context.h"
 #include "engine/Scene.h"
+#include "engine/Simulation.h"
 #include "engine/display/SdlDisplay.h"
 #include "engine/input/Camera.h"
 #include "flow/battle/BattleContext.h"
@@ -24,7 +25,8 @@ constexpr int kWidth = 540, kHeight = 960;
 
 class WindowRound {
  public:
-  explicit WindowRound(MiniGames game) : m_battle(mini_game_whole_battle::RealGames(1)) {
+  // A coarser frame step than the default suits a long round whose game allows it.
+  explicit WindowRound(MiniGames game, double fStep = engine::Simulation::kDefaultStep) : m_battle(Options(fStep)) {
     m_battle.On(0, [game] { probe::PlayOnly(game); });
     m_display = engine::display::SdlDisplay::OpenOffscreen(m_battle.harness().device(0), kWidth, kHeight, m_sWhy);
   }
@@ -101,6 +103,11 @@ class WindowRound {
   }
 
  private:
+  static testing_support::GameHarness::Options Options(double fStep) {
+    testing_support::GameHarness::Options options = mini_game_whole_battle::RealGames(1);
+    options.fStep = fStep;
+    return options;
+  }
   static int Px(float v) { return static_cast<int>(std::lround(v)); }
 
   whole_battle::WholeBattle m_battle;
