@@ -33,10 +33,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The games run on the real clock, as the game does: a battle takes about 140 s. The bounds add
+// The games run on the real clock, as the game does: a battle takes about 140-160 s, more on a
+// loaded machine (the bound is for a hang, not for speed). The bounds add
 // up to less than ctest's time-out.
 constexpr auto kStartUp = std::chrono::seconds(45);
-constexpr auto kBattle = std::chrono::seconds(200);
+constexpr auto kBattle = std::chrono::seconds(300);
 
 class TempDir {
  public:
