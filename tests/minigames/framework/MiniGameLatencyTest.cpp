@@ -183,12 +183,7 @@ TEST_P(LevelLostTest, AClientWithoutItsLevelEndsTheRoundUnplayedAndFinishesTheBa
   WholeBattle battle(mgwb::RealGames(2));
   mgwb::LoggedInPlayingOnly(game)(battle);
   if (HasFatalFailure()) return;
-  battle.harness().network().SetLatency(0.1);
-  battle.Play(kHost);
-  ASSERT_TRUE(battle.RunUntil(
-      [&] { return battle.On(kHost, [] { return engine::net::NetworkSystem::Current().isHosting(); }); }));
-  battle.Play(kClient);
-  battle.DismissInOrder({kHost, kClient}, 1.0);
+  ASSERT_NO_FATAL_FAILURE(mgwb::StartBetweenTwoGames(battle));
   double fHeldAt = -1;
   bool bGone = false;
   std::vector<bool> played;  // by round: the client's controller reached play
