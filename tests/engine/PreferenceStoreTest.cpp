@@ -30,8 +30,8 @@
 #include "engine/DeviceStorage.h"
 #include "engine/DurableFile.h"
 #include "engine/PreferenceStore.h"
-#include "tests/testing/AckPipe.h"
 #include "tests/testing/FullDiskVfs.h"
+#include "tests/testing/KilledWriter.h"
 #include "tests/testing/Testing.h"
 
 namespace engine {
@@ -497,48 +497,18 @@ TEST(SqlitePreferenceStoreTest, ProcessKilledMidWriteLeavesEveryCommittedValue) 
     seed.SetFloat("seed float", 0.75f);
   }
 
-  int acks[2];
-  ASSERT_EQ(pipe(acks), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Child: write forever, reporting each step only after both of its writes returned.
-    close(acks[0]);
-    SqlitePreferenceStore store(file);
-    if (!store.IsOpen()) {
-      _exit(2);
-    }
-    for (std::int32_t i = 0; i < 1000000; ++i) {
-      store.SetString("s" + std::to_string(i), CrashPayload(i));
-      store.SetInt("last", i);
-      if (write(acks[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) {
-        _exit(3);
-      }
-    }
-    _exit(0);
-  }
-
-  close(acks[1]);
-  const auto readAck = [&acks](int timeoutMs) { return testing_support::ReadAck(acks[0], timeoutMs); };
   constexpr std::int32_t kStepsBeforeKill = 50;
-  std::int32_t lastAcked = -1;
-  while (lastAcked + 1 < kStepsBeforeKill) {
-    // The timeout only guards against a hung child.
-    const std::optional<std::int32_t> ack = readAck(30000);
-    if (!ack) {
-      break;
-    }
-    lastAcked = *ack;
-  }
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-      << "child ended on its own before it was killed, status " << status;
-  while (const std::optional<std::int32_t> ack = readAck(0)) {
-    lastAcked = *ack;
-  }
-  close(acks[0]);
+  // The child writes forever, reporting each step only after both of its writes returned.
+  const testing_support::KilledWriter run = testing_support::KillWriterAfter(kStepsBeforeKill, [&file] {
+    auto store = std::make_shared<SqlitePreferenceStore>(file);
+    if (!store->IsOpen()) throw std::runtime_error("not open");
+    return [store](std::int32_t i) {
+      store->SetString("s" + std::to_string(i), CrashPayload(i));
+      store->SetInt("last", i);
+    };
+  });
+  ASSERT_EQ(run.sFault, "");
+  const std::int32_t lastAcked = run.lastAcked;
   ASSERT_GE(lastAcked, kStepsBeforeKill - 1);
 
   SqlitePreferenceStore store(file);

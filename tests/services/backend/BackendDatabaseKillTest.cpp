@@ -8,13 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "services/backend/BackendDatabase.h"
 #include "services/backend/BackendSecrets.h"
 #include "services/backend/BackendStatement.h"
-#include "tests/testing/AckPipe.h"
+#include "tests/testing/KilledWriter.h"
 
 namespace {
 
@@ -46,41 +47,14 @@ TEST_F(BackendDatabaseKillTest, WritesGoThroughAWriteAheadLogWithFullSyncs) {
 
 TEST_F(BackendDatabaseKillTest, AProcessKilledMidWriteLosesNoAccountWhoseCreationReturned) {
   { BackendDatabase seed(m_path.string()); }
-  int acks[2];
-  ASSERT_EQ(pipe(acks), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Child: create accounts forever, reporting each only after its creation returned.
-    close(acks[0]);
-    try {
-      BackendDatabase db(m_path.string());
-      for (std::int32_t i = 0; i < 1000000; ++i) {
-        db.CreateAccount("device-" + std::to_string(i), 1000 + i);
-        if (write(acks[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(3);
-      }
-    } catch (...) {
-      _exit(2);
-    }
-    _exit(0);
-  }
-  close(acks[1]);
-  const auto readAck = [&acks](int timeoutMs) { return testing_support::ReadAck(acks[0], timeoutMs); };
   constexpr std::int32_t kWritesBeforeKill = 40;
-  std::int32_t lastAcked = -1;
-  while (lastAcked + 1 < kWritesBeforeKill) {
-    // The timeout only guards against a hung child.
-    const std::optional<std::int32_t> ack = readAck(30000);
-    if (!ack) break;
-    lastAcked = *ack;
-  }
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-  // Acks written before the kill but not yet read count too.
-  while (const std::optional<std::int32_t> ack = readAck(0)) lastAcked = *ack;
-  close(acks[0]);
+  // The child creates accounts forever, reporting each only after its creation returned.
+  const testing_support::KilledWriter run = testing_support::KillWriterAfter(kWritesBeforeKill, [this] {
+    auto db = std::make_shared<BackendDatabase>(m_path.string());
+    return [db](std::int32_t i) { db->CreateAccount("device-" + std::to_string(i), 1000 + i); };
+  });
+  ASSERT_EQ(run.sFault, "");
+  const std::int32_t lastAcked = run.lastAcked;
   ASSERT_GE(lastAcked + 1, kWritesBeforeKill);
 
   BackendDatabase reopened(m_path.string());
